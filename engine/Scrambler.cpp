@@ -1,0 +1,29 @@
+#include "engine/Scrambler.h"
+
+#include "engine/ScramblerKey.h"
+
+uint8_t scrambleByte(uint8_t plain) {
+    auto rotated = static_cast<uint8_t>((plain >> 1) | (plain << 7));
+    return static_cast<uint8_t>(rotated ^ kScramblerKey);
+}
+
+uint8_t unscrambleByte(uint8_t stored) {
+    auto x = static_cast<uint8_t>(stored ^ kScramblerKey);
+    return static_cast<uint8_t>((x << 1) | (x >> 7));
+}
+
+size_t scrambledRead(void* buffer, size_t size, size_t count, FILE* file) {
+    size_t items = std::fread(buffer, size, count, file);
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (size_t i = 0, n = size * count; i < n; ++i) bytes[i] = unscrambleByte(bytes[i]);
+    return items;
+}
+
+size_t scrambledWrite(void* buffer, size_t size, size_t count, FILE* file) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    size_t n = size * count;
+    for (size_t i = 0; i < n; ++i) bytes[i] = scrambleByte(bytes[i]);
+    size_t items = std::fwrite(buffer, size, count, file);
+    for (size_t i = 0; i < n; ++i) bytes[i] = unscrambleByte(bytes[i]);
+    return items;
+}

@@ -1,0 +1,2 @@
+// QorvPatch: the patch downloader.
+int main() { return 0; }

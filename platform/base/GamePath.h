@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Game paths are written with '\' and in any case. Turns '\' into '/' and, where the exact
+// name is missing, matches each component case-blind (ASCII letters only). Components that
+// match nothing are kept as given, so a new file is created under the name the game chose.
+std::string resolveGamePath(std::string_view gamePath);
+
+// fopen of a resolved game path.
+FILE* openGameFile(std::string_view gamePath, const char* mode);
+
+bool gameFileExists(std::string_view gamePath);
+
+// Writes to a temporary name beside the target and renames it over the target on commit,
+// so a crash never leaves half a file. Not committed means the target is untouched.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    explicit AtomicFileWriter(std::string_view gamePath);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool open(std::string_view gamePath);
+    FILE* file() const { return file_; }
+    bool commit();   // flush, sync, rename; false (target untouched) on any failure
+    void discard();
+
+private:
+    FILE* file_ = nullptr;
+    std::string target_;
+    std::string temp_;
+    bool failed_ = false;
+};
+
+bool writeFileAtomically(std::string_view gamePath, const void* data, size_t size);
+
+// Whole file into memory; false when it cannot be opened or read.
+bool readWholeFile(std::string_view gamePath, std::string& out);
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/base/GamePath.h"
+#include "platform/base/MessageBox.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+void touch(const std::string& path, const std::string& content = "x") {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+}
+}  // namespace
+
+TEST(GamePath, BackslashesAndCaseBlindComponents) {
+    TempDir dir;
+    ScopedChdir cd(dir.path());
+    ::mkdir("DATA", 0755);
+    touch("DATA/Image0.dat");
+    EXPECT_EQ(platform::resolveGamePath("data\\image0.dat"), "DATA/Image0.dat");
+    EXPECT_EQ(platform::resolveGamePath("DATA/Image0.dat"), "DATA/Image0.dat");
+    // A missing file keeps the name the game gave, under the folder that exists.
+    EXPECT_EQ(platform::resolveGamePath("data\\New.cfg"), "DATA/New.cfg");
+    EXPECT_EQ(platform::resolveGamePath("nodir/x/y.dat"), "nodir/x/y.dat");
+    EXPECT_TRUE(platform::gameFileExists("Data/IMAGE0.DAT"));
+    EXPECT_FALSE(platform::gameFileExists("Data"));
+}
+
+TEST(GamePath, AtomicWriteReplacesWholeOrNothing) {
+    TempDir dir;
+    ScopedChdir cd(dir.path());
+    touch("qorv.cfg", "old");
+    {
+        platform::AtomicFileWriter writer("QORV.CFG");
+        ASSERT_NE(writer.file(), nullptr);
+        std::fputs("half", writer.file());
+        // not committed: the target keeps its old bytes and no temporary is left
+    }
+    std::string content;
+    ASSERT_TRUE(platform::readWholeFile("qorv.cfg", content));
+    EXPECT_EQ(content, "old");
+    ASSERT_TRUE(platform::writeFileAtomically("qorv.cfg", "new", 3));
+    ASSERT_TRUE(platform::readWholeFile("qorv.cfg", content));
+    EXPECT_EQ(content, "new");
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(MessageBoxText, GameBytesToUtf8) {
+    EXPECT_EQ(platform::gameTextToUtf8("ERROR"), "ERROR");
+    EXPECT_EQ(platform::gameTextToUtf8("\xC7\xD1 A"), "\xED\x95\x9C A");  // han
+    EXPECT_EQ(platform::gameTextToUtf8("\xC7"), "?");                      // lead byte cut off
+}
