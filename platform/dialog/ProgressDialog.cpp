@@ -18,7 +18,7 @@ DialogMessageObserver& observerSlot() {
 }
 
 // The layout was drawn in dialog units of a 10-point face; one unit is about this many pixels.
-constexpr double kUnit = 1.75;
+constexpr double kUnit = 1.9;
 int units(int u) { return static_cast<int>(std::lround(u * kUnit)); }
 
 // The artwork: a dark plate with the name, drawn rather than shipped.
@@ -89,6 +89,7 @@ struct ProgressDialog::Impl {
     GtkWidget* status = nullptr;
     std::map<unsigned, Timer> timers;
     int busy = 0;
+    unsigned paints = 0;
     bool ended = false;
     bool looping = false;
     int result = 0;
@@ -121,6 +122,31 @@ struct ProgressDialog::Impl {
         --self->busy;
         it = self->timers.find(ref->id);
         return it != self->timers.end() && it->second.source == source ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }
+
+    static void onAfterPaint(GdkFrameClock*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        ++self->paints;
+    }
+
+    static void onRealize(GtkWidget* widget, gpointer data) {
+        if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget))
+            g_signal_connect(clock, "after-paint", G_CALLBACK(onAfterPaint), data);
+    }
+
+    // Lets a changed status reach the screen before the caller blocks again: waits for one
+    // paint, at most 50 ms.
+    void showNow() {
+        pumpEvents();
+        if (!window || !gtk_widget_get_visible(window)) return;
+        gint64 start = g_get_monotonic_time();
+        unsigned seen = paints;
+        while (paints == seen && g_get_monotonic_time() - start < 50000) {
+            if (gtk_events_pending())
+                gtk_main_iteration_do(FALSE);
+            else
+                g_usleep(1000);
+        }
     }
 
     static gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -218,12 +244,13 @@ ProgressDialog::ProgressDialog(const std::string& appName, const std::string& ti
     impl_->status = gtk_label_new("");
     gtk_label_set_justify(GTK_LABEL(impl_->status), GTK_JUSTIFY_CENTER);
     gtk_label_set_xalign(GTK_LABEL(impl_->status), 0.5f);
-    gtk_label_set_ellipsize(GTK_LABEL(impl_->status), PANGO_ELLIPSIZE_END);
+    gtk_label_set_ellipsize(GTK_LABEL(impl_->status), PANGO_ELLIPSIZE_MIDDLE);
     gtk_widget_set_size_request(impl_->status, units(215), units(8));
     gtk_fixed_put(GTK_FIXED(fixed), impl_->status, units(7), units(74));
 
     g_signal_connect(window, "key-press-event", G_CALLBACK(Impl::onKey), impl_);
     g_signal_connect(window, "delete-event", G_CALLBACK(Impl::onDelete), impl_);
+    g_signal_connect(window, "realize", G_CALLBACK(Impl::onRealize), impl_);
 }
 
 ProgressDialog::~ProgressDialog() {
@@ -245,7 +272,7 @@ void ProgressDialog::setStatus(const std::string& text) {
     // Shown as text: nothing in it is read as markup or mnemonics.
     gtk_label_set_text(GTK_LABEL(impl_->status), text.c_str());
     if (impl_->window && !impl_->ended) gtk_widget_show_all(impl_->window);
-    pumpEvents();
+    impl_->showNow();
 }
 
 void ProgressDialog::showMessage(const std::string& text) { showDialogMessage(impl_->appName, text, this); }
@@ -311,7 +338,8 @@ void ProgressDialog::pressKey(const std::string& keyName) {
     event->key.keyval = gdk_keyval_from_name(keyName.c_str());
     GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdkWindow));
     if (seat) gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
-    gtk_main_do_event(event);
+    // Queued, so it is handled by the loop like a real key press, not inside the caller.
+    gdk_event_put(event);
     gdk_event_free(event);
 }
 

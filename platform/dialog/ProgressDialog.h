@@ -46,8 +46,8 @@ public:
     std::string statusText() const;
     int progress() const;
     bool isShown() const;
-    // Synthesises a key press (a GDK key name such as "Escape") through the window's own
-    // event handling.
+    // Queues a key press (a GDK key name such as "Escape") for the window, handled by its
+    // loop as a real one would be.
     void pressKey(const std::string& keyName);
 
     struct Impl;
