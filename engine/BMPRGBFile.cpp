@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/ByteOrder.h"
 #include "engine/ClassTags.h"
 #include "platform/base/GamePath.h"
 
 namespace {
 constexpr int kMaxSide = 1 << 24;  // far beyond any picture; keeps the size arithmetic exact
-
-uint32_t readU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 int64_t rowStride(int64_t width) { return (width * 3 + 3) & ~int64_t{3}; }
 }  // namespace
@@ -38,10 +33,10 @@ FILE* BMPRGBFile::openAndCheck(const char* path, HeaderFault& fault) {
     };
     if (std::fread(fileHeader, 1, fileHeaderSize, f) != fileHeaderSize) return refuse(HeaderFault::fileHeader);
     if (std::fread(infoHeader, 1, infoHeaderSize, f) != infoHeaderSize) return refuse(HeaderFault::infoHeader);
-    pixelOffset = readU32(fileHeader + 10);
-    imageWidth = static_cast<int32_t>(readU32(infoHeader + 4));
-    imageHeight = static_cast<int32_t>(readU32(infoHeader + 8));
-    if (readU16(infoHeader + 14) != 24 || readU32(infoHeader + 16) != 0) return refuse(HeaderFault::notRgb);
+    pixelOffset = loadU32(fileHeader + 10);
+    imageWidth = static_cast<int32_t>(loadU32(infoHeader + 4));
+    imageHeight = static_cast<int32_t>(loadU32(infoHeader + 8));
+    if (loadU16(infoHeader + 14) != 24 || loadU32(infoHeader + 16) != 0) return refuse(HeaderFault::notRgb);
     // Top-down pictures (negative height) and empty ones are not read.
     if (imageWidth <= 0 || imageHeight <= 0 || imageWidth > kMaxSide || imageHeight > kMaxSide)
         return refuse(HeaderFault::badSize);

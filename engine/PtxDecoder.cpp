@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/ByteOrder.h"
 #include "engine/PtxTables.h"
 #include "platform/base/GamePath.h"
 
@@ -86,8 +87,6 @@ void buildTables() {
 void ensureTables() {
     if (!state.tablesBuilt) buildTables();
 }
-
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // Bits most significant first; looking ahead past the data reads the zero padding, taking
 // bits past it is damage.
@@ -245,16 +244,16 @@ struct PtxHeader {
 
 const char* checkHeader(const uint8_t* header, size_t size, PtxHeader& out) {
     if (size < static_cast<size_t>(ptxHeaderSize) || std::memcmp(header, "PTX", 4) != 0 ||
-        readU16(header + 4) != ptxVersion)
+        loadU16(header + 4) != ptxVersion)
         return notPtxText;
-    out.format = readU16(header + 10);
+    out.format = loadU16(header + 10);
     if (out.format != ptxFormatRgb && out.format != ptxFormatRgba) return notImplementedText;
-    int blocksWide = static_cast<int16_t>(readU16(header + 6));
-    int blocksHigh = static_cast<int16_t>(readU16(header + 8));
+    int blocksWide = static_cast<int16_t>(loadU16(header + 6));
+    int blocksHigh = static_cast<int16_t>(loadU16(header + 8));
     if (blocksWide <= 0 || blocksHigh <= 0 || int64_t{blocksWide} * blocksHigh * 64 > ptxMaxPixels) return badSizeText;
     out.width = blocksWide * 8;
     out.height = blocksHigh * 8;
-    out.quality = static_cast<int16_t>(readU16(header + 12));
+    out.quality = static_cast<int16_t>(loadU16(header + 12));
     if (out.quality == 0 || out.quality < -1) return badQualityText;
     return nullptr;
 }

@@ -3,15 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/ByteOrder.h"
 #include "engine/PtxTables.h"
 
 namespace qorvdata {
 namespace {
-
-void putU16(std::string& out, int v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>(v >> 8 & 0xFF);
-}
 
 class BitWriter {
 public:
@@ -173,14 +169,13 @@ bool encodePtx(const uint8_t* rgba, int width, int height, bool withAlpha, int q
                 std::to_string(ptxMaxCodedBytes) + " at quality " + std::to_string(quality);
         return false;
     }
-    out.clear();
-    out.append("PTX", 4);
-    putU16(out, ptxVersion);
-    putU16(out, width / 8);
-    putU16(out, height / 8);
-    putU16(out, withAlpha ? ptxFormatRgba : ptxFormatRgb);
-    putU16(out, quality);
-    putU16(out, 0);
+    unsigned char header[ptxHeaderSize] = {'P', 'T', 'X', 0};
+    storeU16(header + 4, ptxVersion);
+    storeU16(header + 6, static_cast<uint16_t>(width / 8));
+    storeU16(header + 8, static_cast<uint16_t>(height / 8));
+    storeU16(header + 10, withAlpha ? ptxFormatRgba : ptxFormatRgb);
+    storeU16(header + 12, static_cast<uint16_t>(quality));
+    out.assign(reinterpret_cast<const char*>(header), sizeof header);
     out += coded;
     return true;
 }
