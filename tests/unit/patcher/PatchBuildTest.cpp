@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/process/Process.h"
@@ -12,10 +13,15 @@ namespace {
 
 using PatchBuild = PatchFixture;
 
+// The programs are built beside the test programs.
+std::string binDir() {
+    if (const char* bin = std::getenv("QORV_BIN_DIR")) return bin;
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+}
+
 int runQorvdata(const std::vector<std::string>& args) {
-    const char* bin = std::getenv("QORV_BIN_DIR");
-    if (!bin) return -2;
-    int pid = platform::spawnProgram(std::string(bin) + "/qorvdata", args);
+    int pid = platform::spawnProgram(binDir() + "/qorvdata", args);
     return pid < 0 ? -1 : platform::waitProgram(pid);
 }
 
