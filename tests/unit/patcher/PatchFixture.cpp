@@ -67,6 +67,8 @@ void PatchFixture::SetUp() {
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_MESSAGES");
     ::setenv("LANG", "C", 1);
+    // The test servers are on this machine; a proxy of the developer's must not see them.
+    ::setenv("no_proxy", "127.0.0.1", 1);
     setInstallDirValue(install);
 }
 
