@@ -153,7 +153,6 @@ private:
 
     SDL_Window* window_ = nullptr;
     bool ownWindow_ = false;
-    bool ownVideo_ = false;
     SDL_GLContext context_ = nullptr;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, sampler_ = 0;
     GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
@@ -186,7 +185,6 @@ GlDevice::~GlDevice() {
         SDL_GL_DeleteContext(context_);
     }
     if (ownWindow_ && window_) SDL_DestroyWindow(window_);
-    if (ownVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool GlDevice::open(SDL_Window* window, GlDeviceStatus* status, std::string* error) {
@@ -196,9 +194,14 @@ bool GlDevice::open(SDL_Window* window, GlDeviceStatus* status, std::string* err
         return false;
     };
     if (!window) {
-        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(GlDeviceStatus::NoVideo, "no video");
-            ownVideo_ = true;
+        // A device of its own keeps video and the OpenGL library for the rest of the process:
+        // unloading the driver at every device would leave its allocations unreachable.
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return fail(GlDeviceStatus::NoVideo, "no video");
+        static bool libraryHeld = false;
+        if (!libraryHeld) {
+            if (SDL_GL_LoadLibrary(nullptr) != 0) return fail(GlDeviceStatus::NoContext, "no OpenGL library");
+            libraryHeld = true;
         }
     } else if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         return fail(GlDeviceStatus::NoVideo, "no video");

@@ -48,21 +48,18 @@ TEST(GLDevice, ReportRenderErrorShowsOwnOrResultTextAndNothingForOtherKinds) {
     EXPECT_EQ(capture.boxes()[1].message, "There is no 3D present.");
 }
 
-TEST(GLDevice, WithoutAnOpenGlContextTheTwoBoxesAreShownAndInitFails) {
-    // SDL's dummy video driver has no OpenGL.
-    const char* saved = std::getenv("SDL_VIDEODRIVER");
-    std::string previous = saved ? saved : "";
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ErrorCapture capture;
-    int ok = initDevice(nullptr, 640, 480, 16, 1);
-    if (saved)
-        setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
-    EXPECT_EQ(ok, 0);
-    EXPECT_EQ(currentDevice(), nullptr);
-    ASSERT_EQ(capture.boxes().size(), 2u);
-    EXPECT_EQ(capture.boxes()[0].message, "not detect 3d card.");
-    EXPECT_EQ(capture.boxes()[0].header, "Error");
-    EXPECT_EQ(capture.boxes()[1].message, "Unrecognized error value.");
+TEST(GLDeviceDeathTest, WithoutAnOpenGlContextTheTwoBoxesAreShownAndInitFails) {
+    // SDL's dummy video driver has no OpenGL; a fresh process, so no earlier video is reused.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            ErrorCapture capture;
+            int ok = initDevice(nullptr, 640, 480, 16, 1);
+            const auto& boxes = capture.boxes();
+            bool shown = boxes.size() == 2 && boxes[0].message == "not detect 3d card." &&
+                         boxes[0].header == "Error" && boxes[1].message == "Unrecognized error value.";
+            std::exit(ok == 0 && currentDevice() == nullptr && shown ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
