@@ -4,6 +4,12 @@
 
 namespace platform::render {
 
+bool holdOpenGlLibrary() {
+    static bool held = false;
+    if (!held) held = SDL_GL_LoadLibrary(nullptr) == 0;
+    return held;
+}
+
 bool readDesktopMode(int* width, int* height, int* bits) {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_DisplayMode mode;
@@ -16,6 +22,7 @@ bool readDesktopMode(int* width, int* height, int* bits) {
 
 SDL_Window* createOwnWindow(const char* title, int width, int height, bool fullScreen) {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (!holdOpenGlLibrary()) return nullptr;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* w = SDL_CreateWindow(title ? title : "", 0, 0, width, height, flags);

@@ -6,6 +6,9 @@ struct SDL_Window;
 // of its own (the game normally hands it the main window).
 namespace platform::render {
 
+// Loads the OpenGL library once for the rest of the process (video must be initialised).
+// Unloading the driver with every window would leave its allocations unreachable.
+bool holdOpenGlLibrary();
 // The desktop's size and bits per pixel; false when no display can be read.
 bool readDesktopMode(int* width, int* height, int* bits);
 // A shown, focused OpenGL-capable window at (0, 0); full screen takes the desktop. Null on failure.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/render/Display.h"
+
 namespace platform::render {
 namespace {
 
@@ -197,15 +199,10 @@ bool GlDevice::open(SDL_Window* window, GlDeviceStatus* status, std::string* err
         return false;
     };
     if (!window) {
-        // A device of its own keeps video and the OpenGL library for the rest of the process:
-        // unloading the driver at every device would leave its allocations unreachable.
+        // A device of its own keeps video and the OpenGL library for the rest of the process.
         if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return fail(GlDeviceStatus::NoVideo, "no video");
-        static bool libraryHeld = false;
-        if (!libraryHeld) {
-            if (SDL_GL_LoadLibrary(nullptr) != 0) return fail(GlDeviceStatus::NoContext, "no OpenGL library");
-            libraryHeld = true;
-        }
+        if (!holdOpenGlLibrary()) return fail(GlDeviceStatus::NoContext, "no OpenGL library");
     } else if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         return fail(GlDeviceStatus::NoVideo, "no video");
     }
