@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/AudioSettings.h"
+#include "engine/ByteOrder.h"
 #include "engine/ClassTags.h"
 #include "engine/Scrambler.h"
 #include "platform/base/GamePath.h"
@@ -72,8 +73,7 @@ SoundInfoRead readSoundInfo(FILE* file, SoundInfo& info) {
     size_t n = scrambledRead(id, 1, sizeof id, file);
     if (n == 0) return SoundInfoRead::end;
     if (n < sizeof id) return SoundInfoRead::truncated;
-    info.id = static_cast<int32_t>(static_cast<uint32_t>(id[0]) | (static_cast<uint32_t>(id[1]) << 8) |
-                                   (static_cast<uint32_t>(id[2]) << 16) | (static_cast<uint32_t>(id[3]) << 24));
+    info.id = loadI32(id);
     if (info.id < 0) return SoundInfoRead::end;
     if (scrambledRead(info.path, 1, sizeof info.path, file) < sizeof info.path) return SoundInfoRead::truncated;
     info.path[kSoundInfoPathSize - 1] = '\0';
@@ -136,6 +136,14 @@ void play3DSoundAt(int soundId, const double source[3], const double listener[3]
     int pan = panOf(u, direction, currentAudioSettings().stereoReverse != 0);
     setSoundBufferVolumeBy(sound, distanceVolumeOf(d, range, effectVolume));
     playSoundBufferPanBy(sound, pan <= 0 ? 1 : 2, pan);
+}
+
+void play3DSoundBy(int soundId, const Vector3& source, const Vector3& listener, const Vector3& direction,
+                   float range) {
+    const double s[3] = {source.x, source.y, source.z};
+    const double l[3] = {listener.x, listener.y, listener.z};
+    const double d[3] = {direction.x, direction.y, direction.z};
+    play3DSoundAt(soundId, s, l, d, range);
 }
 
 void playSoundFileBy(const char* path, int volumePercent) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/SoundBuffer.h"
+#include "engine/Vector3.h"
 
 // Game sounds by id, filled at start-up from "Data/Sound.dat".
 inline constexpr int kSoundTableSize = 400;
@@ -41,10 +42,5 @@ int panOf(const double toSource[3], const double listenerDirection[3], bool reve
 // distance, nothing at or beyond the range, and panned to the side it comes from.
 void play3DSoundAt(int soundId, const double source[3], const double listener[3], const double direction[3],
                    double range);
-template <class Vec>
-void play3DSoundBy(int soundId, const Vec& source, const Vec& listener, const Vec& direction, float range) {
-    const double s[3] = {source.x, source.y, source.z};
-    const double l[3] = {listener.x, listener.y, listener.z};
-    const double d[3] = {direction.x, direction.y, direction.z};
-    play3DSoundAt(soundId, s, l, d, range);
-}
+void play3DSoundBy(int soundId, const Vector3& source, const Vector3& listener, const Vector3& direction,
+                   float range);

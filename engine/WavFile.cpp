@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/ByteOrder.h"
+
 namespace {
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
@@ -11,11 +13,8 @@ constexpr size_t kExtensibleChunkSize = 40;
 static_assert(kChunkHeaderSize == 4 + 4, "chunk id and length");
 static_assert(kFormatChunkSize == 2 + 2 + 4 + 4 + 2 + 2, "tag, channels, rate, byte rate, block, bits");
 
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t u32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
+uint16_t u16(const uint8_t* p) { return loadU16(p); }
+uint32_t u32(const uint8_t* p) { return loadU32(p); }
 bool idIs(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "Registry.h"
 #include "Synth.h"
+#include "engine/ByteOrder.h"
 #include "engine/Scrambler.h"
 #include "engine/SoundTable.h"
 
@@ -21,7 +22,7 @@ void putScrambled(std::string& out, const void* data, size_t size) {
 
 void putId(std::string& out, int32_t id) {
     uint8_t b[kSoundInfoIdSize];
-    for (int i = 0; i < kSoundInfoIdSize; ++i) b[i] = static_cast<uint8_t>(static_cast<uint32_t>(id) >> (8 * i));
+    storeI32(b, id);
     putScrambled(out, b, sizeof b);
 }
 

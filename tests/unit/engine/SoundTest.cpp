@@ -208,8 +208,7 @@ TEST_F(SoundFixture, EffectSettingChangesTheMasterVolume) {
 
 TEST_F(SoundFixture, ThreeDSoundAtHalfRangeAndAheadIsCentred) {
     loadOneSound();
-    const double listener[3] = {10, 0, 10}, ahead[3] = {0, 0, 1}, source[3] = {10, 0, 510};
-    play3DSoundAt(0, source, listener, ahead, 1000.0);
+    play3DSoundBy(0, Vector3{10, 0, 510}, Vector3{10, 0, 10}, Vector3{0, 0, 1}, 1000.0f);
     auto volumes = sink.eventsOf(Kind::volume);
     auto pans = sink.eventsOf(Kind::pan);
     ASSERT_EQ(volumes.size(), 1u);
