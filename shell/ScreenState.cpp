@@ -128,6 +128,13 @@ void clearScreenHandlers() {
     for (StateRow& row : stateTable) row.handlers = {};
 }
 
+void resetMenuFrameTiming() {
+    frameClockStarted = false;
+    framesCounted = 0;
+    framesPerSecond = 0.0f;
+    frameRateUpdateClock = previousFrameClock = lastFrameClock = 0.0;
+}
+
 void gameTick() {
     call(shellHooks.loopMusic);
     if (inputCooldown > 0.0f) inputCooldown -= frameFactor;
@@ -139,7 +146,11 @@ void dispatchTick() {
         runMenuFrame();
         return;
     }
-    if (enteredScreenState != SCREEN_IN_GAME) enterScreen();
+    if (enteredScreenState != SCREEN_IN_GAME) {
+        enterScreen();
+        // A stage that could not start has already sent the game back to the menus.
+        if (screenState != SCREEN_IN_GAME) return;
+    }
     if (!textEntryActive) {
         call(shellHooks.pollMenuMouse);
         call(shellHooks.acquireKeyboard);

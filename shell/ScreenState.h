@@ -64,6 +64,9 @@ extern int menuCursorX;
 extern int menuCursorY;
 extern int wheelTurned;
 
+// The frame-rate counter and the frame clock start again (the next frame counts as 1.0).
+void resetMenuFrameTiming();
+
 void gameTick();
 void dispatchTick();
 void runMenuFrame();
@@ -81,5 +84,5 @@ int mapFileExist(int mapIndex);
 void startStage();
 void endStage();
 
-// Settings the menu frame reads (the video settings' frame-rate display).
+// The video settings' frame-rate display.
 extern int viewFrameRate;

@@ -146,7 +146,7 @@ int initGame() {
     menuCameraPosition[2] = 500.0f;
     menuCameraTarget[0] = menuCameraTarget[1] = 0.0f;
     menuCameraTarget[2] = 400.0f;
-    framesCounted = 0;
+    resetMenuFrameTiming();
     inputCooldown = 5.0f;
     virtualScaleX = static_cast<float>(screenWidth) * 0.0015625f;
     screenCentreX = screenWidth / 2;
