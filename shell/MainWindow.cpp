@@ -10,6 +10,7 @@
 #include "platform/window/InstanceLock.h"
 #include "platform/window/SystemLocale.h"
 #include "shell/CommandLine.h"
+#include "shell/MenuMouse.h"
 #include "shell/ScreenState.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"

@@ -8,6 +8,7 @@
 #include "shell/Clock.h"
 #include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
+#include "shell/MenuMouse.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 
@@ -40,11 +41,6 @@ int viewFrameRate = 0;
 
 int GameOrigin = 0;
 int GameConnectStep = 0;
-
-float inputCooldown = 0.0f;
-int menuCursorX = 320;
-int menuCursorY = 240;
-int wheelTurned = 0;
 
 namespace {
 constexpr int kMissingStageNotice = 6;

@@ -58,12 +58,6 @@ extern float framesPerSecond;
 extern int GameOrigin;       // 0 none or demo, 1 arena lobby, 2 online lobby, 3 skirmish
 extern int GameConnectStep;  // 104 hosting and 105 joining hold the menu input back
 
-// Menu input state shared with the interface kit.
-extern float inputCooldown;
-extern int menuCursorX;
-extern int menuCursorY;
-extern int wheelTurned;
-
 // The frame-rate counter and the frame clock start again (the next frame counts as 1.0).
 void resetMenuFrameTiming();
 

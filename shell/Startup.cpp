@@ -6,6 +6,7 @@
 #include "platform/window/Window.h"
 #include "shell/Clock.h"
 #include "shell/MainWindow.h"
+#include "shell/MenuMouse.h"
 #include "shell/ScreenState.h"
 #include "shell/ShellHooks.h"
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -29,8 +30,13 @@ std::string envOr(const char* name, const char* fallback) {
 int counter = 0;
 }  // namespace
 
-std::string binDir() { return envOr("QORV_BIN_DIR", "build/bin"); }
-std::string gameDir() { return envOr("QORV_GAME_DIR", "build/game"); }
+// Without the variables, the folders are found beside the test program (build/bin).
+std::string binDir() {
+    std::error_code ec;
+    std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+    return envOr("QORV_BIN_DIR", ec ? "build/bin" : self.c_str());
+}
+std::string gameDir() { return envOr("QORV_GAME_DIR", (binDir() + "/../game").c_str()); }
 
 ProgramRun::~ProgramRun() {
     if (running()) {

@@ -1,0 +1,8 @@
+#include "shell/SettingsRecords.h"
+
+PlayerSettings playerSettings{};
+RoomSettings roomSettings{};
+SoundSettings soundSettings{};
+VideoSettings videoSettings{};
+KeyBindings keyBindings{};
+MouseSettings mouseSettings{};
