@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/GL.h"
 #include "platform/base/Counter.h"
 #include "platform/base/MessageBox.h"
 #include "platform/window/InstanceLock.h"
@@ -12,6 +13,7 @@
 #include "shell/CommandLine.h"
 #include "shell/MenuMouse.h"
 #include "shell/ScreenState.h"
+#include "shell/SettingsRecords.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 
@@ -155,13 +157,20 @@ intptr_t mainWindowProc(platform::Window* window, unsigned message, uintptr_t wP
     case platform::kMsgCreate: {
         int width = 0, height = 0;
         platform::readClientSize(window, width, height);
+        if (!qgl::initDevice(platform::nativeWindow(window), width, height, videoSettings.colorDepth, 1)) {
+            deviceCreated = 0;
+            platform::postQuitMessage(1);  // the device has shown why
+            return 1;
+        }
         deviceCreated = 1;
+        setDefaultDrawState(width, height);
         menuCursorX = 320;
         menuCursorY = 240;
         wheelTurned = 0;
         return 1;
     }
     case platform::kMsgSize:
+        setMenuViewport(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
         return 1;
     case platform::kMsgPaint:
         return 1;
@@ -180,6 +189,7 @@ intptr_t mainWindowProc(platform::Window* window, unsigned message, uintptr_t wP
         call(shellHooks.destroyEditField);
         platform::showSystemCursor(true);
         platform::postQuitMessage(0);
+        qgl::releaseDevice(platform::nativeWindow(window));
         runExitMode(ExitMode);
         endProcess();
     case platform::kMsgSysCommand:

@@ -4,11 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "engine/GL.h"
 #include "platform/base/GamePath.h"
 #include "shell/Clock.h"
 #include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuMouse.h"
+#include "shell/MenuView.h"
+#include "shell/RegistrySettings.h"
+#include "shell/SettingsRecords.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 
@@ -37,7 +41,6 @@ double previousFrameClock = 0.0;
 double frameRateUpdateClock = 0.0;
 int framesCounted = 0;
 float framesPerSecond = 0.0f;
-int viewFrameRate = 0;
 
 int GameOrigin = 0;
 int GameConnectStep = 0;
@@ -184,17 +187,18 @@ void runMenuFrame() {
             menuTime = 0.0f;
         }
     }
-    call(shellHooks.clearMenuFrame);
+    clearMenuFrame();
     if (const ScreenHandlers* h = screenHandlersOf(screenState)) call(h->frame);
     if (noticeOpen) call(shellHooks.drawNoticeBox);
     if (textEntryActive) call(shellHooks.drawEditField);
-    call(shellHooks.loadIdentity);
+    qgl::glLoadIdentity();
     if (screenState != SCREEN_IN_GAME && !cursorHidden) call(shellHooks.drawMouseCursor);
-    call(shellHooks.presentFrame);
+    qgl::glDisable(qgl::GL_BLEND);
+    qgl::presentFrame();
 
     double now = readClock();
     lastFrameClock = now;
-    if (viewFrameRate) {
+    if (videoSettings.viewFps) {
         ++framesCounted;
         double passed = now - frameRateUpdateClock;
         if (passed >= 1.0) {
@@ -383,11 +387,11 @@ void endStage() {
         if (progress == 15) {
             call(shellHooks.setSkirmishProgress, 16);
             call(shellHooks.saveProfile);
-            call(shellHooks.writeEndMode, 1);
+            writeEndMode(1);
             call(shellHooks.stopMusic);
             postQuit(EXIT_ENDING);
         } else {
-            call(shellHooks.writeEndMode, progress >= 16 ? 1 : 0);
+            writeEndMode(progress >= 16 ? 1 : 0);
             call(shellHooks.saveProfile);
             returnToStageSelect();
             call(shellHooks.playMenuMusic);

@@ -77,6 +77,3 @@ void onLadderServerLost();
 int mapFileExist(int mapIndex);
 void startStage();
 void endStage();
-
-// The video settings' frame-rate display.
-extern int viewFrameRate;

@@ -72,16 +72,12 @@ struct ShellHooks {
     void (*clearEditMask)() = nullptr;
 
     // Engine and settings services that the shell calls directly once they are linked.
-    void (*clearMenuFrame)() = nullptr;
-    void (*loadIdentity)() = nullptr;
-    void (*presentFrame)() = nullptr;  // blending off, then the frame is shown
     void (*adoptDisplayWindow)() = nullptr;  // the display window takes over the main window
     void (*acquireKeyboard)() = nullptr;
     void (*createKeyboard)() = nullptr;
     void (*loopMusic)() = nullptr;
     void (*playMenuMusic)() = nullptr;
     void (*stopMusic)() = nullptr;
-    void (*writeEndMode)(int mode) = nullptr;
     void (*loadCharacterProfiles)() = nullptr;
     const char* (*textLine)(int line) = nullptr;
 

@@ -2,12 +2,20 @@
 
 #include <cstring>
 
+#include "engine/GL.h"
+#include "engine/MathFunction.h"
 #include "platform/base/MessageBox.h"
 #include "platform/window/Window.h"
 #include "shell/Clock.h"
+#include "shell/ConfigFile.h"
+#include "shell/DefaultKeys.h"
+#include "shell/Hangul.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuMouse.h"
+#include "shell/RegistrySettings.h"
 #include "shell/ScreenState.h"
+#include "shell/ServerSelection.h"
+#include "shell/SettingsRecords.h"
 #include "shell/ShellHooks.h"
 
 char dataFolder[261] = {};
@@ -77,6 +85,8 @@ void initFolders() {
 void applyVideoMode() {
     windowWidth = 640;
     windowHeight = 480;
+    videoModeSize(videoSettings.videoMode, windowWidth, windowHeight);
+    simpleMenu = videoSettings.simpleMenu;
 }
 
 int changeDisplayMode(int width, int height, int flags, int bits) {
@@ -99,23 +109,51 @@ void reportDisplayChange(int result) {
 }
 
 void setDefaultDrawState(int width, int height) {
+    using namespace qgl;
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_TEXTURE_2D);  // shading is always smooth on our device
+    glEnable(GL_BLEND);
+    glDisable(GL_POINT_SMOOTH);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_POLYGON_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_FOG);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
     menuAspect = static_cast<float>(width) / static_cast<float>(height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(menuFov, menuAspect, 1.0, 20000.0);
+    glMatrixMode(GL_MODELVIEW);
     setMenuViewport(width, height);
     projectionKind = 1;
 }
 
 void setMenuViewport(int width, int height) {
-    (void)width;
-    (void)height;
+    using namespace qgl;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(menuFov, menuAspect, 1.0, 20000.0);
+    glMatrixMode(GL_MODELVIEW);
 }
 
 int initWindow() {
     screenWidth = platform::kClientWidth;
     screenHeight = platform::kClientHeight;
     initFolders();
+    // The text table is read here once the start-up tables exist.
     if (!platform::readDesktopMode(desktopWidth, desktopHeight, desktopBits)) return 0;
+    setDefaultKeys();
+    loadConfig(dataFolder);
     applyVideoMode();
-    reportDisplayChange(changeDisplayMode(windowWidth, windowHeight, 4, 16));
+    reportDisplayChange(changeDisplayMode(windowWidth, windowHeight, 4, videoSettings.colorDepth == 1 ? 32 : 16));
     if (!platform::registerWindowClass("QORV", mainWindowProc)) return 0;
     mainWindow = platform::createWindow("QORV", "QORV", windowWidth, windowHeight);
     if (!mainWindow) return 0;
@@ -137,9 +175,16 @@ int initWindow() {
 
 int initGame() {
     call(shellHooks.clearLadderLoggedIn);
+    clearServerSelection();
+    // Without the launcher's server selection the program closes once the loop runs.
+    if (!readServerSelection(language)) postQuit(EXIT_QUIT);
+    initMathFunction();
+    readCharacterSettings();
     call(shellHooks.resetHangarSelection);
     call(shellHooks.scanProfiles);
     initClock();
+    ksConversion = 1;
+    call(shellHooks.setLongTunnelSegment, 0);
     menuCursorX = 310;
     menuCursorY = 230;
     menuFov = 45.0f;
@@ -155,6 +200,7 @@ int initGame() {
     screenCentreY = screenHeight / 2;
     noticeOpen = 0;
     GameOrigin = 0;
+    interfaceVolume = soundSettings.effectVolume * 20 - 2000;
     stageRunning = 0;
     return 1;
 }

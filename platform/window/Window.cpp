@@ -14,6 +14,8 @@
 
 #include "platform/base/Counter.h"
 #include "platform/base/MessageBox.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/window/FrameCapture.h"
 #include "platform/window/InputScript.h"
 #include "platform/window/TimerTable.h"
 
@@ -73,6 +75,25 @@ intptr_t keyModifiers(uint16_t mod) {
     if (mod & KMOD_CTRL) bits |= kKeyControl;
     if (mod & KMOD_ALT) bits |= kKeyAlt;
     return bits;
+}
+
+// Presented frames go to the capture of test runs, as 8-bit RGB.
+void captureFrame(render::Device& device) {
+    notePresentedFrame([&device](std::vector<uint8_t>& rgb, int& width, int& height) {
+        std::vector<uint16_t> words;
+        if (!device.readFrame(words)) return false;
+        width = render::targetWidth;
+        height = render::targetHeight;
+        if (words.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return false;
+        rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+        for (size_t i = 0; i < rgb.size() / 3; ++i) {
+            uint16_t w = words[i];
+            rgb[i * 3] = static_cast<uint8_t>(((w >> 11) & 31) * 255 / 31);
+            rgb[i * 3 + 1] = static_cast<uint8_t>(((w >> 5) & 63) * 255 / 63);
+            rgb[i * 3 + 2] = static_cast<uint8_t>((w & 31) * 255 / 31);
+        }
+        return true;
+    });
 }
 
 void translateEvent(const SDL_Event& e) {
@@ -167,6 +188,7 @@ bool initWindowSystem() {
         return false;
     }
     sys().videoReady = true;
+    render::setFrameListener(captureFrame);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -17,14 +18,25 @@
 namespace {
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-// Every run gets its own instance-lock folder, so tests running side by side never meet.
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every run gets its own instance-lock folder and settings store (with the server choice the
+// outside launcher leaves), so tests running side by side never meet.
 Env headless(const TempDir& dir) {
-    return {{"XDG_RUNTIME_DIR", dir.path()}, {"QORV_FRAME_TIME", "0.02"}, {"SDL_VIDEODRIVER", "offscreen"},
+    writeText(dir.file("registry.ini"),
+              "[SOFTWARE\\QorvArena\\SelectServer]\n"
+              "\"TcpDNS\"=sz:\"127.0.0.1\\x00\"\n\"TcpPort\"=dword:00002710\n"
+              "\"LadderDNS\"=sz:\"127.0.0.1\\x00\"\n\"LadderPort\"=dword:00002711\n");
+    return {{"XDG_RUNTIME_DIR", dir.path()}, {"QORV_REGISTRY", dir.file("registry.ini")},
+            {"QORV_FRAME_TIME", "0.02"},      {"SDL_VIDEODRIVER", "offscreen"},
             {"SDL_AUDIODRIVER", "dummy"}};
 }
 
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Waits until some process holds the game's instance lock in dir.
@@ -46,13 +58,23 @@ bool waitForInstance(const TempDir& dir, double seconds) {
 
 TEST(GameStart, RunsFramesAndEndsThroughItsOwnQuit) {
     TempDir dir;
-    writeText(dir.file("script.txt"), "40 quit\n");
+    writeText(dir.file("script.txt"), "41 quit\n");
     Env env = headless(dir);
     env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+    env.push_back({"QORV_CAPTURE", dir.file("frames")});
+    env.push_back({"QORV_CAPTURE_EVERY", "10"});
     ProgramRun game;
     ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, gameDir(), env));
     EXPECT_EQ(game.wait(60.0), 0) << game.errors() << game.output();
     EXPECT_EQ(game.errors().find("ERROR"), std::string::npos) << game.errors();
+    // Forty passes drew forty frames: every tenth was written, and the quit came before more.
+    for (const char* name : {"frame-000010.png", "frame-000040.png"}) {
+        std::string png = readBytes(dir.file("frames/") + name);
+        ASSERT_GT(png.size(), 24u) << name;
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xe0", 8)) << "640 x 480";
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("frames/frame-000050.png")));
 }
 
 TEST(GameStart, SecondInstanceShowsTheWarningAndEnds) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/GL.h"
 #include "platform/base/Counter.h"
 #include "platform/window/Window.h"
 #include "shell/MainWindow.h"
@@ -45,6 +46,7 @@ struct MainWindowFixture : ::testing::Test {
         ASSERT_NE(mainWindow, nullptr);
     }
     void TearDown() override {
+        qgl::releaseDevice(platform::nativeWindow(mainWindow));
         platform::destroyWindow(mainWindow);
         mainWindow = nullptr;
         shellHooks = ShellHooks{};

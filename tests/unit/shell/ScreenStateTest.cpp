@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "platform/base/Counter.h"
+#include "platform/registry/RegistryStore.h"
 #include "shell/Clock.h"
 #include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuView.h"
+#include "shell/RegistrySettings.h"
 #include "shell/ScreenState.h"
+#include "shell/SettingsRecords.h"
 #include "shell/ShellHooks.h"
 #include "tests/support/TempDir.h"
 
@@ -154,7 +157,7 @@ TEST_F(ScreenMachine, FrameFactorFollowsTheLastFrame) {
 TEST_F(ScreenMachine, FrameRateIsCountedOverAtLeastOneSecond) {
     fakeFrequency = 1024;  // eighths of a second add up exactly
     startClock();
-    viewFrameRate = 1;
+    videoSettings.viewFps = 1;
     for (int i = 0; i < 7; ++i) frame(128);
     EXPECT_EQ(framesPerSecond, 0.0f);
     EXPECT_EQ(framesCounted, 7);
@@ -163,7 +166,7 @@ TEST_F(ScreenMachine, FrameRateIsCountedOverAtLeastOneSecond) {
     EXPECT_EQ(framesCounted, 0);
     frame(1024);  // a slow frame: one frame in a second
     EXPECT_FLOAT_EQ(framesPerSecond, 1.0f);
-    viewFrameRate = 0;
+    videoSettings.viewFps = 0;
 }
 
 TEST_F(ScreenMachine, LaunchWarpEntersTheGameAfterHundredFrameUnits) {
@@ -278,11 +281,19 @@ TEST_F(ScreenMachine, StageStartsByOrigin) {
 
 TEST_F(ScreenMachine, SkirmishEndSavesAndEndsWithTheEndingAfterTheLastStage) {
     static int progress;
-    static std::vector<int> endModes;
+    TempDir dir;
+    setenv("QORV_REGISTRY", dir.file("registry.ini").c_str(), 1);
+    platform::RegistryKey launcher;
+    ASSERT_EQ(platform::createRegistryKey(kLauncherKey, launcher, nullptr), platform::RegistryStatus::ok);
+    auto endMode = [&launcher]() -> int {
+        uint32_t value = 0, size = sizeof value;
+        if (platform::queryRegistryValue(launcher, "EndMode", nullptr, &value, &size) != platform::RegistryStatus::ok)
+            return -1;
+        return static_cast<int>(value);
+    };
     shellHooks.skirmishProgress = [] { return progress; };
     shellHooks.setSkirmishProgress = [](int p) { progress = p; };
     shellHooks.saveProfile = [] { note("save"); };
-    shellHooks.writeEndMode = [](int m) { endModes.push_back(m); };
     struct Case {
         int progress;
         int progressAfter;
@@ -296,7 +307,7 @@ TEST_F(ScreenMachine, SkirmishEndSavesAndEndsWithTheEndingAfterTheLastStage) {
     };
     for (const Case& c : cases) {
         calls.clear();
-        endModes.clear();
+        platform::setRegistryDword(launcher, "EndMode", 7);
         progress = c.progress;
         ExitMode = EXIT_QUIT;
         GameOrigin = 3;
@@ -305,10 +316,11 @@ TEST_F(ScreenMachine, SkirmishEndSavesAndEndsWithTheEndingAfterTheLastStage) {
         endStage();
         EXPECT_EQ(progress, c.progressAfter) << c.progress;
         EXPECT_EQ(calls["save"], 1) << c.progress;
-        EXPECT_EQ(endModes, std::vector<int>{c.endMode}) << c.progress;
+        EXPECT_EQ(endMode(), c.endMode) << c.progress;
         EXPECT_EQ(ExitMode, c.exitMode) << c.progress;
         EXPECT_EQ(screenState, c.screen) << c.progress;
     }
+    unsetenv("QORV_REGISTRY");
 }
 
 TEST_F(ScreenMachine, StageEndReturnsByOrigin) {
