@@ -187,9 +187,23 @@ bool initWindowSystem() {
         std::fprintf(stderr, "video: %s\n", SDL_GetError());
         return false;
     }
+    // The OpenGL driver stays loaded for the process: unloading it with each window would
+    // leave the driver's own allocations unreachable.
+    if (SDL_GL_LoadLibrary(nullptr) != 0) std::fprintf(stderr, "video: %s\n", SDL_GetError());
     sys().videoReady = true;
     render::setFrameListener(captureFrame);
     return true;
+}
+
+void shutdownWindowSystem() {
+    auto& s = sys();
+    if (s.window) destroyWindow(s.window);
+    s.queue.clear();
+    s.sockets.clear();
+    s.timers.clear();
+    SDL_Event e;
+    while (s.videoReady && SDL_PollEvent(&e)) {
+    }
 }
 
 bool readDesktopMode(int& width, int& height, int& bits) {

@@ -42,6 +42,8 @@ struct Message {
 
 // SDL video and events, once; false (reason on standard error) when there is no video.
 bool initWindowSystem();
+// Closes the window and forgets every queued event, timer and socket (tests).
+void shutdownWindowSystem();
 // The desktop before the game changes anything.
 bool readDesktopMode(int& width, int& height, int& bits);
 

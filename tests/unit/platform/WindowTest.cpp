@@ -50,6 +50,7 @@ struct WindowFixture : ::testing::Test {
     }
     void TearDown() override {
         if (window) platform::destroyWindow(window);
+        platform::shutdownWindowSystem();
         platform::setCounterSource({});
     }
     // One main-loop pass: everything queued is dispatched; returns the quit code or -1.
@@ -99,6 +100,7 @@ TEST(WindowCreate, ProcedureSeesCreateFirstAndDestroyLast) {
     EXPECT_EQ(platform::createWindow("TEST", "second", 640, 480), nullptr);  // one window
     platform::destroyWindow(w);
     EXPECT_EQ(seen.back().message, platform::kMsgDestroy);
+    platform::shutdownWindowSystem();
 }
 
 TEST_F(WindowFixture, PostedMessagesArriveInOrderAtTheNextPump) {
