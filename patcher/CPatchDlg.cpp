@@ -1,0 +1,409 @@
+#include "patcher/CPatchDlg.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "patcher/PatchLanguage.h"
+#include "patcher/PatchListReader.h"
+#include "patcher/PatchSettings.h"
+#include "platform/base/GamePath.h"
+#include "platform/base/MessageBox.h"
+#include "platform/http/Http.h"
+#include "platform/process/Process.h"
+
+namespace {
+
+using namespace patchtext;
+
+constexpr size_t kCopyBlock = 65536;
+
+std::string realPath(const std::string& path, int* error = nullptr) {
+    char buf[PATH_MAX];
+    if (!::realpath(path.c_str(), buf)) {
+        if (error) *error = errno;
+        return {};
+    }
+    return buf;
+}
+
+bool isInside(const std::string& path, const std::string& root) {
+    if (root == "/") return !path.empty() && path[0] == '/';
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+}
+
+std::string joinUrl(const std::string& base, const char* object) {
+    if (!base.empty() && base.back() == '/') return base + object;
+    return base + "/" + object;
+}
+
+bool validUtf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        i += len;
+    }
+    return true;
+}
+
+// Copies count bytes; false with errno set when either side fails or the source ends early.
+bool copyBytes(std::FILE* from, std::FILE* to, uint64_t count) {
+    std::vector<char> block(kCopyBlock);
+    while (count > 0) {
+        size_t want = count < kCopyBlock ? static_cast<size_t>(count) : kCopyBlock;
+        size_t got = std::fread(block.data(), 1, want, from);
+        if (got != want) {
+            if (!std::ferror(from)) errno = EIO;
+            return false;
+        }
+        if (std::fwrite(block.data(), 1, got, to) != got) return false;
+        count -= got;
+    }
+    return true;
+}
+
+bool copyRest(std::FILE* from, std::FILE* to) {
+    std::vector<char> block(kCopyBlock);
+    size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), from)) > 0)
+        if (std::fwrite(block.data(), 1, got, to) != got) return false;
+    return !std::ferror(from);
+}
+
+}  // namespace
+
+int archiveProgressPosition(uint64_t savedBytes) {
+    uint64_t p = savedBytes / 8000000 * 100 + savedBytes % 8000000 * 100 / 8000000;
+    if (p <= 93) return static_cast<int>(p);
+    if (p <= 119) return 94;
+    if (p <= 149) return 96;
+    if (p <= 179) return 98;
+    return 99;
+}
+
+std::string patchNameForDisplay(const std::string& name) {
+    return validUtf8(name) ? name : platform::gameTextToUtf8(name);
+}
+
+CPatchDlg::CPatchDlg(PatchView& view, std::string appName)
+    : view_(view), appName_(std::move(appName)), server_(readPatchServer()), korean_(IsKoreanSystem()) {
+    launcher_ = [](const std::string& program, const std::string& folder) {
+        std::string error;
+        if (platform::spawnProgram(program, {}, folder, &error) < 0)
+            std::fprintf(stderr, "qorvpatch: cannot start the launcher: %s\n", error.c_str());
+    };
+}
+
+void CPatchDlg::setHttpTimeouts(long connectSeconds, long stallSeconds) {
+    connectSeconds_ = connectSeconds;
+    stallSeconds_ = stallSeconds;
+}
+
+void CPatchDlg::ShowMessage(const MessagePair& pair) { view_.showMessage(text(pair)); }
+
+int CPatchDlg::ResolveServer(const std::string& host) {
+    std::string address;
+    if (!platform::resolveHostName(host, address)) return 2;
+    serverAddress_ = address;
+    return 1;
+}
+
+bool CPatchDlg::OnInitDialog() {
+    if (ResolveServer(platform::urlHost(server_)) != 1) {
+        ShowMessage(kDnsFailed);
+        view_.endDialog(kExitFailed);
+        return false;
+    }
+    jobFlag_ = 1;
+    view_.startTimer(PatchTimer, PatchTimerPeriodMs);
+    return true;
+}
+
+void CPatchDlg::OnTimer(unsigned) {
+    view_.stopTimer(PatchTimer);
+    if (!jobFlag_) return;
+    jobFlag_ = 0;
+    view_.endDialog(RunPatchJob());
+}
+
+int CPatchDlg::RunPatchJob() {
+    if (!ReadInstallDir()) {
+        ShowMessage(kRegistryError);
+        return kExitFailed;
+    }
+    if (!DownloadPatch()) {
+        ShowMessage(kDownloadError);
+        return kExitFailed;
+    }
+    if (!ApplyPatch()) {
+        ShowMessage(kPatchingError);
+        return kExitFailed;
+    }
+    return ended_ ? exitCode_ : CleanUpAndExit(kExitPatched);
+}
+
+int CPatchDlg::ReadInstallDir() {
+    installDir_.clear();
+    std::string dir;
+    InstallDirRead read = readInstallDirValue(dir);
+    if (read == InstallDirRead::keyMissing) {
+        ShowMessage(kNotInstalled);
+        return 0;
+    }
+    // Everything is written below this folder, so it must be a real one named in full.
+    std::string real = read == InstallDirRead::ok && !dir.empty() && dir[0] == '/' ? realPath(dir) : std::string();
+    struct stat st {};
+    if (real.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "qorvpatch: the install directory \"%s\" is not a folder\n", dir.c_str());
+        ShowMessage(kNotInstalled);
+        return 0;
+    }
+    installDir_ = real;
+    return 1;
+}
+
+std::string CPatchDlg::downloadPath(const char* name) const {
+    return platform::resolveGamePath(installDir_ + "/" + name);
+}
+
+int CPatchDlg::DownloadPatch() {
+    platform::HttpOptions options;
+    options.userAgent = appName_;
+    options.headers = {"Content-Type:application/x-www-form-urlencoded"};
+    options.http10 = true;
+    options.connectTimeoutSeconds = connectSeconds_;
+    options.stallSeconds = stallSeconds_;
+    platform::HttpClient client(options);
+    if (!client.valid()) {
+        ShowMessage(kTransferError);
+        return 0;
+    }
+
+    // Both land under temporary names and replace the files only once both arrived whole.
+    platform::AtomicFileWriter archive, list;
+    if (!archive.open(downloadPath(kPatchArchiveName)) || !list.open(downloadPath(kPatchListName))) {
+        std::fprintf(stderr, "qorvpatch: cannot create the downloads in %s: %s\n", installDir_.c_str(),
+                     std::strerror(errno));
+        ShowMessage(kCannotSave);
+        return 0;
+    }
+
+    auto fetch = [&](const char* object, std::FILE* out, bool withProgress) {
+        uint64_t saved = 0;
+        bool writeFailed = false;
+        std::string url = joinUrl(server_, object);
+        platform::HttpResult result = client.get(url, [&](const char* data, size_t size) {
+            if (withProgress) view_.setProgress(archiveProgressPosition(saved));
+            if (std::fwrite(data, 1, size, out) != size) {
+                writeFailed = true;
+                return false;
+            }
+            saved += size;
+            return true;
+        });
+        if (result.outcome == platform::HttpOutcome::Ok) return true;
+        std::fprintf(stderr, "qorvpatch: %s: %s\n", url.c_str(), result.error.c_str());
+        switch (result.outcome) {
+        case platform::HttpOutcome::CannotConnect: ShowMessage(kCannotConnect); break;
+        case platform::HttpOutcome::BadStatus: ShowMessage(kNotOnServer); break;
+        default: ShowMessage(writeFailed ? kCannotSave : kTransferError); break;
+        }
+        return false;
+    };
+
+    view_.setProgress(1);
+    view_.setStatus(text(kArchiveBegins));
+    if (!fetch(kPatchArchiveObject, archive.file(), true)) return 0;
+    view_.setProgress(100);
+    view_.setStatus(text(kArchiveEnds));
+
+    view_.setStatus(text(kListBegins));
+    if (!fetch(kPatchListObject, list.file(), false)) return 0;
+    view_.setStatus(text(kListEnds));
+    view_.setProgress(100);
+
+    if (!archive.commit() || !list.commit()) {
+        std::fprintf(stderr, "qorvpatch: cannot save the downloads in %s\n", installDir_.c_str());
+        ShowMessage(kCannotSave);
+        return 0;
+    }
+    return 1;
+}
+
+bool CPatchDlg::confineTarget(const std::string& relative, std::string& path) const {
+    path = platform::resolveGamePath(installDir_ + "/" + relative);
+    size_t slash = path.rfind('/');
+    std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    // A missing folder is not refused here: writing into it fails with the system's text.
+    int error = 0;
+    std::string realParent = realPath(parent, &error);
+    if (!realParent.empty()) {
+        if (!isInside(realParent, installDir_)) return false;
+        path = realParent + path.substr(slash);
+    } else if (error != ENOENT && error != ENOTDIR) {
+        return true;
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::string target = realPath(path);
+        if (target.empty() || !isInside(target, installDir_)) return false;
+        path = target;
+    }
+    return true;
+}
+
+int CPatchDlg::ApplyPatch() {
+    std::FILE* archive = std::fopen(downloadPath(kPatchArchiveName).c_str(), "rb");
+    if (!archive) {
+        ShowMessage(kArchiveMissing);
+        return 0;
+    }
+    std::string listText;
+    if (!platform::readWholeFile(downloadPath(kPatchListName), listText)) {
+        std::fclose(archive);
+        ShowMessage(kListMissing);
+        return 0;
+    }
+    struct stat st {};
+    uint64_t archiveLeft = ::fstat(::fileno(archive), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+
+    auto fail = [&](const MessagePair& pair) {
+        std::fclose(archive);
+        ShowMessage(pair);
+        return 0;
+    };
+
+    PatchListReader reader(listText);
+    for (;;) {
+        view_.setProgress(30);
+        PatchRecord record;
+        if (!reader.next(record)) {
+            view_.setProgress(100);
+            break;
+        }
+        uint32_t size = 0;
+        if (!parsePatchSize(record.sizeLine, size)) {
+            std::fprintf(stderr, "qorvpatch: bad size line \"%s\"\n", record.sizeLine.c_str());
+            return fail(kListDataError);
+        }
+        view_.setProgress(70);
+        PatchCommand command = parsePatchCommand(record.command);
+        std::string relative, path;
+        if (command == PatchCommand::Invalid) {
+            std::fprintf(stderr, "qorvpatch: bad command \"%s\"\n", record.command.c_str());
+            return fail(kListDataError);
+        }
+        if (!patchTargetPath(record.name, relative) || !confineTarget(relative, path)) {
+            std::fprintf(stderr, "qorvpatch: refused target \"%s\": outside the install directory\n",
+                         record.name.c_str());
+            return fail(kListDataError);
+        }
+        // A short archive would leave zeros in the file: refuse it before writing anything.
+        if (size > archiveLeft) {
+            std::fprintf(stderr, "qorvpatch: %s needs %u bytes, the archive has %llu left\n", record.name.c_str(),
+                         static_cast<unsigned>(size), static_cast<unsigned long long>(archiveLeft));
+            return fail(kArchiveShort);
+        }
+        archiveLeft -= size;
+        std::string shown = patchNameForDisplay(record.name);
+        view_.setStatus(shown + text(kRecordSuffix));
+        view_.setProgress(100);
+        bool written = command == PatchCommand::Create ? CreatePatchedFile(shown, path, size, archive)
+                                                       : OverwritePatchedFile(shown, path, size, archive);
+        if (!written) {
+            std::fclose(archive);
+            return 1;  // the writer ended the job
+        }
+        if (reader.atEnd()) break;
+    }
+    std::fclose(archive);
+    ShowMessage(kCompleted);
+    StartLauncher();
+    CleanUpAndExit(kExitPatched);
+    return 1;
+}
+
+void CPatchDlg::failTarget(const std::string& name, int error) {
+    // The system's own words for the failure, alone, like the other boxes.
+    view_.showMessage(name + ": " + std::strerror(error ? error : EIO));
+    CleanUpAndExit(kExitFailed);
+}
+
+bool CPatchDlg::CreatePatchedFile(const std::string& name, const std::string& path, uint32_t size,
+                                  std::FILE* archive) {
+    struct stat st {};
+    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    platform::AtomicFileWriter out;
+    errno = 0;
+    if (!out.open(path)) {
+        failTarget(name, errno);
+        return false;
+    }
+    ::fchmod(::fileno(out.file()), mode);
+    errno = 0;
+    if (!copyBytes(archive, out.file(), size) || !out.commit()) {
+        int error = errno;
+        out.discard();
+        failTarget(name, error);
+        return false;
+    }
+    return true;
+}
+
+bool CPatchDlg::OverwritePatchedFile(const std::string& name, const std::string& path, uint32_t size,
+                                     std::FILE* archive) {
+    // The target must exist; the payload replaces its first bytes and the rest stays.
+    errno = 0;
+    std::FILE* old = std::fopen(path.c_str(), "rb");
+    struct stat st {};
+    if (old && (::fstat(::fileno(old), &st) != 0 || !S_ISREG(st.st_mode))) {
+        std::fclose(old);
+        old = nullptr;
+        errno = EISDIR;
+    }
+    if (!old) {
+        failTarget(name, errno);
+        return false;
+    }
+    platform::AtomicFileWriter out;
+    errno = 0;
+    bool ok = out.open(path);
+    if (ok) {
+        ::fchmod(::fileno(out.file()), st.st_mode & 07777);
+        ok = copyBytes(archive, out.file(), size) &&
+             (static_cast<uint64_t>(st.st_size) <= size || (std::fseek(old, static_cast<long>(size), SEEK_SET) == 0 &&
+                                                             copyRest(old, out.file()))) &&
+             out.commit();
+    }
+    int error = errno;
+    std::fclose(old);
+    if (!ok) {
+        out.discard();
+        failTarget(name, error);
+        return false;
+    }
+    return true;
+}
+
+void CPatchDlg::StartLauncher() {
+    std::string program = platform::resolveGamePath(installDir_ + "/" + kLauncherName);
+    if (launcher_) launcher_(program, installDir_);
+}
+
+int CPatchDlg::CleanUpAndExit(int exitCode) {
+    for (const char* name : {kPatchArchiveName, kPatchListName}) {
+        if (std::remove(downloadPath(name).c_str()) != 0) ShowMessage(kDeleteError);
+    }
+    ended_ = true;
+    exitCode_ = exitCode;
+    return exitCode;
+}

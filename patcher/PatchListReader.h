@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// One record of the patch list PatchInfo.txt: three lines (size in hexadecimal, target
+// file, command), each with its blanks and line feeds removed.
+struct PatchRecord {
+    std::string sizeLine;
+    std::string name;
+    std::string command;
+};
+
+// Longest line of each field without its line end; a longer line is cut there and its rest
+// is read as the next line.
+inline constexpr size_t kPatchSizeLineMax = 14;
+inline constexpr size_t kPatchNameLineMax = 126;
+inline constexpr size_t kPatchCommandLineMax = 14;
+
+// Reads the list record by record. A line ends with LF, optionally after CR.
+class PatchListReader {
+public:
+    explicit PatchListReader(std::string_view text);
+
+    // The next record; false when the list ends before the record is whole (within its
+    // size or name line, or before its command line), which applies no part of it.
+    bool next(PatchRecord& record);
+    // The last record's command line was ended by the end of the list.
+    bool atEnd() const { return atEnd_; }
+
+private:
+    enum class Line { Complete, Cut, Unfinished, Nothing };
+    Line readLine(size_t limit, std::string& out);
+
+    std::string text_;
+    size_t pos_ = 0;
+    bool atEnd_ = false;
+};
+
+enum class PatchCommand { Create, Append, Invalid };
+PatchCommand parsePatchCommand(std::string_view command);
+
+// The size line as an unsigned 32-bit hexadecimal number with an optional 0x prefix;
+// reading stops at the first character that is not a digit. False for a line without
+// digits or a value beyond 32 bits.
+bool parsePatchSize(std::string_view line, uint32_t& size);
+
+// A target name made safe: '\' read as '/', "." parts dropped; false for an empty name,
+// an absolute path or drive name, a ".." part, a name ending in a separator or holding NUL.
+bool patchTargetPath(std::string_view name, std::string& relative);
+
+// One record as the list holds it, for the tools that write lists.
+std::string formatPatchRecord(uint32_t size, std::string_view name, std::string_view command);

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+// The installer keeps the install directory as the default value of this key.
+inline constexpr char kInstallDirKey[] = "SOFTWARE\\QorvArena\\dstdir";
+// Where the patch archive and list are fetched from, unless the store names another server.
+inline constexpr char kPatchServerDefault[] = "http://patch.qorv.example/";
+// The install directory's longest text; a longer value is refused, never cut.
+inline constexpr size_t kInstallDirMax = 255;
+
+enum class InstallDirRead { ok, keyMissing, unusable };
+// The key's default value, up to its first zero byte; unusable when it is longer than
+// kInstallDirMax or the store cannot be read.
+InstallDirRead readInstallDirValue(std::string& dir);
+
+// The token the command line must be, and the patch server's base address: the store's
+// values when set and not empty, else the defaults.
+std::string readPatchToken();
+std::string readPatchServer();

@@ -1,0 +1,165 @@
+#include "platform/http/Http.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <mutex>
+
+namespace platform {
+namespace {
+
+struct Transfer {
+    CURL* curl;
+    const HttpBodySink* sink;
+    uint64_t bytes = 0;
+    bool badStatus = false;
+    bool sinkRefused = false;
+};
+
+bool isSuccess(long status) { return status >= 200 && status <= 299; }
+
+size_t onWrite(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    long status = 0;
+    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+    // Never hand an error page or an unfollowed redirect to the sink.
+    if (!isSuccess(status)) {
+        t->badStatus = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    if (n == 0) return 0;
+    if (!(*t->sink)(data, n)) {
+        t->sinkRefused = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    t->bytes += n;
+    return n;
+}
+
+std::string statusText(long status) { return "the server answered " + std::to_string(status); }
+
+}  // namespace
+
+bool httpInit() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
+}
+
+std::string urlHost(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return {};
+    std::string host;
+    char* part = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
+        host = part;
+        curl_free(part);
+    }
+    curl_url_cleanup(u);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return host;
+}
+
+bool resolveHostName(const std::string& host, std::string& address) {
+    if (host.empty()) return false;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || !list) return false;
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* raw = nullptr;
+    if (list->ai_family == AF_INET)
+        raw = &reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr;
+    else if (list->ai_family == AF_INET6)
+        raw = &reinterpret_cast<sockaddr_in6*>(list->ai_addr)->sin6_addr;
+    bool ok = raw && ::inet_ntop(list->ai_family, raw, text, sizeof text) != nullptr;
+    ::freeaddrinfo(list);
+    if (ok) address = text;
+    return ok;
+}
+
+HttpClient::HttpClient(HttpOptions options) : options_(std::move(options)) {
+    if (!httpInit()) return;
+    CURL* curl = curl_easy_init();
+    if (!curl) return;
+    handle_ = curl;
+    curl_slist* list = nullptr;
+    for (const auto& h : options_.headers) list = curl_slist_append(list, h.c_str());
+    headerList_ = list;
+}
+
+HttpClient::~HttpClient() {
+    if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+    if (headerList_) curl_slist_free_all(static_cast<curl_slist*>(headerList_));
+}
+
+HttpResult HttpClient::get(const std::string& url, const HttpBodySink& sink) {
+    HttpResult result;
+    CURL* curl = static_cast<CURL*>(handle_);
+    if (!curl) {
+        result.error = "the HTTP library could not start";
+        return result;
+    }
+    Transfer t{curl, &sink};
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.stallSeconds);
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION,
+                     options_.http10 ? static_cast<long>(CURL_HTTP_VERSION_1_0) : static_cast<long>(CURL_HTTP_VERSION_NONE));
+    if (!options_.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.userAgent.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(headerList_));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    CURLcode rc = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    result.bytes = t.bytes;
+    std::string reason = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+
+    if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY || rc == CURLE_COULDNT_CONNECT) {
+        result.outcome = HttpOutcome::CannotConnect;
+        result.error = reason;
+    } else if (t.badStatus || rc == CURLE_HTTP_RETURNED_ERROR || (rc == CURLE_OK && !isSuccess(result.status))) {
+        result.outcome = HttpOutcome::BadStatus;
+        result.error = statusText(result.status);
+    } else if (t.sinkRefused) {
+        result.outcome = HttpOutcome::Failed;
+        result.error = "the body could not be stored";
+    } else if (rc != CURLE_OK) {
+        result.outcome = HttpOutcome::Failed;
+        result.error = reason;
+    } else {
+        // A body shorter or longer than announced is never taken as whole.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced >= 0 && static_cast<uint64_t>(announced) != t.bytes) {
+            result.outcome = HttpOutcome::Failed;
+            result.error = "the body has " + std::to_string(t.bytes) + " of " + std::to_string(announced) + " bytes";
+        } else {
+            result.outcome = HttpOutcome::Ok;
+        }
+    }
+    return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Starts the HTTP library once per process; false when it cannot start.
+bool httpInit();
+
+// The host part of an http or https address, without IPv6 brackets; empty when the
+// address cannot be parsed.
+std::string urlHost(const std::string& url);
+
+// True when the name resolves; the first address as text goes to address.
+bool resolveHostName(const std::string& host, std::string& address);
+
+struct HttpOptions {
+    std::string userAgent;
+    std::vector<std::string> headers;  // extra request header lines, sent as given
+    bool http10 = false;               // speak HTTP/1.0
+    long connectTimeoutSeconds = 30;
+    long stallSeconds = 60;            // give up when no byte arrives for this long
+};
+
+enum class HttpOutcome {
+    Ok,             // a 2xx response whose body arrived whole
+    CannotConnect,  // name not resolved or connection refused: nothing was sent
+    BadStatus,      // the server answered with something other than 2xx
+    Failed,         // the transfer broke off, timed out, was cut short or refused by the sink
+};
+
+struct HttpResult {
+    HttpOutcome outcome = HttpOutcome::Failed;
+    long status = 0;
+    uint64_t bytes = 0;  // body bytes handed to the sink
+    std::string error;   // why, for anything but Ok
+};
+
+// Receives the body block by block, only of a 2xx response. Returning false aborts.
+using HttpBodySink = std::function<bool(const char* data, size_t size)>;
+
+// GET requests over one connection where the server allows. https certificates and host
+// names are verified; only http and https are spoken, also on redirects.
+class HttpClient {
+public:
+    explicit HttpClient(HttpOptions options);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    bool valid() const { return handle_ != nullptr; }
+    HttpResult get(const std::string& url, const HttpBodySink& sink);
+
+private:
+    HttpOptions options_;
+    void* handle_ = nullptr;
+    void* headerList_ = nullptr;
+};
+
+}  // namespace platform

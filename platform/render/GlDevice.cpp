@@ -1,0 +1,488 @@
+#include "platform/render/GlDevice.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace platform::render {
+namespace {
+
+const char* vertexSource = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uProjection;
+uniform mat4 uWorld;
+uniform vec2 uPixel;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vec4 p = uProjection * (uWorld * vec4(aPosition, 1.0));
+    // The game's projections put depth from 0 to w; OpenGL clips from -w to w.
+    p.z = 2.0 * p.z - p.w;
+    // Pixel centres on integer coordinates: half a pixel right and down.
+    p.xy += uPixel * p.w;
+    gl_Position = p;
+    vColor = aColor;
+    vUv = aUv;
+}
+)";
+
+const char* fragmentSource = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform int uTexturing;
+uniform int uColorModulate;
+uniform int uAlphaModulate;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    if (uTexturing != 0) {
+        vec4 t = texture(uTexture, vUv);
+        c.rgb = uColorModulate != 0 ? t.rgb * vColor.rgb : t.rgb;
+        c.a = uAlphaModulate != 0 ? t.a * vColor.a : t.a;
+    }
+    fragColor = c;
+}
+)";
+
+GLenum glCompare(Compare c) {
+    switch (c) {
+        case Compare::Never: return GL_NEVER;
+        case Compare::Less: return GL_LESS;
+        case Compare::Equal: return GL_EQUAL;
+        case Compare::LessEqual: return GL_LEQUAL;
+        case Compare::Greater: return GL_GREATER;
+        case Compare::NotEqual: return GL_NOTEQUAL;
+        case Compare::GreaterEqual: return GL_GEQUAL;
+        case Compare::Always: return GL_ALWAYS;
+    }
+    return GL_LEQUAL;
+}
+
+GLenum glBlend(Blend b) {
+    switch (b) {
+        case Blend::Zero: return GL_ZERO;
+        case Blend::One: return GL_ONE;
+        case Blend::SrcAlpha: return GL_SRC_ALPHA;
+        case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    }
+    return GL_ONE;
+}
+
+GLenum glPrimitive(Primitive p) {
+    switch (p) {
+        case Primitive::LineList: return GL_LINES;
+        case Primitive::LineStrip: return GL_LINE_STRIP;
+        case Primitive::TriangleList: return GL_TRIANGLES;
+        case Primitive::TriangleStrip: return GL_TRIANGLE_STRIP;
+        case Primitive::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+GLuint compile(GLenum kind, const char* source, std::string* log) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[1024] = {};
+        glGetShaderInfoLog(s, sizeof buf - 1, nullptr, buf);
+        if (log) *log = buf;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+struct TextureInfo {
+    int width, height, levels;
+    TextureFormat format;
+};
+
+class GlDevice final : public Device {
+public:
+    ~GlDevice() override;
+    bool open(SDL_Window* window, GlDeviceStatus* status, std::string* error);
+
+    void setViewport(int x, int y, int width, int height, float depthMin, float depthMax) override {
+        Device::setViewport(x, y, width, height, depthMin, depthMax);
+        dirty_ = true;
+    }
+    void setProjection(const float m[16]) override {
+        Device::setProjection(m);
+        matricesDirty_ = true;
+    }
+    void setWorld(const float m[16]) override {
+        Device::setWorld(m);
+        matricesDirty_ = true;
+    }
+    void setDepthTest(bool on) override { Device::setDepthTest(on), dirty_ = true; }
+    void setDepthFunc(Compare func) override { Device::setDepthFunc(func), dirty_ = true; }
+    void setBlend(bool on) override { Device::setBlend(on), dirty_ = true; }
+    void setBlendFunc(Blend src, Blend dst) override { Device::setBlendFunc(src, dst), dirty_ = true; }
+    void setCull(Cull cull) override { Device::setCull(cull), dirty_ = true; }
+    void setFill(Fill fill) override { Device::setFill(fill), dirty_ = true; }
+    void setTexture(TextureHandle texture) override { Device::setTexture(texture), dirty_ = true; }
+    void setStageOps(StageOp color, StageOp alpha) override { Device::setStageOps(color, alpha), dirty_ = true; }
+    void setMinFilter(Filter f) override { Device::setMinFilter(f), dirty_ = true; }
+    void setMagFilter(Filter f) override { Device::setMagFilter(f), dirty_ = true; }
+    void setMipFilter(MipFilter f) override { Device::setMipFilter(f), dirty_ = true; }
+    void setAddress(Address a) override { Device::setAddress(a), dirty_ = true; }
+
+    void clear(bool color, bool depth, std::uint32_t argb, float z) override;
+    void draw(Primitive primitive, const Vertex* vertices, int count) override;
+    bool supportsFormat(TextureFormat format) const override { return true; }
+    TextureHandle createTexture(int width, int height, int levels, TextureFormat format) override;
+    bool uploadLevel(TextureHandle texture, int level, const void* pixels) override;
+    void releaseTexture(TextureHandle texture) override;
+    void present() override;
+    bool readFrame(std::vector<std::uint16_t>& rgb565) override;
+
+private:
+    void makeCurrent() {
+        if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+    }
+    void applyState();
+
+    SDL_Window* window_ = nullptr;
+    bool ownWindow_ = false;
+    SDL_GLContext context_ = nullptr;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, sampler_ = 0;
+    GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
+    bool glReady_ = false;
+    bool target565_ = true;
+    GLsizeiptr vboBytes_ = 0;
+    GLint uProjection_ = -1, uWorld_ = -1, uPixel_ = -1, uTexturing_ = -1, uColorModulate_ = -1,
+          uAlphaModulate_ = -1;
+    bool dirty_ = true, matricesDirty_ = true;
+    std::unordered_map<TextureHandle, TextureInfo> textures_;
+};
+
+GlDevice::~GlDevice() {
+    if (context_ && glReady_) {
+        makeCurrent();
+        for (auto& t : textures_) {
+            GLuint name = t.first;
+            glDeleteTextures(1, &name);
+        }
+        glDeleteSamplers(1, &sampler_);
+        glDeleteBuffers(1, &vbo_);
+        glDeleteVertexArrays(1, &vao_);
+        glDeleteProgram(program_);
+        glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteRenderbuffers(1, &colorBuffer_);
+        glDeleteRenderbuffers(1, &depthBuffer_);
+    }
+    if (context_) {
+        SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_DeleteContext(context_);
+    }
+    if (ownWindow_ && window_) SDL_DestroyWindow(window_);
+}
+
+bool GlDevice::open(SDL_Window* window, GlDeviceStatus* status, std::string* error) {
+    auto fail = [&](GlDeviceStatus why, const char* what) {
+        if (status) *status = why;
+        if (error) *error = std::string(what) + (SDL_GetError()[0] ? std::string(": ") + SDL_GetError() : "");
+        return false;
+    };
+    if (!window) {
+        // A device of its own keeps video and the OpenGL library for the rest of the process:
+        // unloading the driver at every device would leave its allocations unreachable.
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return fail(GlDeviceStatus::NoVideo, "no video");
+        static bool libraryHeld = false;
+        if (!libraryHeld) {
+            if (SDL_GL_LoadLibrary(nullptr) != 0) return fail(GlDeviceStatus::NoContext, "no OpenGL library");
+            libraryHeld = true;
+        }
+    } else if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        return fail(GlDeviceStatus::NoVideo, "no video");
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    if (!window) {
+        window = SDL_CreateWindow("qorv", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, targetWidth, targetHeight,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) return fail(GlDeviceStatus::NoContext, "no window");
+        ownWindow_ = true;
+    }
+    window_ = window;
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) return fail(GlDeviceStatus::NoContext, "no OpenGL 3.3 core context");
+    makeCurrent();
+    if (epoxy_gl_version() < 33) return fail(GlDeviceStatus::NoContext, "OpenGL below 3.3");
+    glReady_ = true;
+    SDL_GL_SetSwapInterval(0);
+
+    std::string log;
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, &log);
+    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragmentSource, &log) : 0;
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        return fail(GlDeviceStatus::NoContext, log.c_str());
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) return fail(GlDeviceStatus::NoContext, "shader link failed");
+    glUseProgram(program_);
+    uProjection_ = glGetUniformLocation(program_, "uProjection");
+    uWorld_ = glGetUniformLocation(program_, "uWorld");
+    uPixel_ = glGetUniformLocation(program_, "uPixel");
+    uTexturing_ = glGetUniformLocation(program_, "uTexturing");
+    uColorModulate_ = glGetUniformLocation(program_, "uColorModulate");
+    uAlphaModulate_ = glGetUniformLocation(program_, "uAlphaModulate");
+    glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    vboBytes_ = static_cast<GLsizeiptr>(sizeof(Vertex)) * 20000;
+    glBufferData(GL_ARRAY_BUFFER, vboBytes_, nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    // 0xAARRGGBB little-endian is B, G, R, A in memory.
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+
+    glGenSamplers(1, &sampler_);
+    glBindSampler(0, sampler_);
+
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glGenRenderbuffers(1, &colorBuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, targetWidth, targetHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+    glGenRenderbuffers(1, &depthBuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetWidth, targetHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Without 16-bit colour targets: 8 bits per channel, read back as 565.
+        target565_ = false;
+        glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, targetWidth, targetHeight);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return fail(GlDeviceStatus::NoContext, "no render target");
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (status) *status = GlDeviceStatus::Ok;
+    return true;
+}
+
+void GlDevice::applyState() {
+    if (matricesDirty_) {
+        glUniformMatrix4fv(uProjection_, 1, GL_FALSE, state_.projection);
+        glUniformMatrix4fv(uWorld_, 1, GL_FALSE, state_.world);
+        matricesDirty_ = false;
+    }
+    if (!dirty_) return;
+    dirty_ = false;
+    const RenderState& s = state_;
+    int w = std::max(1, s.viewport[2]), h = std::max(1, s.viewport[3]);
+    // Viewport rows count from the top of the target; OpenGL's from the bottom.
+    glViewport(s.viewport[0], targetHeight - (s.viewport[1] + h), w, h);
+    glDepthRange(s.depthMin, s.depthMax);
+    glUniform2f(uPixel_, 1.0f / static_cast<float>(w), -1.0f / static_cast<float>(h));
+    if (s.depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthFunc(glCompare(s.depthFunc));
+    if (s.blend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    glBlendFunc(glBlend(s.blendSrc), glBlend(s.blendDst));
+    if (s.cull == Cull::None) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // Front is the winding that stays.
+        glFrontFace(s.cull == Cull::Clockwise ? GL_CCW : GL_CW);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, s.fill == Fill::Point ? GL_POINT : s.fill == Fill::Wireframe ? GL_LINE : GL_FILL);
+
+    bool texturing = s.texture != 0 && textures_.count(s.texture) != 0;
+    glUniform1i(uTexturing_, texturing ? 1 : 0);
+    glUniform1i(uColorModulate_, s.colorOp == StageOp::Modulate ? 1 : 0);
+    glUniform1i(uAlphaModulate_, s.alphaOp == StageOp::Modulate ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texturing ? s.texture : 0);
+    bool linear = s.minFilter == Filter::Linear;
+    GLenum minFilter = linear ? GL_LINEAR : GL_NEAREST;
+    if (s.mipFilter == MipFilter::Point) minFilter = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (s.mipFilter == MipFilter::Linear) minFilter = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, s.magFilter == Filter::Linear ? GL_LINEAR : GL_NEAREST);
+    GLint wrap = s.address == Address::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, wrap);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, wrap);
+}
+
+void GlDevice::clear(bool color, bool depth, std::uint32_t argb, float z) {
+    makeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    GLbitfield mask = 0;
+    if (color) {
+        glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glClearDepth(static_cast<double>(z));
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    glClear(mask);
+}
+
+void GlDevice::draw(Primitive primitive, const Vertex* vertices, int count) {
+    if (count <= 0 || !vertices) return;
+    makeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    applyState();
+    GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(Vertex)) * count;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (bytes > vboBytes_) vboBytes_ = bytes;
+    // A fresh store each draw so the driver never waits for the previous one.
+    glBufferData(GL_ARRAY_BUFFER, vboBytes_, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices);
+    glDrawArrays(glPrimitive(primitive), 0, count);
+}
+
+TextureHandle GlDevice::createTexture(int width, int height, int levels, TextureFormat format) {
+    if (width <= 0 || height <= 0 || levels <= 0 || levels > 16) return 0;
+    makeCurrent();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    // Exactly the levels made: the chain is complete whatever the filter.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    bool wide = format == TextureFormat::Argb8888;
+    for (int i = 0; i < levels; ++i)
+        glTexImage2D(GL_TEXTURE_2D, i, wide ? GL_RGBA8 : GL_RGBA4, std::max(1, width >> i), std::max(1, height >> i),
+                     0, GL_BGRA, wide ? GL_UNSIGNED_INT_8_8_8_8_REV : GL_UNSIGNED_SHORT_4_4_4_4_REV, nullptr);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        dirty_ = true;
+        return 0;
+    }
+    textures_[name] = {width, height, levels, format};
+    dirty_ = true;  // the texture unit's binding changed
+    return name;
+}
+
+bool GlDevice::uploadLevel(TextureHandle texture, int level, const void* pixels) {
+    auto it = textures_.find(texture);
+    if (it == textures_.end() || level < 0 || level >= it->second.levels || !pixels) return false;
+    makeCurrent();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const TextureInfo& t = it->second;
+    bool wide = t.format == TextureFormat::Argb8888;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, std::max(1, t.width >> level), std::max(1, t.height >> level), GL_BGRA,
+                    wide ? GL_UNSIGNED_INT_8_8_8_8_REV : GL_UNSIGNED_SHORT_4_4_4_4_REV, pixels);
+    dirty_ = true;
+    return glGetError() == GL_NO_ERROR;
+}
+
+void GlDevice::releaseTexture(TextureHandle texture) {
+    auto it = textures_.find(texture);
+    if (it == textures_.end()) return;
+    makeCurrent();
+    GLuint name = texture;
+    glDeleteTextures(1, &name);
+    textures_.erase(it);
+    if (state_.texture == texture) state_.texture = 0;
+    dirty_ = true;
+}
+
+void GlDevice::present() {
+    makeCurrent();
+    ++presents_;
+    notifyFrameListener(*this);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w > 0 && h > 0) {
+        // Scaled to fit, aspect kept, bars black.
+        int dw = w, dh = w * targetHeight / targetWidth;
+        if (dh > h) {
+            dh = h;
+            dw = h * targetWidth / targetHeight;
+        }
+        int x0 = (w - dw) / 2, y0 = (h - dh) / 2;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBlitFramebuffer(0, 0, targetWidth, targetHeight, x0, y0, x0 + dw, y0 + dh, GL_COLOR_BUFFER_BIT,
+                          dw == targetWidth && dh == targetHeight ? GL_NEAREST : GL_LINEAR);
+        SDL_GL_SwapWindow(window_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        dirty_ = true;  // the viewport was borrowed
+    }
+}
+
+bool GlDevice::readFrame(std::vector<std::uint16_t>& rgb565) {
+    makeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    const size_t n = static_cast<size_t>(targetWidth) * targetHeight;
+    rgb565.resize(n);
+    if (target565_) {
+        std::vector<std::uint16_t> rows(n);
+        glReadPixels(0, 0, targetWidth, targetHeight, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rows.data());
+        for (int y = 0; y < targetHeight; ++y)
+            std::memcpy(&rgb565[static_cast<size_t>(y) * targetWidth],
+                        &rows[static_cast<size_t>(targetHeight - 1 - y) * targetWidth], targetWidth * 2);
+    } else {
+        std::vector<std::uint8_t> rows(n * 3);
+        glReadPixels(0, 0, targetWidth, targetHeight, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+        for (int y = 0; y < targetHeight; ++y)
+            for (int x = 0; x < targetWidth; ++x) {
+                const std::uint8_t* p = &rows[(static_cast<size_t>(targetHeight - 1 - y) * targetWidth + x) * 3];
+                rgb565[static_cast<size_t>(y) * targetWidth + x] =
+                    static_cast<std::uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
+            }
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace
+
+std::unique_ptr<Device> createGlDevice(SDL_Window* window, GlDeviceStatus* status, std::string* error) {
+    auto device = std::make_unique<GlDevice>();
+    if (!device->open(window, status, error)) return nullptr;
+    return device;
+}
+
+}  // namespace platform::render

@@ -1,0 +1,20 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/render/RenderDevice.h"
+
+struct SDL_Window;
+
+namespace platform::render {
+
+enum class GlDeviceStatus { Ok, NoVideo, NoContext };
+
+// The OpenGL 3.3 core device. It draws into a 640 x 480 RGB565 target with a depth buffer and
+// presents it scaled into the window, aspect kept, without waiting for vertical sync.
+// window: a window made with SDL_WINDOW_OPENGL; null makes a hidden window of its own (tests,
+// benchmarks; SDL's offscreen driver works). Null result: status says why, error the detail.
+std::unique_ptr<Device> createGlDevice(SDL_Window* window, GlDeviceStatus* status = nullptr,
+                                       std::string* error = nullptr);
+
+}  // namespace platform::render

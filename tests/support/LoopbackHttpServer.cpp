@@ -1,0 +1,130 @@
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kPollMs = 50;
+constexpr auto kRequestTimeLimit = std::chrono::seconds(5);
+
+bool sendAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 5000) <= 0) return false;
+        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+const char* reason(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+}  // namespace
+
+LoopbackHttpServer::LoopbackHttpServer() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0) throw std::runtime_error("socket failed");
+    int one = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 8) != 0) {
+        ::close(listenFd_);
+        throw std::runtime_error("bind or listen failed");
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    ::close(listenFd_);
+}
+
+void LoopbackHttpServer::route(const std::string& path, Route response) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    routes_[path] = std::move(response);
+}
+
+std::string LoopbackHttpServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+void LoopbackHttpServer::serve() {
+    while (!stop_) {
+        pollfd p{listenFd_, POLLIN, 0};
+        if (::poll(&p, 1, kPollMs) <= 0) continue;
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        answer(fd);
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+    }
+}
+
+void LoopbackHttpServer::answer(int fd) {
+    std::string head;
+    auto deadline = std::chrono::steady_clock::now() + kRequestTimeLimit;
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
+        if (stop_ || std::chrono::steady_clock::now() > deadline) return;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kPollMs) <= 0) continue;
+        char buf[4096];
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return;
+        head.append(buf, static_cast<size_t>(n));
+    }
+    Request request;
+    request.head = head.substr(0, head.find("\r\n\r\n"));
+    std::string line = head.substr(0, head.find("\r\n"));
+    size_t a = line.find(' '), b = line.rfind(' ');
+    if (a == std::string::npos || b == a) return;
+    request.method = line.substr(0, a);
+    request.path = line.substr(a + 1, b - a - 1);
+    request.version = line.substr(b + 1);
+
+    Route route;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+        auto it = routes_.find(request.path);
+        if (it != routes_.end()) {
+            route = it->second;
+        } else {
+            route.status = 404;
+            route.body = "<html><body>404 Not Found</body></html>\n";
+        }
+    }
+    std::string reply = "HTTP/1.0 " + std::to_string(route.status) + " " + reason(route.status) + "\r\n";
+    if (route.sendLength) reply += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+    reply += "Connection: close\r\n\r\n";
+    size_t bodyBytes = route.cutAfter >= 0 && static_cast<size_t>(route.cutAfter) < route.body.size()
+                           ? static_cast<size_t>(route.cutAfter)
+                           : route.body.size();
+    reply.append(route.body, 0, bodyBytes);
+    sendAll(fd, reply.data(), reply.size());
+}

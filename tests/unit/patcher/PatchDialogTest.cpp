@@ -1,0 +1,160 @@
+// The real dialog on a private X server started by the test.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "patcher/CPatchApp.h"
+#include "patcher/CPatchDlg.h"
+#include "patcher/DialogPatchView.h"
+#include "platform/base/PatchToken.h"
+#include "platform/dialog/ProgressDialog.h"
+#include "platform/process/Process.h"
+#include "platform/registry/RegistryStore.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/unit/patcher/PatchFixture.h"
+
+// The toolkit keeps caches for the whole run; they are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgio-2.0.so\n"
+           "leak:libfontconfig.so\nleak:libpango\nleak:libcairo.so\nleak:libharfbuzz.so\nleak:libX11.so\n"
+           "leak:libgdk_pixbuf\nleak:libatk\nleak:libdbus\n";
+}
+
+namespace {
+
+// One X server for the whole test program, ended with it.
+class XServer {
+public:
+    static bool start(std::string& why) {
+        static XServer server;
+        why = server.why_;
+        return server.pid_ > 0;
+    }
+
+private:
+    XServer() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            why_ = "pipe failed";
+            return;
+        }
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        pid_ = platform::spawnProgram("/usr/bin/Xvfb", {"-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                                        "800x600x24", "-nolisten", "tcp", "-noreset"},
+                                      {}, &why_);
+        ::close(fds[1]);
+        std::string number;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (pid_ > 0 && number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char c;
+            if (::read(fds[0], &c, 1) != 1) break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.find('\n') == std::string::npos) {
+            if (why_.empty()) why_ = "Xvfb did not report its display";
+            stop();
+            return;
+        }
+        number.pop_back();
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        ::setenv("GDK_BACKEND", "x11", 1);
+        ::setenv("NO_AT_BRIDGE", "1", 1);
+    }
+    ~XServer() { stop(); }
+    void stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            platform::waitProgram(pid_);
+        }
+        pid_ = -1;
+    }
+
+    int pid_ = -1;
+    std::string why_;
+};
+
+class PatchDialog : public PatchFixture {
+protected:
+    void SetUp() override {
+        PatchFixture::SetUp();
+        std::string why;
+        ASSERT_TRUE(XServer::start(why)) << why;
+        ASSERT_TRUE(platform::dialogInit());
+        platform::setDialogMessageObserver([this](const std::string& caption, const std::string& text) {
+            boxes.push_back(caption + "|" + text);
+        });
+        server.route("/QorvPatch.txt", {200, "abcd"});
+        server.route("/PatchInfo.txt", {200, patchList({{"4", "a.txt", "CREATE"}})});
+        platform::RegistryKey key;
+        ASSERT_EQ(platform::createRegistryKey(platform::kPatchSettingsKey, key, nullptr), platform::RegistryStatus::ok);
+        std::string url = server.baseUrl();
+        ASSERT_EQ(platform::setRegistryString(key, platform::kPatchServerValue, url.c_str(),
+                                              static_cast<uint32_t>(url.size() + 1)),
+                  platform::RegistryStatus::ok);
+    }
+    void TearDown() override {
+        platform::setDialogMessageObserver(nullptr);
+        PatchFixture::TearDown();
+    }
+
+    LoopbackHttpServer server;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(PatchDialog, PatchesAndStartsTheLauncher) {
+    writeBytes(installPath("qorvplay"), "#!/bin/sh\necho started > launched.txt\n");
+    ::chmod(installPath("qorvplay").c_str(), 0755);
+    CPatchApp app("qorvpatch");
+    std::string statusAtEnd;
+    int progressAtEnd = -1;
+    bool shownAtEnd = false;
+    app.setDialogSetup([&](CPatchDlg&, DialogPatchView& view) {
+        platform::setDialogMessageObserver([&, window = &view.window()](const std::string& caption, const std::string& text) {
+            boxes.push_back(caption + "|" + text);
+            statusAtEnd = window->statusText();
+            progressAtEnd = window->progress();
+            shownAtEnd = window->isShown();
+        });
+    });
+    EXPECT_EQ(app.InitInstance({platform::kPatchTokenDefault}), 0);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"qorvpatch|" + kCompletedText}));
+    EXPECT_EQ(statusAtEnd, "a.txt patching. Please waiting ...");
+    EXPECT_EQ(progressAtEnd, 100);
+    EXPECT_TRUE(shownAtEnd);
+    EXPECT_EQ(readBytes(installPath("a.txt")), "abcd");
+    EXPECT_FALSE(pathExists(installPath(kPatchArchiveName)));
+    // The launcher runs on its own; wait a bounded time for its mark.
+    for (int i = 0; i < 100 && !pathExists(installPath("launched.txt")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(readBytes(installPath("launched.txt")), "started\n");
+}
+
+TEST_F(PatchDialog, EscapeBeforeTheFirstTickPatchesNothing) {
+    CPatchApp app("qorvpatch");
+    app.setDialogSetup([](CPatchDlg&, DialogPatchView& view) {
+        platform::ProgressDialog* window = &view.window();
+        window->startTimer(7, 100, [window](unsigned) {
+            window->stopTimer(7);
+            window->pressKey("Escape");
+        });
+    });
+    auto before = snapshot(install);
+    EXPECT_NE(app.InitInstance({platform::kPatchTokenDefault}), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(snapshot(install), before);
+}
+
+}  // namespace

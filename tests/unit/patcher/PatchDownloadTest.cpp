@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "patcher/CPatchDlg.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/unit/patcher/PatchFixture.h"
+
+namespace {
+
+using PatchDownload = PatchFixture;
+
+const std::string kDownloadErrorText =
+    "Serious error(- File Downloading) occured during patch processing. \n\n Please try again.";
+
+std::string bytesOf(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return s;
+}
+
+TEST_F(PatchDownload, FullPatchIsAppliedByteForByte) {
+    writeBytes(installPath("table.dat"), "0123456789");
+    writeBytes(installPath("keep.txt"), "untouched");
+    // An odd length, long enough to arrive in many blocks.
+    const std::string big = bytesOf(300001);
+    const std::string archive = big + "WXYZ" + "tiny";
+    LoopbackHttpServer server;
+    server.route("/QorvPatch.txt", {200, archive});
+    server.route("/PatchInfo.txt", {200, patchList({{"493E1", "big.bin", "CREATE"},
+                                                    {"4", "table.dat", "APPEND"},
+                                                    {"0x4", "sub\\tiny.txt", "CREATE"}})});
+    ::mkdir(installPath("sub").c_str(), 0755);
+    auto dialog = makeDialog();
+    dialog->setServer(server.baseUrl());
+    EXPECT_EQ(dialog->RunPatchJob(), 0);
+    EXPECT_EQ(view.messages, (std::vector<std::string>{kCompletedText}));
+    EXPECT_EQ(readBytes(installPath("big.bin")), big);
+    EXPECT_EQ(readBytes(installPath("table.dat")), "WXYZ456789");
+    EXPECT_EQ(readBytes(installPath("sub/tiny.txt")), "tiny");
+    EXPECT_EQ(readBytes(installPath("keep.txt")), "untouched");
+    EXPECT_FALSE(pathExists(installPath(kPatchArchiveName)));
+    EXPECT_FALSE(pathExists(installPath(kPatchListName)));
+    ASSERT_EQ(launches.size(), 1u);
+
+    EXPECT_EQ(view.statuses[0], "Now Downloading QorvPatch._pc. Please wait...");
+    EXPECT_EQ(view.statuses[1], "QorvPatch._pc download completed.");
+    EXPECT_EQ(view.statuses[2], "Now Downloading PatchInfo.txt. Please wait...");
+    EXPECT_EQ(view.statuses[3], "   Download completed.");
+    EXPECT_EQ(view.progress.front(), 1);
+
+    auto requests = server.requests();
+    ASSERT_GE(requests.size(), 2u);
+    const auto& last = requests.back();
+    EXPECT_EQ(last.method, "GET");
+    EXPECT_EQ(last.path, "/PatchInfo.txt");
+    EXPECT_EQ(last.version, "HTTP/1.0");
+    EXPECT_NE(last.head.find("\r\nContent-Type:application/x-www-form-urlencoded"), std::string::npos);
+    EXPECT_NE(last.head.find("\r\nUser-Agent: qorvpatch"), std::string::npos);
+    EXPECT_EQ(requests[requests.size() - 2].path, "/QorvPatch.txt");
+}
+
+TEST_F(PatchDownload, FailedDownloadChangesNothing) {
+    const std::string list = patchList({{"4", "a.txt", "CREATE"}});
+    LoopbackHttpServer::Route archiveOk{200, "abcd"};
+    LoopbackHttpServer::Route listOk{200, list};
+    const struct {
+        const char* what;
+        bool routeArchive;
+        LoopbackHttpServer::Route archive;
+        bool routeList;
+        LoopbackHttpServer::Route list;
+        std::string message;
+    } cases[] = {
+        {"archive 404", false, {}, true, listOk, "QORV PATCH file NOT existed in server."},
+        {"list 404", true, archiveOk, false, {}, "QORV PATCH file NOT existed in server."},
+        {"archive 500", true, {500, "oops"}, true, listOk, "QORV PATCH file NOT existed in server."},
+        {"archive cut short", true, {200, std::string(1000, 'a'), 500}, true, listOk, "Error !! "},
+        {"list cut short", true, archiveOk, true, {200, list, 5}, "Error !! "},
+    };
+    for (const auto& c : cases) {
+        writeBytes(installPath("a.txt"), "old");
+        writeBytes(installPath(kPatchListName), "left from before");
+        auto before = snapshot(install);
+        LoopbackHttpServer server;
+        if (c.routeArchive) server.route("/QorvPatch.txt", c.archive);
+        if (c.routeList) server.route("/PatchInfo.txt", c.list);
+        view = RecordingView();
+        launches.clear();
+        auto dialog = makeDialog();
+        dialog->setServer(server.baseUrl());
+        EXPECT_NE(dialog->RunPatchJob(), 0) << c.what;
+        EXPECT_EQ(view.messages, (std::vector<std::string>{c.message, kDownloadErrorText})) << c.what;
+        EXPECT_EQ(snapshot(install), before) << c.what;
+        EXPECT_TRUE(launches.empty()) << c.what;
+    }
+}
+
+TEST_F(PatchDownload, UnreachableServer) {
+    int port;
+    {
+        LoopbackHttpServer closed;
+        port = closed.port();
+    }
+    auto dialog = makeDialog();
+    dialog->setServer("http://127.0.0.1:" + std::to_string(port));
+    EXPECT_NE(dialog->RunPatchJob(), 0);
+    EXPECT_EQ(view.messages, (std::vector<std::string>{"Network error! Can not connect server.", kDownloadErrorText}));
+    EXPECT_TRUE(snapshot(install).empty());
+}
+
+TEST_F(PatchDownload, InstallDirectoryMustBeUsable) {
+    const std::string registryError =
+        "Serious error(- Registry checking) occured during patch processing. \n\n Please try again.";
+    const std::string values[] = {"", "game", install + "/missing", std::string(300, 'x'), install + "/file"};
+    writeBytes(installPath("file"), "");
+    LoopbackHttpServer server;
+    for (const auto& value : values) {
+        setInstallDirValue(value);
+        view = RecordingView();
+        auto dialog = makeDialog();
+        dialog->setServer(server.baseUrl());
+        EXPECT_NE(dialog->RunPatchJob(), 0) << value;
+        EXPECT_EQ(view.messages, (std::vector<std::string>{"Please install Qorv.", registryError})) << value;
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(PatchDownload, MissingInstallKey) {
+    ::setenv("QORV_REGISTRY", root.file("empty.ini").c_str(), 1);
+    ::setenv("LC_ALL", "ko_KR.UTF-8", 1);
+    auto dialog = makeDialog();
+    EXPECT_NE(dialog->RunPatchJob(), 0);
+    EXPECT_EQ(view.messages,
+              (std::vector<std::string>{"Qorv가 인스톨 되어 있지 않습니다.",
+                                        "레지스트리가 손상되었습니다. \n\n 패치를 다시 실행하시거나 Qorv를 다시 "
+                                        "인스톨 해주시기 바랍니다."}));
+    ::unsetenv("LC_ALL");
+}
+
+TEST(PatchProgress, ArchivePositionTable) {
+    const struct {
+        uint64_t saved;
+        int position;
+    } cases[] = {
+        {0, 0},           {79999, 0},          {80000, 1},          {4000000, 50},
+        {7440000, 93},    {7520000, 94},       {9599999, 94},       {9600000, 96},
+        {11999999, 96},   {12000000, 98},      {14399999, 98},      {14400000, 99},
+        {1000000000000ull, 99}, {~0ull, 99},
+    };
+    for (const auto& c : cases) EXPECT_EQ(archiveProgressPosition(c.saved), c.position) << c.saved;
+}
+
+}  // namespace
