@@ -3,8 +3,9 @@
 
 // The installer keeps the install directory as the default value of this key.
 inline constexpr char kInstallDirKey[] = "SOFTWARE\\QorvArena\\dstdir";
-// Where the patch archive and list are fetched from, unless the store names another server.
-inline constexpr char kPatchServerDefault[] = "http://patch.qorv.example/";
+// Where the patch archive and list are fetched from, unless the store names another server;
+// https, so that what is installed and then run comes from the server it names.
+inline constexpr char kPatchServerDefault[] = "https://patch.qorv.example/";
 // The install directory's longest text; a longer value is refused, never cut.
 inline constexpr size_t kInstallDirMax = 255;
 

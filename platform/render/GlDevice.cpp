@@ -7,6 +7,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/render/Display.h"
+
 namespace platform::render {
 namespace {
 
@@ -23,6 +25,9 @@ void main() {
     vec4 p = uProjection * (uWorld * vec4(aPosition, 1.0));
     // The game's projections put depth from 0 to w; OpenGL clips from -w to w.
     p.z = 2.0 * p.z - p.w;
+    // The target is kept top row first, as the game's device had it, so that ties on
+    // triangle edges go the same way (top and left edges in).
+    p.y = -p.y;
     // Pixel centres on integer coordinates: half a pixel right and down.
     p.xy += uPixel * p.w;
     gl_Position = p;
@@ -194,15 +199,10 @@ bool GlDevice::open(SDL_Window* window, GlDeviceStatus* status, std::string* err
         return false;
     };
     if (!window) {
-        // A device of its own keeps video and the OpenGL library for the rest of the process:
-        // unloading the driver at every device would leave its allocations unreachable.
+        // A device of its own keeps video and the OpenGL library for the rest of the process.
         if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return fail(GlDeviceStatus::NoVideo, "no video");
-        static bool libraryHeld = false;
-        if (!libraryHeld) {
-            if (SDL_GL_LoadLibrary(nullptr) != 0) return fail(GlDeviceStatus::NoContext, "no OpenGL library");
-            libraryHeld = true;
-        }
+        if (!holdOpenGlLibrary()) return fail(GlDeviceStatus::NoContext, "no OpenGL library");
     } else if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         return fail(GlDeviceStatus::NoVideo, "no video");
     }
@@ -304,10 +304,10 @@ void GlDevice::applyState() {
     dirty_ = false;
     const RenderState& s = state_;
     int w = std::max(1, s.viewport[2]), h = std::max(1, s.viewport[3]);
-    // Viewport rows count from the top of the target; OpenGL's from the bottom.
-    glViewport(s.viewport[0], targetHeight - (s.viewport[1] + h), w, h);
+    // Rows count from the top in the target and in the viewport alike.
+    glViewport(s.viewport[0], s.viewport[1], w, h);
     glDepthRange(s.depthMin, s.depthMax);
-    glUniform2f(uPixel_, 1.0f / static_cast<float>(w), -1.0f / static_cast<float>(h));
+    glUniform2f(uPixel_, 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
     if (s.depthTest)
         glEnable(GL_DEPTH_TEST);
     else
@@ -323,8 +323,8 @@ void GlDevice::applyState() {
     } else {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        // Front is the winding that stays.
-        glFrontFace(s.cull == Cull::Clockwise ? GL_CCW : GL_CW);
+        // Front is the winding that stays; the flipped rows turn the winding OpenGL sees.
+        glFrontFace(s.cull == Cull::Clockwise ? GL_CW : GL_CCW);
     }
     glPolygonMode(GL_FRONT_AND_BACK, s.fill == Fill::Point ? GL_POINT : s.fill == Fill::Wireframe ? GL_LINE : GL_FILL);
 
@@ -445,7 +445,8 @@ void GlDevice::present() {
         glViewport(0, 0, w, h);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        glBlitFramebuffer(0, 0, targetWidth, targetHeight, x0, y0, x0 + dw, y0 + dh, GL_COLOR_BUFFER_BIT,
+        // The target's first row is the top of the picture; the window's is the bottom.
+        glBlitFramebuffer(0, 0, targetWidth, targetHeight, x0, y0 + dh, x0 + dw, y0, GL_COLOR_BUFFER_BIT,
                           dw == targetWidth && dh == targetHeight ? GL_NEAREST : GL_LINEAR);
         SDL_GL_SwapWindow(window_);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -459,17 +460,13 @@ bool GlDevice::readFrame(std::vector<std::uint16_t>& rgb565) {
     const size_t n = static_cast<size_t>(targetWidth) * targetHeight;
     rgb565.resize(n);
     if (target565_) {
-        std::vector<std::uint16_t> rows(n);
-        glReadPixels(0, 0, targetWidth, targetHeight, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rows.data());
-        for (int y = 0; y < targetHeight; ++y)
-            std::memcpy(&rgb565[static_cast<size_t>(y) * targetWidth],
-                        &rows[static_cast<size_t>(targetHeight - 1 - y) * targetWidth], targetWidth * 2);
+        glReadPixels(0, 0, targetWidth, targetHeight, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rgb565.data());
     } else {
         std::vector<std::uint8_t> rows(n * 3);
         glReadPixels(0, 0, targetWidth, targetHeight, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
         for (int y = 0; y < targetHeight; ++y)
             for (int x = 0; x < targetWidth; ++x) {
-                const std::uint8_t* p = &rows[(static_cast<size_t>(targetHeight - 1 - y) * targetWidth + x) * 3];
+                const std::uint8_t* p = &rows[(static_cast<size_t>(y) * targetWidth + x) * 3];
                 rgb565[static_cast<size_t>(y) * targetWidth + x] =
                     static_cast<std::uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
             }

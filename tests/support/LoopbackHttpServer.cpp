@@ -97,6 +97,8 @@ void LoopbackHttpServer::answer(int fd) {
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n <= 0) return;
         head.append(buf, static_cast<size_t>(n));
+        // Not a request line (a TLS hello, say): close at once.
+        if (head[0] < 'A' || head[0] > 'Z') return;
     }
     Request request;
     request.head = head.substr(0, head.find("\r\n\r\n"));
