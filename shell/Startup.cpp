@@ -30,7 +30,6 @@ int desktopHeight = 0;
 int desktopBits = 0;
 int simpleMenu = 0;
 int inputCreated = 0;
-int soundEnabled = 0;
 float virtualScaleX = 1.0f;
 float virtualScaleY = 1.0f;
 int screenCentreX = 320;

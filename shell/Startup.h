@@ -15,7 +15,6 @@ extern int desktopHeight;
 extern int desktopBits;
 extern int simpleMenu;
 extern int inputCreated;
-extern int soundEnabled;
 extern float virtualScaleX;
 extern float virtualScaleY;
 extern int screenCentreX;
