@@ -16,14 +16,16 @@ void SDLCALL gainEffect(int, void* stream, int len, void* udata) {
     float left = gains->left.load(std::memory_order_relaxed);
     float right = gains->right.load(std::memory_order_relaxed);
     if (left == 1.0f && right == 1.0f) return;
-    auto* s = static_cast<int16_t*>(stream);
-    int n = len / static_cast<int>(sizeof(int16_t));
-    for (int i = 0; i + 1 < n; i += 2) {
-        s[i] = static_cast<int16_t>(static_cast<float>(s[i]) * left);
-        s[i + 1] = static_cast<int16_t>(static_cast<float>(s[i + 1]) * right);
-    }
+    MixerSink::applyGains(static_cast<int16_t*>(stream), len / static_cast<int>(2 * sizeof(int16_t)), left, right);
 }
 }  // namespace
+
+void MixerSink::applyGains(int16_t* s, int frames, float left, float right) {
+    for (int i = 0; i < frames; ++i) {
+        s[2 * i] = static_cast<int16_t>(static_cast<float>(s[2 * i]) * left);
+        s[2 * i + 1] = static_cast<int16_t>(static_cast<float>(s[2 * i + 1]) * right);
+    }
+}
 
 std::unique_ptr<MixerSink> MixerSink::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
@@ -93,7 +95,7 @@ bool MixerSink::voiceSounding(int set, int voice, const Voice& v) {
     return c.set == set && c.voice == voice && Mix_Playing(v.channel);
 }
 
-void MixerSink::applyGains(const Voice& v, Gains& gains) {
+void MixerSink::setGains(const Voice& v, Gains& gains) {
     double left, right;
     gainsOfPan(v.pan, left, right);
     double volume = gainOfVolume(v.volume);
@@ -106,7 +108,7 @@ void MixerSink::setVoiceVolume(int set, int voice, int hundredthsDb) {
     if (!s || voice < 0 || voice >= static_cast<int>(s->voices.size())) return;
     Voice& v = s->voices[static_cast<size_t>(voice)];
     v.volume = hundredthsDb;
-    if (voiceSounding(set, voice, v)) applyGains(v, channels_[static_cast<size_t>(v.channel)]->gains);
+    if (voiceSounding(set, voice, v)) setGains(v, channels_[static_cast<size_t>(v.channel)]->gains);
 }
 
 void MixerSink::setVoicePan(int set, int voice, int pan) {
@@ -114,7 +116,7 @@ void MixerSink::setVoicePan(int set, int voice, int pan) {
     if (!s || voice < 0 || voice >= static_cast<int>(s->voices.size())) return;
     Voice& v = s->voices[static_cast<size_t>(voice)];
     v.pan = pan;
-    if (voiceSounding(set, voice, v)) applyGains(v, channels_[static_cast<size_t>(v.channel)]->gains);
+    if (voiceSounding(set, voice, v)) setGains(v, channels_[static_cast<size_t>(v.channel)]->gains);
 }
 
 int MixerSink::freeChannel() {
@@ -141,7 +143,7 @@ void MixerSink::playVoice(int set, int voice) {
     // in place before the first sample is mixed.
     Mix_HaltChannel(ch);
     Mix_UnregisterAllEffects(ch);
-    applyGains(v, c.gains);
+    setGains(v, c.gains);
     c.set = set;
     c.voice = voice;
     v.channel = ch;

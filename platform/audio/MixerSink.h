@@ -35,6 +35,9 @@ public:
     int playingVoices();
     int liveSets();
 
+    // Scales interleaved 16-bit stereo frames: left samples first, then right.
+    static void applyGains(int16_t* samples, int frames, float left, float right);
+
     struct Gains {
         std::atomic<float> left{1.0f};
         std::atomic<float> right{1.0f};
@@ -62,7 +65,7 @@ private:
     Set* findSet(int set);
     bool voiceSounding(int set, int voice, const Voice& v);
     int freeChannel();
-    void applyGains(const Voice& v, Gains& gains);
+    void setGains(const Voice& v, Gains& gains);
     void sweepReleased();
     void freeSet(Set& s);
 

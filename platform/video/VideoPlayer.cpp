@@ -40,16 +40,21 @@ struct Screen {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     SDL_Rect dest{0, 0, 0, 0};
+    SDL_Window* glWindow = nullptr;  // an OpenGL context current before, given back after
+    SDL_GLContext glContext = nullptr;
 
     ~Screen() {
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
+        if (glContext) SDL_GL_MakeCurrent(glWindow, glContext);
         if (ownWindow && window) SDL_DestroyWindow(window);
     }
 
     // Presentation of its own on the window: an SDL renderer, never the game's device.
     void open(void* sdlWindow, int width, int height, int videoWidth, int videoHeight) {
         window = static_cast<SDL_Window*>(sdlWindow);
+        glWindow = SDL_GL_GetCurrentWindow();
+        glContext = SDL_GL_GetCurrentContext();
         if (!window) {
             // Video stays up for the rest of the process: the ending video is the last thing shown,
             // and quitting it would unload a driver whose allocations are still held.

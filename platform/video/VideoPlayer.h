@@ -16,7 +16,8 @@ struct PlayClock {
 };
 
 // Shows the file in the SDL window (an SDL_Window*) scaled to (0, 0, width, height), or,
-// with no window, in a full-screen window of its own; a size of 0 means the whole window.
+// with no window, full screen in a window of its own at the desktop's size; a size of 0
+// means the whole window.
 // The sound track plays with it. Blocks until the end or until Escape is held; meanwhile
 // only key events are taken from the queue (into the input layer), the rest wait there.
 PlayResult playVideo(void* sdlWindow, const std::string& file, int width, int height, const PlayClock& clock = {});

@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <sstream>
 
+#include "MusicData.h"
 #include "Registry.h"
 #include "Synth.h"
 
 namespace qorvdata {
-namespace {
-constexpr int kMusicRate = 44100;
 
 bool encodeMp3(const std::vector<int16_t>& samples, std::string& out) {
     lame_global_flags* gf = lame_init();
@@ -36,6 +35,8 @@ bool encodeMp3(const std::vector<int16_t>& samples, std::string& out) {
     lame_close(gf);
     return ok;
 }
+
+namespace {
 
 bool buildMusic(const GameContext& context) {
     std::string path = context.contentDir + "/music/tracks.txt";

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/AudioSettings.h"
 #include "engine/Music.h"
 #include "platform/audio/RecordingSoundSink.h"
 #include "platform/base/GamePath.h"
 #include "tests/support/TempDir.h"
+#include "tools/qorvdata/MusicData.h"
 
 using platform::audio::RecordingSoundSink;
 using Kind = RecordingSoundSink::Kind;
@@ -85,4 +90,24 @@ TEST_F(MusicFixture, StreamThatCannotBeBuiltReturnsZero) {
     EXPECT_EQ(starts(), 0u);
     stopMusic();
     EXPECT_TRUE(sink.eventsOf(Kind::closeMusic).empty());
+}
+
+TEST(MusicOnTheDevice, ShortTrackRestartsAfterItsEnd) {
+    TempDir dir;
+    ScopedChdir in(dir.path());
+    std::vector<int16_t> tone(static_cast<size_t>(qorvdata::kMusicRate / 5), 3000);  // 0.2 s
+    std::string mp3;
+    ASSERT_TRUE(qorvdata::encodeMp3(tone, mp3));
+    ASSERT_TRUE(platform::writeFileAtomically("short.mp3", mp3.data(), mp3.size()));
+    platform::audio::SoundSink* sink = platform::audio::openAudio();
+    if (!sink) GTEST_SKIP() << "no audio device, not even the dummy one";
+    ASSERT_EQ(playMusicBy("short.mp3"), 1);
+    EXPECT_FALSE(sink->musicAtEnd());
+    bool ended = false;
+    for (Uint64 end = SDL_GetTicks64() + 5000; !ended && SDL_GetTicks64() < end; SDL_Delay(10)) ended = sink->musicAtEnd();
+    ASSERT_TRUE(ended);
+    loopMusic();
+    EXPECT_FALSE(sink->musicAtEnd());
+    stopMusic();
+    platform::audio::closeAudio();
 }

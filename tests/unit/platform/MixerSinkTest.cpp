@@ -114,3 +114,14 @@ TEST_F(MixerFixture, DemoMusicOpensAndPlays) {
     sink->closeMusic();
     EXPECT_FALSE(sink->openMusic(std::string(game) + "/Music/none.mp3"));
 }
+
+TEST(SoundLaw, PanToTheRightLowersTheLeftSamples) {
+    double left, right;
+    platform::audio::gainsOfPan(2000, left, right);
+    int16_t frames[] = {10000, 10000, -20000, -20000};
+    MixerSink::applyGains(frames, 2, static_cast<float>(left), static_cast<float>(right));
+    EXPECT_EQ(frames[0], 1000);
+    EXPECT_EQ(frames[1], 10000);
+    EXPECT_EQ(frames[2], -2000);
+    EXPECT_EQ(frames[3], -20000);
+}
