@@ -3,11 +3,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <cstring>
 
 #include "engine/GL.h"
+#include "engine/Video.h"
 #include "platform/base/Counter.h"
 #include "platform/base/MessageBox.h"
+#include "platform/base/PatchToken.h"
+#include "platform/process/Process.h"
+#include "platform/registry/RegistryStore.h"
 #include "platform/window/InstanceLock.h"
 #include "platform/window/SystemLocale.h"
 #include "shell/CommandLine.h"
@@ -142,13 +148,37 @@ void postQuit(int exitMode) {
     platform::postMessage(mainWindow, platform::kMsgClose, 0, 0);
 }
 
-void runExitMode(int exitMode) {
+std::string patchToken() {
+    // The store's value, when set, overrides the built-in word, as the downloader reads it.
+    platform::RegistryKey key;
+    if (platform::openRegistryKey(platform::kPatchSettingsKey, key) == platform::RegistryStatus::ok) {
+        char value[64] = {};
+        uint32_t type = 0, size = sizeof value - 1;
+        if (platform::queryRegistryValue(key, platform::kPatchTokenValue, &type, value, &size) ==
+                platform::RegistryStatus::ok &&
+            type == platform::kRegistryString && value[0] != '\0')
+            return std::string(value, strnlen(value, size));
+    }
+    return platform::kPatchTokenDefault;
+}
+
+int runExitMode(int exitMode) {
+    std::error_code ec;
     switch (exitMode) {
-    case EXIT_RESTART:
-    case EXIT_PATCH:
+    case EXIT_RESTART: {
+        // The game's own program again, so a change that needs a restart takes effect.
+        std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? -1 : platform::spawnProgram(self.string(), {});
+    }
+    case EXIT_PATCH: {
+        std::filesystem::path folder = std::filesystem::current_path(ec);
+        return ec ? -1 : platform::spawnProgram((folder / "qorvpatch").string(), {patchToken()});
+    }
     case EXIT_ENDING:
+        playVideoBy(nullptr, "initdata/battle.sra", desktopWidth, desktopHeight);
+        return -1;
     default:
-        break;
+        return -1;
     }
 }
 

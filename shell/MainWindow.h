@@ -59,8 +59,9 @@ void postQuit(int exitMode);
 // 1 Korean, 2 English, from a locale name such as "ko_KR.UTF-8".
 int languageFromLocale(const char* localeName);
 
-// What the closing window starts for an exit mode (nothing for EXIT_QUIT and unknown modes).
-void runExitMode(int exitMode);
+// What the closing window starts for an exit mode: the id of a program it started, else -1
+// (EXIT_QUIT and unknown modes start nothing; the ending video plays before it returns).
+int runExitMode(int exitMode);
 
 // The flags of one lobby socket notification other than a close.
 void applyLobbyStatuses(unsigned message, const struct LobbyStatuses& statuses);

@@ -1,20 +1,26 @@
 #include "shell/ScreenState.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/GL.h"
+#include "engine/Input.h"
+#include "engine/Music.h"
 #include "platform/base/GamePath.h"
+#include "shell/CharacterProfiles.h"
 #include "shell/Clock.h"
 #include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
+#include "shell/MapInfo.h"
 #include "shell/MenuMouse.h"
 #include "shell/MenuView.h"
 #include "shell/RegistrySettings.h"
 #include "shell/SettingsRecords.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
+#include "shell/TextTable.h"
 
 ShellHooks shellHooks;
 
@@ -79,6 +85,12 @@ R ask(R (*fn)(P...), A... args) {
     return fn ? fn(args...) : R{};
 }
 
+constexpr const char* kMenuMusic = "music/menu.mp3";
+
+void reloadCharacterProfiles() {
+    if (!loadCharacterProfiles(dataFolder, language)) std::exit(-1);
+}
+
 void setMenuCamera(float eyeZ, float targetZ) {
     menuCameraPosition[0] = menuCameraPosition[1] = 0.0f;
     menuCameraPosition[2] = eyeZ;
@@ -95,7 +107,7 @@ void startMenuTunnel(int mode, int shortSegment) {
 void closeTextEntry() {
     textEntryActive = 0;
     call(shellHooks.resetKeyInput);
-    call(shellHooks.createKeyboard);
+    createKeyboard();
 }
 
 void leaveNetworkGame(bool keepLadderLink) {
@@ -135,7 +147,7 @@ void resetMenuFrameTiming() {
 }
 
 void gameTick() {
-    call(shellHooks.loopMusic);
+    loopMusic();
     if (inputCooldown > 0.0f) inputCooldown -= frameFactor;
     dispatchTick();
 }
@@ -152,7 +164,7 @@ void dispatchTick() {
     }
     if (!textEntryActive) {
         call(shellHooks.pollMenuMouse);
-        call(shellHooks.acquireKeyboard);
+        acquireKeyboard();
     }
     if (ask(shellHooks.processMode) == 0) endStage();
 }
@@ -216,7 +228,7 @@ void runMenuFrame() {
 void showNotice(int line) {
     noticeOpen = 1;
     std::memset(noticeText, 0, sizeof noticeText);
-    const char* text = ask(shellHooks.textLine, line);
+    const char* text = line >= 0 && line < kTextTableLines ? textTable[line] : nullptr;
     if (text) {
         // Cut to the box, never between the two bytes of a Korean character.
         size_t n = 0;
@@ -296,7 +308,7 @@ void onLadderServerLost() {
 }
 
 int mapFileExist(int mapIndex) {
-    const char* name = ask(shellHooks.mapName, mapIndex);
+    const char* name = mapIndex >= 0 && mapIndex < mapCount ? mapInfo[mapIndex].name : nullptr;
     if (!name || std::strlen(name) < 2) return 0;
     FILE* f = platform::openGameFile(std::string("map/") + name + ".bfd", "rb");
     if (!f) return 0;
@@ -330,7 +342,7 @@ void startStage() {
     switch (GameOrigin) {
     case 1:
         call(shellHooks.wrapHangarPartIndexes);
-        call(shellHooks.loadCharacterProfiles);
+        reloadCharacterProfiles();
         call(shellHooks.setGameNameFromPlayer);
         call(shellHooks.wrapPartIndexes);
         call(shellHooks.startPlayBy, ask(shellHooks.hostsSession) ? 0 : 1, 1);
@@ -338,7 +350,7 @@ void startStage() {
     case 2: {
         bool topLevel = ask(shellHooks.onlineCharacterLevel) == kTopLevel;
         if (!topLevel) call(shellHooks.wrapPartIndexes);
-        call(shellHooks.loadCharacterProfiles);
+        reloadCharacterProfiles();
         call(shellHooks.setGameNameFromLadder);
         if (!topLevel) call(shellHooks.wrapHangarPartIndexes);
         call(shellHooks.startPlayBy, ask(shellHooks.hostsSession) ? 0 : 1, 1);
@@ -351,7 +363,7 @@ void startStage() {
     default:
         break;
     }
-    call(shellHooks.setStageNameBy, ask(shellHooks.mapName, map));
+    call(shellHooks.setStageNameBy, map >= 0 && map < mapCount ? static_cast<const char*>(mapInfo[map].name) : "");
 }
 
 void endStage() {
@@ -366,7 +378,7 @@ void endStage() {
     case 1:
         if (ask(shellHooks.hostsSession)) call(shellHooks.announceSessionEnd);
         returnToArenaLobby();
-        call(shellHooks.playMenuMusic);
+        playMusicBy(kMenuMusic);
         break;
     case 2:
         if (ask(shellHooks.hostsSession)) {
@@ -380,7 +392,7 @@ void endStage() {
         } else {
             returnToMainMenu();
         }
-        call(shellHooks.playMenuMusic);
+        playMusicBy(kMenuMusic);
         break;
     case 3: {
         int progress = ask(shellHooks.skirmishProgress);
@@ -388,19 +400,19 @@ void endStage() {
             call(shellHooks.setSkirmishProgress, 16);
             call(shellHooks.saveProfile);
             writeEndMode(1);
-            call(shellHooks.stopMusic);
+            stopMusic();
             postQuit(EXIT_ENDING);
         } else {
             writeEndMode(progress >= 16 ? 1 : 0);
             call(shellHooks.saveProfile);
             returnToStageSelect();
-            call(shellHooks.playMenuMusic);
+            playMusicBy(kMenuMusic);
         }
         break;
     }
     default:
         returnToMainMenu();
-        call(shellHooks.playMenuMusic);
+        playMusicBy(kMenuMusic);
         break;
     }
     if (ask(shellHooks.takeMissingStageFlag)) showNotice(kMissingStageNotice);

@@ -73,20 +73,12 @@ struct ShellHooks {
 
     // Engine and settings services that the shell calls directly once they are linked.
     void (*adoptDisplayWindow)() = nullptr;  // the display window takes over the main window
-    void (*acquireKeyboard)() = nullptr;
-    void (*createKeyboard)() = nullptr;
-    void (*loopMusic)() = nullptr;
-    void (*playMenuMusic)() = nullptr;
-    void (*stopMusic)() = nullptr;
-    void (*loadCharacterProfiles)() = nullptr;
-    const char* (*textLine)(int line) = nullptr;
 
     // The Console.
     int (*processMode)() = nullptr;
     void (*startPlayBy)(int role, int kind) = nullptr;
     void (*setStageNameBy)(const char* name) = nullptr;
     int (*takeMissingStageFlag)() = nullptr;  // the loading process could not find the stage file
-    const char* (*mapName)(int mapIndex) = nullptr;
     int (*currentMapIndex)() = nullptr;
 };
 

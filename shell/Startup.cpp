@@ -1,22 +1,32 @@
 #include "shell/Startup.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/GL.h"
+#include "engine/Input.h"
 #include "engine/MathFunction.h"
+#include "engine/Music.h"
+#include "engine/SoundBuffer.h"
+#include "engine/SoundTable.h"
 #include "platform/base/MessageBox.h"
 #include "platform/window/Window.h"
 #include "shell/Clock.h"
+#include "shell/CharacterProfiles.h"
 #include "shell/ConfigFile.h"
 #include "shell/DefaultKeys.h"
 #include "shell/Hangul.h"
 #include "shell/MainWindow.h"
+#include "shell/MapInfo.h"
 #include "shell/MenuMouse.h"
 #include "shell/RegistrySettings.h"
 #include "shell/ScreenState.h"
 #include "shell/ServerSelection.h"
 #include "shell/SettingsRecords.h"
 #include "shell/ShellHooks.h"
+#include "shell/ShortLabels.h"
+#include "shell/SkirmishInfo.h"
+#include "shell/TextTable.h"
 
 char dataFolder[261] = {};
 char mapInfoFolder[261] = {};
@@ -59,10 +69,7 @@ struct DisplayChangeText {
 constexpr DisplayChangeText kDisplayChangeTexts[] = {{1, 103}, {-4, 104}, {-5, 105}, {-1, 106}, {-2, 107}, {-3, 108}};
 constexpr int kDisplayChangeCaption = 100;
 
-const char* textLine(int line) {
-    const char* text = shellHooks.textLine ? shellHooks.textLine(line) : nullptr;
-    return text ? text : "";
-}
+const char* textLine(int line) { return line >= 0 && line < kTextTableLines ? textTable[line] : ""; }
 }  // namespace
 
 bool videoModeSize(int mode, int& width, int& height) {
@@ -147,7 +154,7 @@ int initWindow() {
     screenWidth = platform::kClientWidth;
     screenHeight = platform::kClientHeight;
     initFolders();
-    // The text table is read here once the start-up tables exist.
+    if (!loadTextMessages(dataFolder, language)) std::exit(-1);
     if (!platform::readDesktopMode(desktopWidth, desktopHeight, desktopBits)) return 0;
     setDefaultKeys();
     loadConfig(dataFolder);
@@ -180,13 +187,29 @@ int initGame() {
     initMathFunction();
     readCharacterSettings();
     call(shellHooks.resetHangarSelection);
+    // A missing or damaged start-up table has shown its box; the program ends there.
+    if (!loadCharacterProfiles(dataFolder, language) || !loadMapInfo(mapInfoFolder) || !loadSkirmishInfo(dataFolder))
+        std::exit(-1);
+    copyShortLabels();
     call(shellHooks.scanProfiles);
     initClock();
     ksConversion = 1;
     call(shellHooks.setLongTunnelSegment, 0);
+    if (!inputCreated) {
+        if (!initInput(mainWindow, nullptr)) {
+            platform::showMessageBox(textLine(101), textLine(112));
+            return 0;
+        }
+        inputCreated = 1;
+    }
+    // Without a sound device the game runs silently.
+    initSound(mainWindow);
     menuCursorX = 310;
     menuCursorY = 230;
     menuFov = 45.0f;
+    // The six texture sets, the pen, the font textures and the item archives follow here
+    // once the texture sets exist; the Console is created by its own subsystem.
+    if (soundEnabled) initSoundTable("Data/Sound.dat", 100);
     menuCameraPosition[0] = menuCameraPosition[1] = 0.0f;
     menuCameraPosition[2] = 500.0f;
     menuCameraTarget[0] = menuCameraTarget[1] = 0.0f;
@@ -204,4 +227,11 @@ int initGame() {
     return 1;
 }
 
-void shutdownGame() { changeDisplayMode(desktopWidth, desktopHeight, 0, desktopBits); }
+void shutdownGame() {
+    changeDisplayMode(desktopWidth, desktopHeight, 0, desktopBits);
+    platform::showSystemCursor(true);
+    releaseInput();
+    stopMusic();
+    releaseSoundTable();
+    releaseSound();
+}

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/input/SdlInput.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
@@ -55,14 +57,6 @@ void loadFromEnvironment() {
     for (const std::string& e : errors) std::fprintf(stderr, "QORV_INPUT_SCRIPT %s: %s\n", path, e.c_str());
 }
 
-SDL_Event makeScriptKeyEvent(int code, bool down) {
-    // Scan codes are mapped by the input layer; until it is linked, keys cannot be scripted.
-    (void)code;
-    (void)down;
-    std::fprintf(stderr, "QORV_INPUT_SCRIPT: key events are not available in this build\n");
-    return SDL_Event{};
-}
-
 void pushText(const std::string& text) {
     // SDL carries at most 31 bytes per event; split only between UTF-8 characters.
     size_t pos = 0;
@@ -83,24 +77,20 @@ void push(const ScriptEvent& ev) {
     SDL_Event e{};
     switch (ev.kind) {
     case ScriptEvent::key:
-        e = makeScriptKeyEvent(ev.a, ev.b != 0);
-        if (e.type == 0) return;
+        e = input::makeKeyEvent(ev.a, ev.b != 0);
+        if (e.key.keysym.scancode == SDL_SCANCODE_UNKNOWN) {
+            std::fprintf(stderr, "QORV_INPUT_SCRIPT: no key has the code %d\n", ev.a);
+            return;
+        }
         break;
     case ScriptEvent::mouse:
-        e.type = SDL_MOUSEMOTION;
-        e.motion.xrel = ev.a;
-        e.motion.yrel = ev.b;
+        e = input::makeMotionEvent(ev.a, ev.b);
         break;
     case ScriptEvent::button:
-        e.type = ev.b ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = static_cast<uint8_t>(ev.a == 1 ? SDL_BUTTON_LEFT : ev.a == 2 ? SDL_BUTTON_RIGHT : SDL_BUTTON_MIDDLE);
-        e.button.state = ev.b ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
+        e = input::makeButtonEvent(ev.a, ev.b != 0);
         break;
     case ScriptEvent::wheel:
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.y = ev.a;
-        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        e = input::makeWheelEvent(ev.a);
         break;
     case ScriptEvent::typed:
         pushText(ev.text);

@@ -14,6 +14,7 @@
 
 #include "platform/base/Counter.h"
 #include "platform/base/MessageBox.h"
+#include "platform/input/SdlInput.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/window/FrameCapture.h"
 #include "platform/window/InputScript.h"
@@ -128,8 +129,8 @@ void translateEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (w)
-            enqueue(w, e.type == SDL_KEYDOWN ? kMsgKeyDown : kMsgKeyUp, static_cast<uintptr_t>(e.key.keysym.scancode),
-                    keyModifiers(e.key.keysym.mod));
+            enqueue(w, e.type == SDL_KEYDOWN ? kMsgKeyDown : kMsgKeyUp,
+                    static_cast<uintptr_t>(input::scanCodeFromSdl(e.key.keysym.scancode)), keyModifiers(e.key.keysym.mod));
         break;
     case SDL_TEXTINPUT:
         if (w) {
@@ -301,7 +302,10 @@ void pumpEvents() {
     if (s.videoReady) {
         pushScriptedEvents(s.pass);
         SDL_Event e;
-        while (SDL_PollEvent(&e)) translateEvent(e);
+        while (SDL_PollEvent(&e)) {
+            input::handleEvent(e);  // the polled keyboard and mouse
+            translateEvent(e);
+        }
     }
     if (s.window) {
         for (unsigned id : s.timers.takeDue(nowMilliseconds())) enqueue(s.window, kMsgTimer, id);

@@ -14,7 +14,7 @@ enum : unsigned {
     kMsgClose = 0x0010,
     kMsgQuit = 0x0012,       // wParam: the exit code; ends the main loop
     kMsgActivateApp = 0x001C,  // wParam: 1 gained, 0 lost the focus
-    kMsgKeyDown = 0x0100,    // wParam: SDL scancode, lParam: key modifiers (kKey...)
+    kMsgKeyDown = 0x0100,    // wParam: the game's key scan code, lParam: modifiers (kKey...)
     kMsgKeyUp = 0x0101,
     kMsgChar = 0x0102,       // lParam: const char* typed text (UTF-8), valid during dispatch
     kMsgSysCommand = 0x0112,  // wParam: the command; never acted on by the game

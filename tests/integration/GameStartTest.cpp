@@ -98,9 +98,13 @@ TEST(GameStart, AnUnreadableInputScriptIsReportedAndTheRunGoesOn) {
     env.push_back({"QORV_INPUT_SCRIPT", dir.file("missing.txt")});
     ProgramRun game;
     ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, gameDir(), env));
-    ASSERT_TRUE(waitForInstance(dir, 30.0)) << game.errors();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(game.running());
-    game.terminate();
+    // The script is read at the first pass of the main loop.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (game.errors().find("QORV_INPUT_SCRIPT") == std::string::npos && game.running() &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_NE(game.errors().find("QORV_INPUT_SCRIPT"), std::string::npos) << game.errors();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(game.running());  // and the run goes on
+    game.terminate();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,11 +13,15 @@
 #include "shell/Clock.h"
 #include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
+#include "shell/MapInfo.h"
+#include "shell/TextTable.h"
+#include "tools/qorvdata/CharacterProfileWriter.h"
 #include "shell/MenuView.h"
 #include "shell/RegistrySettings.h"
 #include "shell/ScreenState.h"
 #include "shell/SettingsRecords.h"
 #include "shell/ShellHooks.h"
+#include "shell/Startup.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -76,6 +81,12 @@ struct ScreenMachine : ::testing::Test {
         runMenuFrame();
     }
 };
+
+void useMap(const char* name) {
+    std::snprintf(mapInfo[0].name, sizeof mapInfo[0].name, "%s", name);
+    mapCount = 1;
+    shellHooks.currentMapIndex = [] { return 0; };
+}
 
 void installCountingScreens() {
     setScreenHandlers(SCREEN_MAIN_MENU, {[] { note("main.enter"); }, [] { note("main.frame"); },
@@ -199,8 +210,6 @@ TEST_F(ScreenMachine, MenuTimeWrapsPastAMillion) {
 }
 
 TEST_F(ScreenMachine, NoticeIsCutToItsBoxAndStopsAGameConnectWalk) {
-    static std::string line;
-    shellHooks.textLine = [](int) { return line.c_str(); };
     struct Case {
         std::string text;
         size_t kept;
@@ -212,7 +221,7 @@ TEST_F(ScreenMachine, NoticeIsCutToItsBoxAndStopsAGameConnectWalk) {
         {std::string(77, 'a') + "\xC7\xD1" + "b", 79},
     };
     for (const Case& c : cases) {
-        line = c.text;
+        std::snprintf(textTable[6], sizeof textTable[6], "%s", c.text.c_str());
         GameConnectStep = 104;
         showNotice(6);
         EXPECT_EQ(noticeOpen, 1);
@@ -225,7 +234,7 @@ TEST_F(ScreenMachine, NoticeIsCutToItsBoxAndStopsAGameConnectWalk) {
 TEST_F(ScreenMachine, MissingMapReturnsToTheScreenOfItsOrigin) {
     TempDir dir;
     ScopedChdir cd(dir.path());
-    shellHooks.mapName = [](int) { return "arena01"; };
+    useMap("arena01");
     shellHooks.startPlayBy = [](int, int) { note("startPlay"); };
     struct Case {
         int origin;
@@ -251,9 +260,16 @@ TEST_F(ScreenMachine, StageStartsByOrigin) {
     FILE* f = std::fopen(dir.file("Map/arena01.bfd").c_str(), "wb");  // found case-blind
     ASSERT_NE(f, nullptr);
     std::fclose(f);
+    // The lobby starts read the character profiles again.
+    std::filesystem::create_directories(dir.file("initdata"));
+    std::string profiles, error;
+    ASSERT_TRUE(qorvdata::buildCharacterProfiles({{"Pilot", "One", 0, 1, {}}}, profiles, error)) << error;
+    std::ofstream(dir.file("initdata/profeng.dat"), std::ios::binary) << profiles;
+    language = 2;
+    initFolders();
     static std::vector<std::pair<int, int>> plays;
     plays.clear();
-    shellHooks.mapName = [](int) { return "arena01"; };
+    useMap("arena01");
     shellHooks.startPlayBy = [](int role, int kind) { plays.push_back({role, kind}); };
     shellHooks.hostsSession = [] { return 0; };
     shellHooks.processMode = [] { return 2; };
