@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/Rotation.h"
+
 namespace {
 double det3(const Matrix3& n) {
     const float* N = n.m;
@@ -81,4 +83,15 @@ Vector3 transformPointBy(const Matrix4& m, const Vector3& p) {
 Vector3 transformDirectionBy(const Matrix4& m, const Vector3& d) {
     return {m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z,
             m[2] * d.x + m[6] * d.y + m[10] * d.z};
+}
+
+void translateMatrixBy(Matrix4& m, float x, float y, float z) {
+    for (int i = 0; i < 3; ++i) m[12 + i] += x * m[i] + y * m[4 + i] + z * m[8 + i];
+}
+
+void rotateMatrixBy(Matrix4& m, float degrees, float x, float y, float z) {
+    Matrix4 rotation, result;
+    rotationToMatrixBy(rotation, {degrees * 0.017453292f, x, y, z});
+    multiplyMatrixBy(result, m, rotation);
+    m = result;
 }

@@ -32,6 +32,11 @@ float getMatrixDeterminantBy(const Matrix4& m);
 // Adjugate over determinant; 0 (out untouched) when |determinant| < 1e-8, else 1.
 int invertMatrixBy(Matrix4& out, const Matrix4& m);
 
+// The drawing interface's translate and rotate, applied in software: m = m x translation,
+// m = m x rotation (degrees about a direction, which is not normalised).
+void translateMatrixBy(Matrix4& m, float x, float y, float z);
+void rotateMatrixBy(Matrix4& m, float degrees, float x, float y, float z);
+
 // m x (p, 1) and m x (d, 0).
 Vector3 transformPointBy(const Matrix4& m, const Vector3& p);
 Vector3 transformDirectionBy(const Matrix4& m, const Vector3& d);

@@ -88,6 +88,9 @@ void ensureTables() {
     if (!state.tablesBuilt) buildTables();
 }
 
+// A size category's extra bits as a signed value.
+inline int extend(int value, int size) { return value < (1 << (size - 1)) ? value + 1 - (1 << size) : value; }
+
 // Bits most significant first; looking ahead past the data reads the zero padding, taking
 // bits past it is damage.
 struct BitReader {
@@ -96,10 +99,11 @@ struct BitReader {
     size_t limit;
     bool failed = false;
 
-    uint32_t peek32() const {
+    // The next 57 bits or more, at the top.
+    uint64_t window() const {
         const uint8_t* p = data + (position >> 3);
-        uint32_t v = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-                     static_cast<uint32_t>(p[2]) << 8 | p[3];
+        uint64_t v = uint64_t{p[0]} << 56 | uint64_t{p[1]} << 48 | uint64_t{p[2]} << 40 | uint64_t{p[3]} << 32 |
+                     uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 | uint64_t{p[6]} << 8 | p[7];
         return v << (position & 7);
     }
     void skip(int bits) {
@@ -109,52 +113,54 @@ struct BitReader {
             position = limit;
         }
     }
-    int bits(int count) {
-        if (count == 0) return 0;
-        int v = static_cast<int>(peek32() >> (32 - count));
-        skip(count);
-        return v;
-    }
-    int decode(const HuffmanDecoder& table) {
-        uint32_t ahead = peek32() >> 16;
-        uint16_t entry = table.lookahead[ahead >> (16 - lookaheadBits)];
+    // One Huffman symbol and the extra bits of its size category (its low four bits, or all
+    // of it for a DC table), read together.
+    int decode(const HuffmanDecoder& table, bool dcTable, int& value) {
+        uint64_t w = window();
+        int length, symbol;
+        uint16_t entry = table.lookahead[w >> (64 - lookaheadBits)];
         if (entry) {
-            skip(entry >> 8);
-            return entry & 0xFF;
-        }
-        for (int length = lookaheadBits + 1; length <= 16; ++length) {
-            int32_t code = static_cast<int32_t>(ahead >> (16 - length));
-            if (code <= table.maxCode[length]) {
-                skip(length);
-                return table.symbols[(table.valueOffset[length] + code) & 0xFF];
+            length = entry >> 8;
+            symbol = entry & 0xFF;
+        } else {
+            for (length = lookaheadBits + 1; length <= 16; ++length) {
+                int32_t code = static_cast<int32_t>(w >> (64 - length));
+                if (code <= table.maxCode[length]) break;
             }
+            if (length > 16) {
+                failed = true;
+                value = 0;
+                return 0;
+            }
+            symbol = table.symbols[(table.valueOffset[length] + static_cast<int32_t>(w >> (64 - length))) & 0xFF];
         }
-        failed = true;
-        return 0;
+        int size = dcTable ? symbol : symbol & 15;
+        value = size ? extend(static_cast<int>((w << length) >> (64 - size)), size) : 0;
+        skip(length + size);
+        return symbol;
     }
 };
 
-// A size category's extra bits as a signed value.
-int extend(int value, int size) { return value < (1 << (size - 1)) ? value + 1 - (1 << size) : value; }
-
-bool decodeBlock(BitReader& reader, const HuffmanDecoder& dc, const HuffmanDecoder& ac, int16_t* coefficients) {
+// The number of AC coefficients read, or -1 for damaged data.
+int decodeBlock(BitReader& reader, const HuffmanDecoder& dc, const HuffmanDecoder& ac, int16_t* coefficients) {
     std::memset(coefficients, 0, 64 * sizeof *coefficients);
-    int size = reader.decode(dc);
-    int difference = size ? extend(reader.bits(size), size) : 0;
+    int acCount = 0;
+    int difference;
+    reader.decode(dc, true, difference);
     state.predictor += difference;
     coefficients[0] = static_cast<int16_t>(state.predictor);
     for (int k = 1; k < 64; ++k) {
-        int symbol = reader.decode(ac);
+        int value;
+        int symbol = reader.decode(ac, false, value);
         int run = symbol >> 4;
-        size = symbol & 15;
-        if (run == 0 && size == 0) break;
-        int value = size ? extend(reader.bits(size), size) : 0;
+        if (symbol == 0) break;
         k += run;
-        if (k > 63) return false;
+        if (k > 63) return -1;
         coefficients[ptxZigzagOrder[k]] = static_cast<int16_t>(value);
-        if (reader.failed) return false;
+        ++acCount;
+        if (reader.failed) return -1;
     }
-    return !reader.failed;
+    return reader.failed ? -1 : acCount;
 }
 
 // The fast integer inverse DCT (Arai, Agui and Nakajima) with 8-bit constants. 64-bit
@@ -212,6 +218,10 @@ void inverseTransform(const int16_t* in, uint8_t* out) {
     for (int row = 0; row < 8; ++row) {
         const int64_t* w = work + row * 8;
         uint8_t* o = out + row * 8;
+        if (w[1] == 0 && w[2] == 0 && w[3] == 0 && w[4] == 0 && w[5] == 0 && w[6] == 0 && w[7] == 0) {
+            std::memset(o, limit(w[0]), 8);
+            continue;
+        }
         int64_t tmp10 = w[0] + w[4], tmp11 = w[0] - w[4];
         int64_t tmp13 = w[2] + w[6];
         int64_t tmp12 = multiply(w[2] - w[6], 362) - tmp13;
@@ -275,8 +285,13 @@ const char* decodePlanes(const PtxHeader& header, unsigned char* buffer, size_t 
         const HuffmanDecoder& ac = chrominance ? state.chrominanceAc : state.luminanceAc;
         state.predictor = 0;
         for (int block = 0; block < blocks; ++block) {
-            if (!decodeBlock(reader, dc, ac, coefficients)) return damagedText;
-            inverseTransform(coefficients, state.planes[plane] + block * 64);
+            int acCount = decodeBlock(reader, dc, ac, coefficients);
+            if (acCount < 0) return damagedText;
+            uint8_t* samples = state.planes[plane] + block * 64;
+            if (acCount == 0)  // the transform of a lone DC coefficient is flat
+                std::memset(samples, state.idctLimit[((int64_t{coefficients[0]} * state.factors[0]) >> 5) & 1023], 64);
+            else
+                inverseTransform(coefficients, samples);
         }
         reader.position = (reader.position + 7) & ~size_t{7};
     }
@@ -284,18 +299,21 @@ const char* decodePlanes(const PtxHeader& header, unsigned char* buffer, size_t 
     // Colour conversion, from block order into rows.
     const int blocksWide = header.width / 8;
     const uint8_t* limit = state.sampleLimit + 256;
+    const size_t depth = static_cast<size_t>(planeCount), rowBytes = static_cast<size_t>(header.width) * depth;
     for (int block = 0; block < blocks; ++block) {
-        int left = (block % blocksWide) * 8, top = (block / blocksWide) * 8;
-        for (int i = 0; i < 64; ++i) {
-            size_t sample = static_cast<size_t>(block) * 64 + static_cast<size_t>(i);
-            int y = state.planes[0][sample], cb = state.planes[1][sample], cr = state.planes[2][sample];
-            size_t pixel = static_cast<size_t>(top + i / 8) * static_cast<size_t>(header.width) +
-                           static_cast<size_t>(left + i % 8);
-            unsigned char* out = buffer + pixel * static_cast<size_t>(planeCount);
-            out[0] = limit[y + state.crToRed[cr]];
-            out[1] = limit[y + ((state.cbToGreen[cb] + state.crToGreen[cr]) >> 16)];
-            out[2] = limit[y + state.cbToBlue[cb]];
-            if (planeCount == 4) out[3] = state.planes[3][sample];
+        const size_t first = static_cast<size_t>(block) * 64;
+        const uint8_t *y = state.planes[0] + first, *cb = state.planes[1] + first, *cr = state.planes[2] + first;
+        const uint8_t* a = state.planes[3] + first;
+        unsigned char* rowStart = buffer + static_cast<size_t>(block / blocksWide) * 8 * rowBytes +
+                                  static_cast<size_t>(block % blocksWide) * 8 * depth;
+        for (int row = 0; row < 8; ++row, rowStart += rowBytes) {
+            unsigned char* out = rowStart;
+            for (int column = 0; column < 8; ++column, ++y, ++cb, ++cr, ++a, out += depth) {
+                out[0] = limit[*y + state.crToRed[*cr]];
+                out[1] = limit[*y + ((state.cbToGreen[*cb] + state.crToGreen[*cr]) >> 16)];
+                out[2] = limit[*y + state.cbToBlue[*cb]];
+                if (depth == 4) out[3] = *a;
+            }
         }
     }
     return nullptr;

@@ -1,13 +1,15 @@
 // QorvGame: the game client. The game folder is the working folder.
-#include "platform/base/GamePath.h"
-#include "platform/base/MessageBox.h"
+#include <string>
+
+#include "shell/MainWindow.h"
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    if (!platform::gameFileExists("initdata/msgeng.dat")) {
-        platform::showMessageBox("ERROR", "Game data is missing: run the game from its game folder.");
-        return 1;
+    // The game sees its arguments as one line of words, as it always has.
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
     }
-    return 0;
+    if (WinMain(commandLine.c_str()) != 1) return 1;
+    return mainLoopExitCode;
 }

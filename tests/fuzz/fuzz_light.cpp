@@ -1,6 +1,6 @@
 // Stage light blocks: any bytes give a pool within its bounds or a termination.
 #include "tests/fuzz/FuzzSupport.h"
-#include "world/Light.h"
+#include "engine/Light.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzInstallHooks();

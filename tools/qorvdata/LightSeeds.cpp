@@ -4,7 +4,7 @@
 
 #include "Registry.h"
 #include "engine/Scrambler.h"
-#include "world/Light.h"
+#include "engine/Light.h"
 
 namespace {
 bool writeBlock(const std::string& path, const Light& light) {

@@ -1,4 +1,4 @@
-#include "world/Light.h"
+#include "engine/Light.h"
 
 #include "engine/ByteOrder.h"
 #include "engine/ClassTags.h"

@@ -6,7 +6,7 @@
 #include "engine/ByteOrder.h"
 #include "engine/Scrambler.h"
 #include "tests/support/ErrorCapture.h"
-#include "world/Light.h"
+#include "engine/Light.h"
 
 namespace {
 PackedColor grey{64, 64, 64, 255};

@@ -1,0 +1,168 @@
+#include "engine/Unit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "engine/ClassTags.h"
+#include "engine/GL.h"
+#include "engine/ShapeManager.h"
+#include "engine/SkeletonManager.h"
+
+namespace {
+constexpr size_t kPointerAlign = alignof(Skeleton*);
+
+size_t colourBytesBy(int count) {
+    size_t bytes = sizeof(PackedColor) * size_t(count > 0 ? count : 0);
+    return (bytes + kPointerAlign - 1) & ~(kPointerAlign - 1);  // the pose pointers follow
+}
+
+// A copy of a name field that may fill all 64 bytes.
+void copyName(const char (&field)[64], char (&out)[65]) {
+    std::memcpy(out, field, 64);
+    out[64] = '\0';
+}
+}  // namespace
+
+Unit::~Unit() { release(); }
+
+int Unit::getDataSizeBy(int parts, int poses, int keptColourCount) {
+    int64_t size = int64_t(sizeof(UnitPart)) * (parts > 0 ? parts : 0) + int64_t(colourBytesBy(keptColourCount)) +
+                   int64_t(sizeof(Skeleton*)) * (poses > 0 ? poses : 0);
+    return size > INT32_MAX ? INT32_MAX : static_cast<int>(size);
+}
+
+void Unit::clear() {
+    dataSize = 0;
+    dataMemory = nullptr;
+    owned = 0;
+    partCount = 0;
+    parts = nullptr;
+    vertexTotal = 0;
+    poseCount = 0;
+    poses = nullptr;
+    pose = 0;
+    time = 0;
+    keepsColours = 0;
+}
+
+void Unit::release() {
+    if (owned) std::free(dataMemory);
+    clear();
+}
+
+void Unit::loadFrom(ShapeManager& shapes, SkeletonManager& skeletons, int newPartCount, const UnitPartInfo* partInfo,
+                    int newPoseCount, const UnitPoseInfo* poseInfo, int keeps, const Light* light,
+                    const PackedColor* tint, void* reservedMemory, int reservedSize) {
+    release();
+    if (newPartCount < 0 || !partInfo) newPartCount = 0;
+    if (newPoseCount < 0 || !poseInfo) newPoseCount = 0;
+    auto shapeOf = [&](int i) {
+        char name[65];
+        copyName(partInfo[i].shapeName, name);
+        return shapes.getShapePtrBy(name, 0);  // loads on the first call only
+    };
+    int64_t vertices = 0;
+    for (int i = 0; i < newPartCount; ++i)
+        if (Shape* shape = shapeOf(i)) vertices += shape->vertexCount;
+    const int colourCount = keeps ? static_cast<int>(std::min<int64_t>(vertices, INT32_MAX)) : 0;
+    const int size = getDataSizeBy(newPartCount, newPoseCount, colourCount);
+    if (reservedMemory) {
+        if (reservedSize < size) unitTag.errorTermination("reserved dataMemory overflow(%d/%d)-loadFrom()", size, reservedSize);
+        dataMemory = static_cast<unsigned char*>(reservedMemory);
+        owned = 0;
+    } else {
+        dataMemory = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
+        if (!dataMemory) unitTag.errorTermination("insufficient memory for dataMemory(%d)-loadFrom()", size);
+        owned = 1;
+    }
+    std::memset(dataMemory, 0, static_cast<size_t>(size));
+    dataSize = size;
+    partCount = newPartCount;
+    vertexTotal = static_cast<int32_t>(vertices);
+    poseCount = newPoseCount;
+    keepsColours = keeps ? 1 : 0;
+    parts = reinterpret_cast<UnitPart*>(dataMemory);
+    auto* colours = reinterpret_cast<PackedColor*>(dataMemory + sizeof(UnitPart) * size_t(partCount));
+    for (int i = 0; i < partCount; ++i) {
+        UnitPart& part = parts[i];
+        new (&part) UnitPart{};
+        part.shape = shapeOf(i);
+        part.positionScale = partInfo[i].positionScale;
+        part.matrix = Matrix4::identity;
+        if (keepsColours && part.shape) {
+            part.colors = colours;
+            colours += part.shape->vertexCount;
+        }
+    }
+    poses = reinterpret_cast<Skeleton**>(dataMemory + sizeof(UnitPart) * size_t(partCount) + colourBytesBy(colourCount));
+    for (int i = 0; i < poseCount; ++i) {
+        char name[65];
+        copyName(poseInfo[i].skeletonName, name);
+        poses[i] = skeletons.getSkeletonPtrBy(name);
+    }
+    // Kept colours stay (0, 0, 0, 0) here: shading them by light and tint belongs to the
+    // vertex lighting, which is not built yet.
+    (void)light;
+    (void)tint;
+    pose = 0;
+    time = 0;
+}
+
+Skeleton* Unit::currentSkeleton() const {
+    if (!poses || pose < 0 || pose >= poseCount) return nullptr;
+    return poses[pose];
+}
+
+void Unit::setPoseBy(int poseIndex, float phase) {
+    if (!poses || poseIndex < 0 || poseIndex >= poseCount) return;
+    pose = poseIndex;
+    const Skeleton* skeleton = poses[poseIndex];
+    if (!skeleton) {
+        time = 0;
+        return;
+    }
+    double t = std::trunc(double(skeleton->duration) * double(phase));
+    time = std::isnan(t) ? 0 : static_cast<int32_t>(std::fmax(std::fmin(t, INT32_MAX), INT32_MIN));
+}
+
+void Unit::animateBy(const Matrix4* base) {
+    if (!poses || poseCount == 0) return;
+    Matrix4 start;
+    if (base)
+        start = *base;
+    else
+        qgl::glGetFloatv(qgl::GL_MODELVIEW_MATRIX, start.m);
+    const Skeleton* skeleton = currentSkeleton();
+    if (!skeleton) return;
+    const int32_t t = time % (skeleton->duration + 1);
+    for (int k = 0; k < partCount && k < skeleton->nodeCount; ++k) {
+        const SkeletonNode& node = skeleton->node(k);
+        UnitPart& part = parts[k];
+        Matrix4 m = node.parent < 0 ? start : parts[node.parent].matrix;
+        Vector3 position = node.restPosition;
+        if (node.positionKeyCount > 0) {
+            int32_t trackTime = t;
+            float w;
+            const PositionKey& key = node.positionKeys()[findKeyBy(node.positionKeys(), node.positionKeyCount, trackTime, w)];
+            position = key.position + key.delta * w;
+        }
+        position *= part.positionScale;
+        translateMatrixBy(m, position.x, position.y, position.z);
+        if (node.rotationKeyCount == 0) {
+            const Rotation& r = node.restRotation;
+            turnMatrixBy(m, r.angle, r.x, r.y, r.z);
+        } else {
+            int32_t trackTime = t;
+            float w;
+            const RotationKey& key = node.rotationKeys()[findKeyBy(node.rotationKeys(), node.rotationKeyCount, trackTime, w)];
+            turnMatrixBy(m, key.rotation.angle, key.rotation.x, key.rotation.y, key.rotation.z);
+            turnMatrixBy(m, w * key.delta.angle, key.delta.x, key.delta.y, key.delta.z);
+        }
+        part.matrix = m;
+        part.worldPosition = {m[12], m[13], m[14]};
+        part.worldCentre = part.shape ? transformPointBy(m, part.shape->centre) : part.worldPosition;
+    }
+}

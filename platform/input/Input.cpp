@@ -1,0 +1,379 @@
+#include "platform/input/Input.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/input/SdlInput.h"
+
+namespace platform::input {
+namespace {
+
+// PC set-1 scan codes, extended keys with bit 7 added, as the key bindings store them.
+struct ScanPair {
+    SDL_Scancode sdl;
+    int code;
+};
+constexpr ScanPair kScanPairs[] = {
+    {SDL_SCANCODE_ESCAPE, 1},
+    {SDL_SCANCODE_1, 2},
+    {SDL_SCANCODE_2, 3},
+    {SDL_SCANCODE_3, 4},
+    {SDL_SCANCODE_4, 5},
+    {SDL_SCANCODE_5, 6},
+    {SDL_SCANCODE_6, 7},
+    {SDL_SCANCODE_7, 8},
+    {SDL_SCANCODE_8, 9},
+    {SDL_SCANCODE_9, 10},
+    {SDL_SCANCODE_0, 11},
+    {SDL_SCANCODE_MINUS, 12},
+    {SDL_SCANCODE_EQUALS, 13},
+    {SDL_SCANCODE_BACKSPACE, 14},
+    {SDL_SCANCODE_TAB, 15},
+    {SDL_SCANCODE_Q, 16},
+    {SDL_SCANCODE_W, 17},
+    {SDL_SCANCODE_E, 18},
+    {SDL_SCANCODE_R, 19},
+    {SDL_SCANCODE_T, 20},
+    {SDL_SCANCODE_Y, 21},
+    {SDL_SCANCODE_U, 22},
+    {SDL_SCANCODE_I, 23},
+    {SDL_SCANCODE_O, 24},
+    {SDL_SCANCODE_P, 25},
+    {SDL_SCANCODE_LEFTBRACKET, 26},
+    {SDL_SCANCODE_RIGHTBRACKET, 27},
+    {SDL_SCANCODE_RETURN, 28},
+    {SDL_SCANCODE_LCTRL, 29},
+    {SDL_SCANCODE_A, 30},
+    {SDL_SCANCODE_S, 31},
+    {SDL_SCANCODE_D, 32},
+    {SDL_SCANCODE_F, 33},
+    {SDL_SCANCODE_G, 34},
+    {SDL_SCANCODE_H, 35},
+    {SDL_SCANCODE_J, 36},
+    {SDL_SCANCODE_K, 37},
+    {SDL_SCANCODE_L, 38},
+    {SDL_SCANCODE_SEMICOLON, 39},
+    {SDL_SCANCODE_APOSTROPHE, 40},
+    {SDL_SCANCODE_GRAVE, 41},
+    {SDL_SCANCODE_LSHIFT, 42},
+    {SDL_SCANCODE_BACKSLASH, 43},
+    {SDL_SCANCODE_Z, 44},
+    {SDL_SCANCODE_X, 45},
+    {SDL_SCANCODE_C, 46},
+    {SDL_SCANCODE_V, 47},
+    {SDL_SCANCODE_B, 48},
+    {SDL_SCANCODE_N, 49},
+    {SDL_SCANCODE_M, 50},
+    {SDL_SCANCODE_COMMA, 51},
+    {SDL_SCANCODE_PERIOD, 52},
+    {SDL_SCANCODE_SLASH, 53},
+    {SDL_SCANCODE_RSHIFT, 54},
+    {SDL_SCANCODE_KP_MULTIPLY, 55},
+    {SDL_SCANCODE_LALT, 56},
+    {SDL_SCANCODE_SPACE, 57},
+    {SDL_SCANCODE_CAPSLOCK, 58},
+    {SDL_SCANCODE_F1, 59},
+    {SDL_SCANCODE_F2, 60},
+    {SDL_SCANCODE_F3, 61},
+    {SDL_SCANCODE_F4, 62},
+    {SDL_SCANCODE_F5, 63},
+    {SDL_SCANCODE_F6, 64},
+    {SDL_SCANCODE_F7, 65},
+    {SDL_SCANCODE_F8, 66},
+    {SDL_SCANCODE_F9, 67},
+    {SDL_SCANCODE_F10, 68},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 69},
+    {SDL_SCANCODE_SCROLLLOCK, 70},
+    {SDL_SCANCODE_KP_7, 71},
+    {SDL_SCANCODE_KP_8, 72},
+    {SDL_SCANCODE_KP_9, 73},
+    {SDL_SCANCODE_KP_MINUS, 74},
+    {SDL_SCANCODE_KP_4, 75},
+    {SDL_SCANCODE_KP_5, 76},
+    {SDL_SCANCODE_KP_6, 77},
+    {SDL_SCANCODE_KP_PLUS, 78},
+    {SDL_SCANCODE_KP_1, 79},
+    {SDL_SCANCODE_KP_2, 80},
+    {SDL_SCANCODE_KP_3, 81},
+    {SDL_SCANCODE_KP_0, 82},
+    {SDL_SCANCODE_KP_PERIOD, 83},
+    {SDL_SCANCODE_NONUSBACKSLASH, 86},
+    {SDL_SCANCODE_F11, 87},
+    {SDL_SCANCODE_F12, 88},
+    {SDL_SCANCODE_F13, 100},
+    {SDL_SCANCODE_F14, 101},
+    {SDL_SCANCODE_F15, 102},
+    {SDL_SCANCODE_INTERNATIONAL2, 112},  // kana
+    {SDL_SCANCODE_INTERNATIONAL1, 115},  // ro
+    {SDL_SCANCODE_INTERNATIONAL4, 121},  // convert
+    {SDL_SCANCODE_INTERNATIONAL5, 123},  // no convert
+    {SDL_SCANCODE_INTERNATIONAL3, 125},  // yen
+    {SDL_SCANCODE_KP_EQUALS, 141},
+    {SDL_SCANCODE_AUDIOPREV, 144},
+    {SDL_SCANCODE_STOP, 149},
+    {SDL_SCANCODE_AUDIONEXT, 153},
+    {SDL_SCANCODE_KP_ENTER, 156},
+    {SDL_SCANCODE_RCTRL, 157},
+    {SDL_SCANCODE_MUTE, 160},
+    {SDL_SCANCODE_CALCULATOR, 161},
+    {SDL_SCANCODE_AUDIOPLAY, 162},
+    {SDL_SCANCODE_AUDIOSTOP, 164},
+    {SDL_SCANCODE_VOLUMEDOWN, 174},
+    {SDL_SCANCODE_VOLUMEUP, 176},
+    {SDL_SCANCODE_AC_HOME, 178},
+    {SDL_SCANCODE_KP_COMMA, 179},
+    {SDL_SCANCODE_KP_DIVIDE, 181},
+    {SDL_SCANCODE_PRINTSCREEN, 183},
+    {SDL_SCANCODE_SYSREQ, 183},
+    {SDL_SCANCODE_RALT, 184},
+    {SDL_SCANCODE_PAUSE, 197},
+    {SDL_SCANCODE_HOME, 199},
+    {SDL_SCANCODE_UP, 200},
+    {SDL_SCANCODE_PAGEUP, 201},
+    {SDL_SCANCODE_LEFT, 203},
+    {SDL_SCANCODE_RIGHT, 205},
+    {SDL_SCANCODE_END, 207},
+    {SDL_SCANCODE_DOWN, 208},
+    {SDL_SCANCODE_PAGEDOWN, 209},
+    {SDL_SCANCODE_INSERT, 210},
+    {SDL_SCANCODE_DELETE, 211},
+    {SDL_SCANCODE_LGUI, 219},
+    {SDL_SCANCODE_RGUI, 220},
+    {SDL_SCANCODE_APPLICATION, 221},
+    {SDL_SCANCODE_POWER, 222},
+    {SDL_SCANCODE_SLEEP, 223},
+    {SDL_SCANCODE_AC_SEARCH, 229},
+    {SDL_SCANCODE_AC_BOOKMARKS, 230},
+    {SDL_SCANCODE_AC_REFRESH, 231},
+    {SDL_SCANCODE_AC_STOP, 232},
+    {SDL_SCANCODE_AC_FORWARD, 233},
+    {SDL_SCANCODE_AC_BACK, 234},
+    {SDL_SCANCODE_COMPUTER, 235},
+    {SDL_SCANCODE_MAIL, 236},
+    {SDL_SCANCODE_MEDIASELECT, 237},
+};
+
+struct Tables {
+    int fromSdl[SDL_NUM_SCANCODES] = {};
+    SDL_Scancode toSdl[kKeyStateSize] = {};
+    Tables() {
+        for (const auto& p : kScanPairs) {
+            fromSdl[p.sdl] = p.code;
+            if (toSdl[p.code] == SDL_SCANCODE_UNKNOWN) toSdl[p.code] = p.sdl;
+        }
+    }
+};
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+struct Device {
+    bool created = false;
+    bool acquired = false;
+};
+
+struct State {
+    bool focused = true;
+    Device keyboard;
+    Device mouse;
+    uint8_t keys[kKeyStateSize] = {};  // what the keyboard holds now
+    uint8_t buttons[kMouseButtons] = {};
+    int32_t dx = 0, dy = 0, wheel = 0;  // movement since the last read
+};
+State state;
+
+void dropMouseMotion() { state.dx = state.dy = state.wheel = 0; }
+
+void loseFocus() {
+    state.focused = false;
+    state.keyboard.acquired = false;
+    state.mouse.acquired = false;
+    // No release event reaches an unfocused window, so nothing may stay held.
+    std::memset(state.keys, 0, sizeof state.keys);
+    std::memset(state.buttons, 0, sizeof state.buttons);
+    dropMouseMotion();
+}
+
+int buttonIndex(uint8_t sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        case SDL_BUTTON_X1: return 3;
+        default: return -1;
+    }
+}
+
+void setRelativeMouse(bool on) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+}
+
+}  // namespace
+
+int scanCodeFromSdl(SDL_Scancode scancode) {
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return 0;
+    return tables().fromSdl[scancode];
+}
+
+SDL_Scancode sdlFromScanCode(int scanCode) {
+    if (scanCode <= 0 || scanCode >= kKeyStateSize) return SDL_SCANCODE_UNKNOWN;
+    return tables().toSdl[scanCode];
+}
+
+void handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            int code = scanCodeFromSdl(event.key.keysym.scancode);
+            if (code > 0) state.keys[code] = event.type == SDL_KEYDOWN ? 0x80 : 0;
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int i = buttonIndex(event.button.button);
+            if (i >= 0) state.buttons[i] = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            // An unacquired mouse records nothing, so no jump follows a re-acquisition.
+            if (state.mouse.acquired) {
+                state.dx += event.motion.xrel;
+                state.dy += event.motion.yrel;
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (state.mouse.acquired) {
+                double notches = event.wheel.preciseY != 0.0f ? event.wheel.preciseY : event.wheel.y;
+                if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                state.wheel += static_cast<int32_t>(std::lround(notches * kWheelNotch));
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) loseFocus();
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) state.focused = true;
+            break;
+        default: break;
+    }
+}
+
+bool createKeyboard() {
+    if (!state.keyboard.created) {
+        state.keyboard.created = true;
+        state.keyboard.acquired = state.focused;
+    }
+    return true;
+}
+
+void releaseKeyboard() { state.keyboard = Device{}; }
+
+bool keyboardCreated() { return state.keyboard.created; }
+
+bool acquireKeyboard() {
+    if (!state.keyboard.created) return false;
+    if (state.focused) state.keyboard.acquired = true;
+    return state.keyboard.acquired;
+}
+
+ReadResult readKeyboard(uint8_t out[kKeyStateSize]) {
+    std::memset(out, 0, kKeyStateSize);
+    if (!state.keyboard.created) return ReadResult::noDevice;
+    if (!state.keyboard.acquired) return ReadResult::lost;
+    std::memcpy(out, state.keys, kKeyStateSize);
+    return ReadResult::ok;
+}
+
+bool createMouse() {
+    if (!state.mouse.created) {
+        state.mouse.created = true;
+        state.mouse.acquired = state.focused;
+        dropMouseMotion();
+        setRelativeMouse(true);
+    }
+    return true;
+}
+
+void releaseMouse() {
+    if (state.mouse.created) setRelativeMouse(false);
+    state.mouse = Device{};
+    dropMouseMotion();
+}
+
+bool mouseCreated() { return state.mouse.created; }
+
+bool acquireMouse() {
+    if (!state.mouse.created) return false;
+    if (state.focused && !state.mouse.acquired) {
+        state.mouse.acquired = true;
+        dropMouseMotion();
+    }
+    return state.mouse.acquired;
+}
+
+ReadResult readMouse(MouseReading& reading) {
+    reading = MouseReading{};
+    if (!state.mouse.created) return ReadResult::noDevice;
+    if (!state.mouse.acquired) return ReadResult::lost;
+    reading.x = state.dx;
+    reading.y = state.dy;
+    reading.wheel = state.wheel;
+    std::memcpy(reading.buttons, state.buttons, sizeof reading.buttons);
+    dropMouseMotion();
+    return ReadResult::ok;
+}
+
+bool isKeyHeld(int scanCode) { return scanCode > 0 && scanCode < kKeyStateSize && (state.keys[scanCode] & 0x80); }
+
+bool hasFocus() { return state.focused; }
+
+void resetInput() {
+    if (state.mouse.created) setRelativeMouse(false);
+    state = State{};
+}
+
+SDL_Event makeKeyEvent(int scanCode, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sdlFromScanCode(scanCode);
+    e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+    return e;
+}
+
+SDL_Event makeMotionEvent(int dx, int dy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    return e;
+}
+
+SDL_Event makeButtonEvent(int button, bool down) {
+    static constexpr uint8_t kSdlButtons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.button = button >= 1 && button <= 3 ? kSdlButtons[button - 1] : 0;
+    e.button.clicks = 1;
+    return e;
+}
+
+SDL_Event makeWheelEvent(int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = notches;
+    e.wheel.preciseY = static_cast<float>(notches);
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return e;
+}
+
+SDL_Event makeFocusEvent(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    return e;
+}
+
+}  // namespace platform::input

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+
+// Keyboard and mouse as polled devices. The state is fed from the window's events
+// (SdlInput.h) and read here by the game, which never sees the events themselves.
+// Keys are numbered by the PC scan codes the game's key bindings store (1 Escape, 28 Enter, ...).
+namespace platform::input {
+
+inline constexpr int kKeyStateSize = 256;
+inline constexpr int kMouseButtons = 4;
+inline constexpr int kWheelNotch = 120;  // wheel movement per notch
+
+enum class ReadResult {
+    ok,
+    lost,      // the device lost its input (focus went away); acquire it again
+    noDevice,  // the device is not created
+};
+
+// Relative movement since the previous read; buttons have bit 7 set while held.
+struct MouseReading {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t wheel = 0;  // positive away from the user, kWheelNotch per notch
+    uint8_t buttons[kMouseButtons] = {};
+};
+
+// Devices. A created device starts acquired when the window has the focus; losing the
+// focus unacquires both, and acquiring succeeds only while the window has it.
+bool createKeyboard();
+void releaseKeyboard();
+bool keyboardCreated();
+bool acquireKeyboard();
+ReadResult readKeyboard(uint8_t state[kKeyStateSize]);
+
+bool createMouse();  // relative mouse mode while it exists
+void releaseMouse();
+bool mouseCreated();
+bool acquireMouse();
+ReadResult readMouse(MouseReading& reading);
+
+// The key as it is now, whatever the devices do (for blocking loops such as a video).
+bool isKeyHeld(int scanCode);
+
+bool hasFocus();
+
+// Back to the start state: no devices, nothing held, focus assumed (tests).
+void resetInput();
+
+}  // namespace platform::input

@@ -1,0 +1,419 @@
+#include "shell/ScreenState.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/GL.h"
+#include "engine/Input.h"
+#include "engine/Music.h"
+#include "platform/base/GamePath.h"
+#include "shell/CharacterProfiles.h"
+#include "shell/Clock.h"
+#include "shell/CommandLine.h"
+#include "shell/MainWindow.h"
+#include "shell/MapInfo.h"
+#include "shell/MenuMouse.h"
+#include "shell/MenuView.h"
+#include "shell/RegistrySettings.h"
+#include "shell/SettingsRecords.h"
+#include "shell/ShellHooks.h"
+#include "shell/Startup.h"
+#include "shell/TextTable.h"
+
+ShellHooks shellHooks;
+
+int screenState = SCREEN_LOADING;
+int enteredScreenState = 0;
+int nextScreenState = 0;
+float frameFactor = 1.0f;
+float menuTime = 0.0f;
+int noticeOpen = 0;
+char noticeText[80] = {};
+int launchWarpActive = 0;
+float launchWarpTime = 0.0f;
+int playDemo = 0;
+int stageRunning = 0;
+float menuAspect = 640.0f / 480.0f;
+float menuFov = 45.0f;  // set before the first projection is made
+float menuCameraPosition[3] = {0.0f, 0.0f, 500.0f};
+float menuCameraTarget[3] = {0.0f, 0.0f, 400.0f};
+int projectionKind = 0;
+int cursorHidden = 0;
+
+double lastFrameClock = 0.0;
+double previousFrameClock = 0.0;
+double frameRateUpdateClock = 0.0;
+int framesCounted = 0;
+float framesPerSecond = 0.0f;
+
+int GameOrigin = 0;
+int GameConnectStep = 0;
+
+namespace {
+constexpr int kMissingStageNotice = 6;
+constexpr int kLobbyLadderRoomClose = 22;
+constexpr int kLadderChannel = 101;
+constexpr int kTopLevel = 20;
+
+// Whether the menu frame has measured a frame yet: the first one always counts as 1.0.
+bool frameClockStarted = false;
+
+struct StateRow {
+    int state;
+    ScreenHandlers handlers;
+};
+StateRow stateTable[] = {
+    {SCREEN_LOADING, {}},     {SCREEN_TITLE, {}},   {SCREEN_PROFILE, {}},      {SCREEN_MAIN_MENU, {}},
+    {SCREEN_ARENA, {}},       {SCREEN_SKIRMISH, {}}, {SCREEN_OPTIONS, {}},      {SCREEN_HANGAR, {}},
+    {SCREEN_ONLINE_LOBBY, {}}, {SCREEN_MISSIONS, {}},
+};
+
+StateRow* rowOf(int state) {
+    for (StateRow& row : stateTable)
+        if (row.state == state) return &row;
+    return nullptr;
+}
+
+template <typename F, typename... A>
+void call(F* fn, A... args) {
+    if (fn) fn(args...);
+}
+template <typename R, typename... P, typename... A>
+R ask(R (*fn)(P...), A... args) {
+    return fn ? fn(args...) : R{};
+}
+
+constexpr const char* kMenuMusic = "music/menu.mp3";
+
+void reloadCharacterProfiles() {
+    if (!loadCharacterProfiles(dataFolder, language)) std::exit(-1);
+}
+
+void setMenuCamera(float eyeZ, float targetZ) {
+    menuCameraPosition[0] = menuCameraPosition[1] = 0.0f;
+    menuCameraPosition[2] = eyeZ;
+    menuCameraTarget[0] = menuCameraTarget[1] = 0.0f;
+    menuCameraTarget[2] = targetZ;
+}
+
+void startMenuTunnel(int mode, int shortSegment) {
+    call(shellHooks.startTunnel, mode, static_cast<const float*>(menuCameraPosition),
+         static_cast<const float*>(menuCameraTarget), shortSegment);
+}
+
+// Every return to the menus ends an open text entry.
+void closeTextEntry() {
+    textEntryActive = 0;
+    call(shellHooks.resetKeyInput);
+    createKeyboard();
+}
+
+void leaveNetworkGame(bool keepLadderLink) {
+    call(shellHooks.closeProvider);
+    if (!keepLadderLink) call(shellHooks.disconnectLobby);
+    call(shellHooks.clearHostingAndSlots);
+}
+
+void clearMenuTimers() {
+    playDemo = 0;
+    menuTime = 0.0f;
+    launchWarpTime = 0.0f;
+}
+}  // namespace
+
+bool setScreenHandlers(int state, const ScreenHandlers& handlers) {
+    StateRow* row = rowOf(state);
+    if (!row) return false;
+    row->handlers = handlers;
+    return true;
+}
+
+const ScreenHandlers* screenHandlersOf(int state) {
+    StateRow* row = rowOf(state);
+    return row ? &row->handlers : nullptr;
+}
+
+void clearScreenHandlers() {
+    for (StateRow& row : stateTable) row.handlers = {};
+}
+
+void resetMenuFrameTiming() {
+    frameClockStarted = false;
+    framesCounted = 0;
+    framesPerSecond = 0.0f;
+    frameRateUpdateClock = previousFrameClock = lastFrameClock = 0.0;
+}
+
+void gameTick() {
+    loopMusic();
+    if (inputCooldown > 0.0f) inputCooldown -= frameFactor;
+    dispatchTick();
+}
+
+void dispatchTick() {
+    if (screenState != SCREEN_IN_GAME) {
+        runMenuFrame();
+        return;
+    }
+    if (enteredScreenState != SCREEN_IN_GAME) {
+        enterScreen();
+        // A stage that could not start has already sent the game back to the menus.
+        if (screenState != SCREEN_IN_GAME) return;
+    }
+    if (!textEntryActive) {
+        call(shellHooks.pollMenuMouse);
+        acquireKeyboard();
+    }
+    if (ask(shellHooks.processMode) == 0) endStage();
+}
+
+void enterScreen() {
+    if (screenState == SCREEN_IN_GAME) {
+        startStage();
+    } else {
+        if (screenState == SCREEN_MAIN_MENU) call(shellHooks.setShortTunnelSegment, 1);
+        if (const ScreenHandlers* h = screenHandlersOf(screenState)) call(h->enter);
+    }
+    enteredScreenState = screenState;
+}
+
+void runMenuFrame() {
+    menuTime += frameFactor;
+    if (menuTime > 1000000.0f) menuTime = 100.0f;
+    if (screenState != enteredScreenState) enterScreen();
+    // A game-connect start walking into the lobby takes no input.
+    if (GameConnectStep != 104 && GameConnectStep != 105) {
+        call(shellHooks.dispatchMouseInput);
+        call(shellHooks.handleMenuKeys);
+    }
+    if (screenState == SCREEN_MAIN_MENU && launchWarpActive && !noticeOpen) {
+        menuAspect -= 0.05f * frameFactor;
+        menuCameraPosition[2] += 10.0f;  // per frame, not scaled
+        launchWarpTime += frameFactor;
+        if (menuAspect < 0.01f) menuAspect = 0.01f;
+        if (launchWarpTime >= 100.0f) {
+            screenState = nextScreenState = SCREEN_IN_GAME;
+            playDemo = 1;
+            menuTime = 0.0f;
+        }
+    }
+    clearMenuFrame();
+    if (const ScreenHandlers* h = screenHandlersOf(screenState)) call(h->frame);
+    if (noticeOpen) call(shellHooks.drawNoticeBox);
+    if (textEntryActive) call(shellHooks.drawEditField);
+    qgl::glLoadIdentity();
+    if (screenState != SCREEN_IN_GAME && !cursorHidden) call(shellHooks.drawMouseCursor);
+    qgl::glDisable(qgl::GL_BLEND);
+    qgl::presentFrame();
+
+    double now = readClock();
+    lastFrameClock = now;
+    if (videoSettings.viewFps) {
+        ++framesCounted;
+        double passed = now - frameRateUpdateClock;
+        if (passed >= 1.0) {
+            framesPerSecond = static_cast<float>(framesCounted / passed);
+            framesCounted = 0;
+            frameRateUpdateClock = now;
+        }
+    }
+    frameFactor = static_cast<float>(60.0 * (now - previousFrameClock));
+    if (!frameClockStarted || frameFactor > 20.0f) frameFactor = 1.0f;
+    frameClockStarted = true;
+    previousFrameClock = now;
+}
+
+void showNotice(int line) {
+    noticeOpen = 1;
+    std::memset(noticeText, 0, sizeof noticeText);
+    const char* text = line >= 0 && line < kTextTableLines ? textTable[line] : nullptr;
+    if (text) {
+        // Cut to the box, never between the two bytes of a Korean character.
+        size_t n = 0;
+        while (text[n] && n < sizeof noticeText - 1) {
+            bool pair = static_cast<unsigned char>(text[n]) >= 0xA1 && text[n + 1] != '\0';
+            if (pair && n + 2 > sizeof noticeText - 1) break;
+            n += pair ? 2 : 1;
+        }
+        std::memcpy(noticeText, text, n);
+    }
+    GameConnectStep = 0;
+}
+
+void returnToMainMenu() {
+    closeTextEntry();
+    call(shellHooks.setLongTunnelSegment, 0);
+    GameOrigin = 0;
+    leaveNetworkGame(false);
+    screenState = nextScreenState = SCREEN_MAIN_MENU;
+    call(shellHooks.resetTunnel, 0);
+    setMenuCamera(500.0f, 400.0f);
+    startMenuTunnel(2, 1);
+    clearMenuTimers();
+    call(shellHooks.clearEditMask);
+}
+
+void returnToArenaLobby() {
+    closeTextEntry();
+    call(shellHooks.setLongTunnelSegment, 0);
+    GameOrigin = 0;
+    leaveNetworkGame(false);
+    nextScreenState = SCREEN_ARENA;
+    screenState = enteredScreenState = SCREEN_MAIN_MENU;
+    call(shellHooks.resetTunnel, 1);
+    setMenuCamera(-450.0f, -550.0f);
+    startMenuTunnel(2, 0);
+    clearMenuTimers();
+}
+
+void returnToOnlineLobby() {
+    closeTextEntry();
+    call(shellHooks.setLongTunnelSegment, 0);
+    GameOrigin = 2;
+    leaveNetworkGame(true);
+    call(shellHooks.setOnlineLobbyPage, 99);
+    screenState = nextScreenState = enteredScreenState = SCREEN_ONLINE_LOBBY;
+    call(shellHooks.resetTunnel, 1);
+    setMenuCamera(-450.0f, -550.0f);
+    startMenuTunnel(2, 0);
+    clearMenuTimers();
+    call(shellHooks.clearOnlineLobbyFlags);
+}
+
+void returnToStageSelect() {
+    closeTextEntry();
+    call(shellHooks.setLongTunnelSegment, 0);
+    GameOrigin = 0;
+    leaveNetworkGame(false);
+    screenState = nextScreenState = SCREEN_SKIRMISH;
+    call(shellHooks.resetTunnel, 1);
+    setMenuCamera(-450.0f, -550.0f);
+    startMenuTunnel(0, 0);
+    clearMenuTimers();
+}
+
+void onGameServerLost() {
+    call(shellHooks.freeTunnelNodes);
+    returnToArenaLobby();
+    screenState = SCREEN_MAIN_MENU;
+}
+
+void onLadderServerLost() {
+    call(shellHooks.freeTunnelNodes);
+    returnToMainMenu();
+    call(shellHooks.clearOnlineLobbyFlags);
+    screenState = SCREEN_MAIN_MENU;
+}
+
+int mapFileExist(int mapIndex) {
+    const char* name = mapIndex >= 0 && mapIndex < mapCount ? mapInfo[mapIndex].name : nullptr;
+    if (!name || std::strlen(name) < 2) return 0;
+    FILE* f = platform::openGameFile(std::string("map/") + name + ".bfd", "rb");
+    if (!f) return 0;
+    std::fclose(f);
+    return 1;
+}
+
+void startStage() {
+    call(shellHooks.freeTunnelNodes);
+    stageRunning = 1;
+    menuAspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
+    call(shellHooks.adoptDisplayWindow);
+    if (playDemo) {
+        GameOrigin = 0;
+        call(shellHooks.startPlayBy, 0, 3);
+        return;
+    }
+    int map = ask(shellHooks.currentMapIndex);
+    if (!mapFileExist(map)) {
+        // Back to the screen the game came from, so the notice can be closed there.
+        switch (GameOrigin) {
+        case 1: screenState = SCREEN_ARENA; break;
+        case 2: screenState = SCREEN_ONLINE_LOBBY; break;
+        case 3: screenState = SCREEN_SKIRMISH; break;
+        default: screenState = SCREEN_MAIN_MENU; break;
+        }
+        stageRunning = 0;
+        showNotice(kMissingStageNotice);
+        return;
+    }
+    switch (GameOrigin) {
+    case 1:
+        call(shellHooks.wrapHangarPartIndexes);
+        reloadCharacterProfiles();
+        call(shellHooks.setGameNameFromPlayer);
+        call(shellHooks.wrapPartIndexes);
+        call(shellHooks.startPlayBy, ask(shellHooks.hostsSession) ? 0 : 1, 1);
+        break;
+    case 2: {
+        bool topLevel = ask(shellHooks.onlineCharacterLevel) == kTopLevel;
+        if (!topLevel) call(shellHooks.wrapPartIndexes);
+        reloadCharacterProfiles();
+        call(shellHooks.setGameNameFromLadder);
+        if (!topLevel) call(shellHooks.wrapHangarPartIndexes);
+        call(shellHooks.startPlayBy, ask(shellHooks.hostsSession) ? 0 : 1, 1);
+        break;
+    }
+    case 3:
+        call(shellHooks.setGameNameFromPilot);
+        call(shellHooks.startPlayBy, 0, 0);
+        break;
+    default:
+        break;
+    }
+    call(shellHooks.setStageNameBy, map >= 0 && map < mapCount ? static_cast<const char*>(mapInfo[map].name) : "");
+}
+
+void endStage() {
+    stageRunning = 0;
+    if (quickLaunchMode) {
+        postQuit(EXIT_QUIT);
+        screenState = -1;  // no screen runs until the window closes
+        return;
+    }
+    if (playDemo) GameOrigin = 0;
+    switch (GameOrigin) {
+    case 1:
+        if (ask(shellHooks.hostsSession)) call(shellHooks.announceSessionEnd);
+        returnToArenaLobby();
+        playMusicBy(kMenuMusic);
+        break;
+    case 2:
+        if (ask(shellHooks.hostsSession)) {
+            call(shellHooks.announceSessionEnd);
+            call(shellHooks.prepareLadderRoomClose);
+            call(shellHooks.sendLobbyRequest, kLobbyLadderRoomClose, kLadderChannel);
+        }
+        if (ask(shellHooks.ladderLinkOpen)) {
+            call(shellHooks.submitLadderRecord);
+            returnToOnlineLobby();
+        } else {
+            returnToMainMenu();
+        }
+        playMusicBy(kMenuMusic);
+        break;
+    case 3: {
+        int progress = ask(shellHooks.skirmishProgress);
+        if (progress == 15) {
+            call(shellHooks.setSkirmishProgress, 16);
+            call(shellHooks.saveProfile);
+            writeEndMode(1);
+            stopMusic();
+            postQuit(EXIT_ENDING);
+        } else {
+            writeEndMode(progress >= 16 ? 1 : 0);
+            call(shellHooks.saveProfile);
+            returnToStageSelect();
+            playMusicBy(kMenuMusic);
+        }
+        break;
+    }
+    default:
+        returnToMainMenu();
+        playMusicBy(kMenuMusic);
+        break;
+    }
+    if (ask(shellHooks.takeMissingStageFlag)) showNotice(kMissingStageNotice);
+}

@@ -1,0 +1,237 @@
+#include "shell/Startup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/GL.h"
+#include "engine/Input.h"
+#include "engine/MathFunction.h"
+#include "engine/Music.h"
+#include "engine/SoundBuffer.h"
+#include "engine/SoundTable.h"
+#include "platform/base/MessageBox.h"
+#include "platform/window/Window.h"
+#include "shell/Clock.h"
+#include "shell/CharacterProfiles.h"
+#include "shell/ConfigFile.h"
+#include "shell/DefaultKeys.h"
+#include "shell/Hangul.h"
+#include "shell/MainWindow.h"
+#include "shell/MapInfo.h"
+#include "shell/MenuMouse.h"
+#include "shell/RegistrySettings.h"
+#include "shell/ScreenState.h"
+#include "shell/ServerSelection.h"
+#include "shell/SettingsRecords.h"
+#include "shell/ShellHooks.h"
+#include "shell/ShortLabels.h"
+#include "shell/SkirmishInfo.h"
+#include "shell/TextTable.h"
+
+char dataFolder[261] = {};
+char mapInfoFolder[261] = {};
+char stageFolder[261] = {};
+int screenWidth = platform::kClientWidth;
+int screenHeight = platform::kClientHeight;
+int windowWidth = 640;
+int windowHeight = 480;
+int desktopWidth = 0;
+int desktopHeight = 0;
+int desktopBits = 0;
+int simpleMenu = 0;
+int inputCreated = 0;
+float virtualScaleX = 1.0f;
+float virtualScaleY = 1.0f;
+int screenCentreX = 320;
+int screenCentreY = 240;
+int interfaceVolume = 0;
+
+namespace {
+// The full-screen request of the display-mode change, applied once the window exists.
+bool fullScreenWanted = false;
+
+template <typename F, typename... A>
+void call(F* fn, A... args) {
+    if (fn) fn(args...);
+}
+
+struct VideoMode {
+    int width;
+    int height;
+};
+constexpr VideoMode kVideoModes[] = {{640, 480},  {800, 600}, {1024, 768}, {1280, 1024},
+                                     {1600, 1200}, {512, 384}, {400, 300},  {1152, 864}};
+
+struct DisplayChangeText {
+    int result;
+    int line;
+};
+constexpr DisplayChangeText kDisplayChangeTexts[] = {{1, 103}, {-4, 104}, {-5, 105}, {-1, 106}, {-2, 107}, {-3, 108}};
+constexpr int kDisplayChangeCaption = 100;
+
+const char* textLine(int line) { return line >= 0 && line < kTextTableLines ? textTable[line] : ""; }
+}  // namespace
+
+bool videoModeSize(int mode, int& width, int& height) {
+    if (mode < 0 || mode >= static_cast<int>(std::size(kVideoModes))) return false;
+    width = kVideoModes[mode].width;
+    height = kVideoModes[mode].height;
+    return true;
+}
+
+void initFolders() {
+    std::memset(dataFolder, 0, sizeof dataFolder);
+    std::memset(mapInfoFolder, 0, sizeof mapInfoFolder);
+    std::memset(stageFolder, 0, sizeof stageFolder);
+    std::strcpy(dataFolder, "initdata/");
+    std::strcpy(mapInfoFolder, "initdata/");
+    std::strcpy(stageFolder, "stage/");
+}
+
+void applyVideoMode() {
+    windowWidth = 640;
+    windowHeight = 480;
+    videoModeSize(videoSettings.videoMode, windowWidth, windowHeight);
+    simpleMenu = videoSettings.simpleMenu;
+}
+
+int changeDisplayMode(int width, int height, int flags, int bits) {
+    (void)width;
+    (void)height;
+    (void)bits;
+    // The desktop's mode is never switched: the game's mode is the full-screen desktop.
+    fullScreenWanted = (flags & 4) != 0;
+    if (!mainWindow) return 0;
+    return platform::setWindowFullScreen(mainWindow, fullScreenWanted);
+}
+
+void reportDisplayChange(int result) {
+    for (const DisplayChangeText& t : kDisplayChangeTexts) {
+        if (t.result == result) {
+            platform::showMessageBox(textLine(kDisplayChangeCaption), textLine(t.line));
+            return;
+        }
+    }
+}
+
+void setDefaultDrawState(int width, int height) {
+    using namespace qgl;
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_TEXTURE_2D);  // shading is always smooth on our device
+    glEnable(GL_BLEND);
+    glDisable(GL_POINT_SMOOTH);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_POLYGON_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_FOG);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
+    menuAspect = static_cast<float>(width) / static_cast<float>(height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(menuFov, menuAspect, 1.0, 20000.0);
+    glMatrixMode(GL_MODELVIEW);
+    setMenuViewport(width, height);
+    projectionKind = 1;
+}
+
+void setMenuViewport(int width, int height) {
+    using namespace qgl;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(menuFov, menuAspect, 1.0, 20000.0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+int initWindow() {
+    screenWidth = platform::kClientWidth;
+    screenHeight = platform::kClientHeight;
+    initFolders();
+    if (!loadTextMessages(dataFolder, language)) std::exit(-1);
+    if (!platform::readDesktopMode(desktopWidth, desktopHeight, desktopBits)) return 0;
+    setDefaultKeys();
+    loadConfig(dataFolder);
+    applyVideoMode();
+    reportDisplayChange(changeDisplayMode(windowWidth, windowHeight, 4, videoSettings.colorDepth == 1 ? 32 : 16));
+    if (!platform::registerWindowClass("QORV", mainWindowProc)) return 0;
+    mainWindow = platform::createWindow("QORV", "QORV", windowWidth, windowHeight);
+    if (!mainWindow) return 0;
+    if (fullScreenWanted) reportDisplayChange(platform::setWindowFullScreen(mainWindow, true));
+    platform::setTimer(mainWindow, LobbyGameTimer, kLobbyGameTimerPeriod);
+    platform::setTimer(mainWindow, LobbyLadderTimer, kLobbyLadderTimerPeriod);
+    platform::setTimer(mainWindow, IdleTimer, kIdleTimerPeriod);
+    platform::showWindow(mainWindow);
+    // Without a render device the quit is already posted; the game is not started on nothing.
+    if (!deviceCreated) return 1;
+    if (!initGame()) {
+        changeDisplayMode(desktopWidth, desktopHeight, 0, desktopBits);
+        return 0;
+    }
+    screenState = SCREEN_LOADING;
+    platform::showSystemCursor(false);
+    return 1;
+}
+
+int initGame() {
+    call(shellHooks.clearLadderLoggedIn);
+    clearServerSelection();
+    // Without the launcher's server selection the program closes once the loop runs.
+    if (!readServerSelection(language)) postQuit(EXIT_QUIT);
+    initMathFunction();
+    readCharacterSettings();
+    call(shellHooks.resetHangarSelection);
+    // A missing or damaged start-up table has shown its box; the program ends there.
+    if (!loadCharacterProfiles(dataFolder, language) || !loadMapInfo(mapInfoFolder) || !loadSkirmishInfo(dataFolder))
+        std::exit(-1);
+    copyShortLabels();
+    call(shellHooks.scanProfiles);
+    initClock();
+    ksConversion = 1;
+    call(shellHooks.setLongTunnelSegment, 0);
+    if (!inputCreated) {
+        if (!initInput(mainWindow, nullptr)) {
+            platform::showMessageBox(textLine(101), textLine(112));
+            return 0;
+        }
+        inputCreated = 1;
+    }
+    // Without a sound device the game runs silently.
+    initSound(mainWindow);
+    menuCursorX = 310;
+    menuCursorY = 230;
+    menuFov = 45.0f;
+    // The six texture sets, the pen, the font textures and the item archives follow here
+    // once the texture sets exist; the Console is created by its own subsystem.
+    if (soundEnabled) initSoundTable("Data/Sound.dat", 100);
+    menuCameraPosition[0] = menuCameraPosition[1] = 0.0f;
+    menuCameraPosition[2] = 500.0f;
+    menuCameraTarget[0] = menuCameraTarget[1] = 0.0f;
+    menuCameraTarget[2] = 400.0f;
+    resetMenuFrameTiming();
+    inputCooldown = 5.0f;
+    virtualScaleX = static_cast<float>(screenWidth) * 0.0015625f;
+    screenCentreX = screenWidth / 2;
+    virtualScaleY = static_cast<float>(screenHeight) * 0.0020833334f;
+    screenCentreY = screenHeight / 2;
+    noticeOpen = 0;
+    GameOrigin = 0;
+    interfaceVolume = soundSettings.effectVolume * 20 - 2000;
+    stageRunning = 0;
+    return 1;
+}
+
+void shutdownGame() {
+    changeDisplayMode(desktopWidth, desktopHeight, 0, desktopBits);
+    platform::showSystemCursor(true);
+    releaseInput();
+    stopMusic();
+    releaseSoundTable();
+    releaseSound();
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Runs a real program of the build for integration tests: its own working folder, extra
+// environment variables, standard output and error kept in files, bounded waits.
+class ProgramRun {
+public:
+    ProgramRun() = default;
+    ~ProgramRun();  // a program still running is killed
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // False when the program cannot be started.
+    bool start(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir,
+               const std::vector<std::pair<std::string, std::string>>& env);
+    // The exit code, or -1 when it did not end within the time (it keeps running) or was
+    // ended by a signal.
+    int wait(double seconds);
+    bool running();
+    void terminate();  // SIGTERM, then SIGKILL after 5 s
+    std::string output() const;  // standard output so far
+    std::string errors() const;  // standard error so far
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+    std::string outPath_;
+    std::string errPath_;
+};
+
+// The folder of the built programs and the demo game folder, from the test environment.
+std::string binDir();
+std::string gameDir();

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/input/Input.h"
+#include "platform/input/SdlInput.h"
+
+namespace pin = platform::input;
+
+TEST(InputLayer, ScanCodesOfTheKeysTheGameNames) {
+    struct Case {
+        SDL_Scancode sdl;
+        int code;
+    } cases[] = {
+        {SDL_SCANCODE_ESCAPE, 1},   {SDL_SCANCODE_1, 2},         {SDL_SCANCODE_0, 11},     {SDL_SCANCODE_RETURN, 28},
+        {SDL_SCANCODE_LCTRL, 29},   {SDL_SCANCODE_A, 30},        {SDL_SCANCODE_SPACE, 57}, {SDL_SCANCODE_F1, 59},
+        {SDL_SCANCODE_F10, 68},     {SDL_SCANCODE_F11, 87},      {SDL_SCANCODE_F12, 88},   {SDL_SCANCODE_KP_ENTER, 156},
+        {SDL_SCANCODE_RCTRL, 157},  {SDL_SCANCODE_KP_DIVIDE, 181}, {SDL_SCANCODE_RALT, 184}, {SDL_SCANCODE_HOME, 199},
+        {SDL_SCANCODE_UP, 200},     {SDL_SCANCODE_PAGEUP, 201},  {SDL_SCANCODE_LEFT, 203}, {SDL_SCANCODE_RIGHT, 205},
+        {SDL_SCANCODE_DOWN, 208},   {SDL_SCANCODE_DELETE, 211},  {SDL_SCANCODE_LGUI, 219}, {SDL_SCANCODE_APPLICATION, 221},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pin::scanCodeFromSdl(c.sdl), c.code) << SDL_GetScancodeName(c.sdl);
+        EXPECT_EQ(pin::sdlFromScanCode(c.code), c.sdl) << c.code;
+    }
+    EXPECT_EQ(pin::scanCodeFromSdl(SDL_SCANCODE_UNKNOWN), 0);
+    EXPECT_EQ(pin::sdlFromScanCode(0), SDL_SCANCODE_UNKNOWN);
+    EXPECT_EQ(pin::sdlFromScanCode(250), SDL_SCANCODE_UNKNOWN);
+    EXPECT_EQ(pin::sdlFromScanCode(-3), SDL_SCANCODE_UNKNOWN);
+}
+
+TEST(InputLayer, EveryMappedCodeComesBackFromItsScriptedEvent) {
+    pin::resetInput();
+    pin::createKeyboard();
+    std::set<int> seen;
+    for (int code = 1; code < 250; ++code) {
+        if (pin::sdlFromScanCode(code) == SDL_SCANCODE_UNKNOWN) continue;
+        seen.insert(code);
+        pin::handleEvent(pin::makeKeyEvent(code, true));
+        uint8_t keys[pin::kKeyStateSize];
+        ASSERT_EQ(pin::readKeyboard(keys), pin::ReadResult::ok);
+        for (int k = 0; k < pin::kKeyStateSize; ++k) EXPECT_EQ((keys[k] & 0x80) != 0, k == code) << code << " " << k;
+        pin::handleEvent(pin::makeKeyEvent(code, false));
+    }
+    EXPECT_TRUE(seen.count(1) && seen.count(200));
+    pin::resetInput();
+}
+
+TEST(InputLayer, WheelInNotchesOfOneHundredTwenty) {
+    pin::resetInput();
+    pin::createMouse();
+    pin::handleEvent(pin::makeWheelEvent(1));
+    pin::handleEvent(pin::makeWheelEvent(-3));
+    SDL_Event flipped = pin::makeWheelEvent(1);
+    flipped.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    pin::handleEvent(flipped);
+    pin::MouseReading r;
+    ASSERT_EQ(pin::readMouse(r), pin::ReadResult::ok);
+    EXPECT_EQ(r.wheel, -360);
+    ASSERT_EQ(pin::readMouse(r), pin::ReadResult::ok);
+    EXPECT_EQ(r.wheel, 0);
+    pin::resetInput();
+}
+
+TEST(InputLayer, FocusLossDropsEverythingHeld) {
+    pin::resetInput();
+    pin::createKeyboard();
+    pin::createMouse();
+    pin::handleEvent(pin::makeKeyEvent(1, true));
+    pin::handleEvent(pin::makeButtonEvent(1, true));
+    pin::handleEvent(pin::makeFocusEvent(false));
+    EXPECT_FALSE(pin::isKeyHeld(1));
+    EXPECT_FALSE(pin::acquireKeyboard());
+    EXPECT_FALSE(pin::acquireMouse());
+    pin::handleEvent(pin::makeFocusEvent(true));
+    EXPECT_TRUE(pin::acquireKeyboard());
+    pin::MouseReading r;
+    EXPECT_TRUE(pin::acquireMouse());
+    ASSERT_EQ(pin::readMouse(r), pin::ReadResult::ok);
+    EXPECT_EQ(r.buttons[0], 0);
+    pin::resetInput();
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/base/GamePath.h"
+#include "shell/CharacterProfiles.h"
+#include "shell/MapInfo.h"
+#include "shell/SkirmishInfo.h"
+#include "shell/TextTable.h"
+#include "tools/qorvdata/CharacterProfileWriter.h"
+#include "tools/qorvdata/MapInfoWriter.h"
+#include "tools/qorvdata/SkirmishWriter.h"
+#include "tools/qorvdata/TextTableWriter.h"
+
+namespace {
+
+std::string content(const std::string& name) {
+    const char* root = std::getenv("QORV_SOURCE_DIR");
+    std::string text;
+    EXPECT_TRUE(root && platform::readWholeFile(std::string(root) + "/content/" + name, text)) << name;
+    return text;
+}
+
+TextTableLine english[kTextTableLines];
+TextTableLine korean[kTextTableLines];
+
+}  // namespace
+
+TEST(TextTableWriter, DemoTablesReadBackInBothLanguages) {
+    std::string eng, kor, error;
+    ASSERT_TRUE(qorvdata::buildTextTable(content("text/english.txt"), false, eng, error)) << error;
+    ASSERT_TRUE(qorvdata::buildTextTable(content("text/korean.txt"), true, kor, error)) << error;
+    int engLines = parseTextMessages(eng, english, kTextTableLines);
+    int korLines = parseTextMessages(kor, korean, kTextTableLines);
+    EXPECT_EQ(engLines, korLines);
+    EXPECT_STREQ(english[115], "OK");
+    EXPECT_STREQ(korean[115], "\xc8\xae\xc0\xce");  // 확인
+    EXPECT_STREQ(english[456], "DEATH MATCH");
+    // Both languages give a text for the same lines, so no screen is left with a gap.
+    for (int n = 0; n < engLines; ++n)
+        EXPECT_EQ(std::string(english[n]) == "-", std::string(korean[n]) == "-") << "line " << n;
+    // Short labels fit their 20-byte fields whole.
+    for (int n : {441, 442, 443, 444, 445}) EXPECT_LT(std::strlen(korean[n]), 20u) << n;
+    for (int n = 456; n <= 470; ++n) {
+        EXPECT_LT(std::strlen(english[n]), 20u) << n;
+        EXPECT_LT(std::strlen(korean[n]), 20u) << n;
+    }
+}
+
+TEST(TextTableWriter, RefusesTextsTheGameWouldShiftOrCut) {
+    struct Case {
+        const char* source;
+        bool korean;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"0 a\n2 c\n", false, true},
+        {"0 // looks like a comment\n", false, false},
+        {"0 a\n0 b\n", false, false},
+        {"1000 a\n", false, false},
+        {"x a\n", false, false},
+        {"0\n", false, false},
+        {"0 caf\xc3\xa9\n", false, false},      // not ASCII in the English table
+        {"0 \xf0\x9f\x98\x80\n", true, false},  // outside KS X 1001
+        {"0 \xed\x95\x9c\n", true, true},
+    };
+    for (const Case& c : cases) {
+        std::string out, error;
+        EXPECT_EQ(qorvdata::buildTextTable(c.source, c.korean, out, error), c.ok) << c.source;
+    }
+    std::string out, error;
+    ASSERT_TRUE(qorvdata::buildTextTable("0 a\n2 c\n", false, out, error));
+    static TextTableLine table[4];
+    ASSERT_EQ(parseTextMessages(out, table, 4), 3);
+    EXPECT_STREQ(table[1], "-");
+    EXPECT_STREQ(table[2], "c");
+    std::string longest(127, 'x');
+    EXPECT_TRUE(qorvdata::buildTextTable("0 " + longest + "\n", false, out, error));
+    EXPECT_FALSE(qorvdata::buildTextTable("0 " + longest + "x\n", false, out, error));
+}
+
+TEST(CharacterProfileWriter, DemoProfilesReadBackWithinTheirLimits) {
+    for (const char* source : {"tables/profiles-english.txt", "tables/profiles-korean.txt"}) {
+        std::vector<qorvdata::CharacterProfileSource> profiles;
+        std::string bytes, error;
+        bool korean = std::string(source).find("korean") != std::string::npos;
+        ASSERT_TRUE(qorvdata::readCharacterProfileSource(content(source), korean, profiles, error)) << error;
+        ASSERT_TRUE(qorvdata::buildCharacterProfiles(profiles, bytes, error)) << error;
+        CharacterProfile read[kMaxCharacterProfiles];
+        int count = 0;
+        ASSERT_EQ(parseCharacterProfiles(bytes, read, kMaxCharacterProfiles, count), ProfileFileResult::ok);
+        ASSERT_EQ(count, 9) << source;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(read[i].name, profiles[static_cast<size_t>(i)].name);
+            // No demo bonus is above its limit, so none reads as 0 by accident.
+            for (int b = 0; b < kCharacterBonusCount; ++b)
+                EXPECT_EQ(read[i].bonus[b], profiles[static_cast<size_t>(i)].bonus[b]) << source << " " << i;
+            EXPECT_EQ(read[i].textIndex, 285 + i);
+        }
+    }
+    std::vector<qorvdata::CharacterProfileSource> out;
+    std::string error;
+    EXPECT_FALSE(qorvdata::readCharacterProfileSource("a | b | 1 | 2 | 1 2 3\n", false, out, error));
+    EXPECT_FALSE(qorvdata::readCharacterProfileSource("a | b | x | 2 | 1 2 3 4 5 6 7 8 9\n", false, out, error));
+    std::string bytes;
+    EXPECT_FALSE(qorvdata::buildCharacterProfiles({{std::string(17, 'n'), "", 0, 0, {}}}, bytes, error));
+}
+
+TEST(MapInfoWriter, DemoMapsReadBack) {
+    std::vector<qorvdata::MapInfoSource> maps;
+    std::string bytes, error;
+    ASSERT_TRUE(qorvdata::readMapInfoSource(content("tables/maps.txt"), maps, error)) << error;
+    ASSERT_TRUE(qorvdata::buildMapInfo(maps, bytes, error)) << error;
+    MapInfo read[kMaxMaps];
+    int count = 0;
+    ASSERT_TRUE(parseMapInfo(bytes, read, kMaxMaps, count));
+    ASSERT_GE(count, 25);
+    EXPECT_STREQ(read[0].name, "Dunes");
+    EXPECT_EQ(std::string(read[14].description), maps[14].description);
+
+    EXPECT_FALSE(qorvdata::buildMapInfo({{std::string(33, 'n'), ""}}, bytes, error));
+    EXPECT_FALSE(qorvdata::buildMapInfo({{"a", std::string(81, 'd')}}, bytes, error));
+    EXPECT_FALSE(qorvdata::buildMapInfo({{"a\xff", ""}}, bytes, error));  // would end the text early
+    EXPECT_FALSE(qorvdata::readMapInfoSource("1 | skipped zero | x\n", maps, error));
+}
+
+TEST(SkirmishWriter, DemoStagesReadBack) {
+    std::vector<SkirmishRow> rows;
+    std::string bytes, error;
+    ASSERT_TRUE(qorvdata::readSkirmishSource(content("tables/skirmish.txt"), rows, error)) << error;
+    qorvdata::buildSkirmishInfo(rows, bytes);
+    SkirmishRow read[kMaxSkirmishStages];
+    int count = 0;
+    ASSERT_TRUE(parseSkirmishInfo(bytes, read, kMaxSkirmishStages, count));
+    ASSERT_EQ(count, 15);
+    for (int i = 0; i < count; ++i) {
+        const SkirmishRow& r = read[i];
+        EXPECT_GT(r.value[SKIRMISH_RED_COUNT], 0) << i;
+        EXPECT_LE(r.value[SKIRMISH_BLUE_COUNT], 8);
+        EXPECT_GE(r.value[SKIRMISH_GAME_TYPE], 0);
+        EXPECT_LE(r.value[SKIRMISH_GAME_TYPE], 14);
+        for (int k = 0; k < r.value[SKIRMISH_RED_COUNT]; ++k) EXPECT_LE(r.value[SKIRMISH_RED_CHARACTERS + k], 8);
+    }
+    EXPECT_EQ(read[1].value[SKIRMISH_RED_COUNT], 2);
+    EXPECT_EQ(read[1].value[SKIRMISH_RED_CHARACTERS + 1], 6);
+    EXPECT_EQ(read[1].value[SKIRMISH_RED_CHARACTERS + 2], -1);
+
+    EXPECT_FALSE(qorvdata::readSkirmishSource("0 | 0 | 5 | 5 | | 9\n", rows, error));
+    EXPECT_FALSE(qorvdata::readSkirmishSource("0 | 15 | 5 | 5 | | 1\n", rows, error));
+    EXPECT_FALSE(qorvdata::readSkirmishSource("0 | 0 | 5 | 5 | | 1 1 1 1 1 1 1 1 1\n", rows, error));
+}
