@@ -8,6 +8,11 @@ using namespace qgl;
 
 RealColor shapeColor{1, 1, 1, 1};
 
+void bindTextureId(int textureId) {
+    if (!textureManager) return;
+    if (Texture* set = textureManager->getSetBy(textureId)) set->bind(textureId % textureObjectCapacity);
+}
+
 void setRect(Rect& rect, int left, int top, int right, int bottom) {
     rect.left = left;
     rect.top = top;
@@ -16,7 +21,7 @@ void setRect(Rect& rect, int left, int top, int right, int bottom) {
 }
 
 namespace {
-void vertex(int x, int y) { vertex2D(static_cast<float>(x), static_cast<float>(y)); }
+void vertex(int x, int y) { vertex2D(x, y); }
 
 void shapeColour() { glColor4f(shapeColor.red, shapeColor.green, shapeColor.blue, shapeColor.alpha); }
 

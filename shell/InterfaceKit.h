@@ -10,6 +10,9 @@ void setRect(Rect& rect, int left, int top, int right, int bottom);
 
 extern RealColor shapeColor;  // colour of rectangles and lines
 
+// Binds a TextureId on its set; a negative id or no texture manager binds nothing.
+void bindTextureId(int textureId);
+
 // Filled: one quad; outline: four lines, the last ending a pixel above the corner so that the
 // corner pixel is covered.
 void drawRect(int x1, int y1, int x2, int y2, int filled);

@@ -6,6 +6,7 @@
 #include "engine/Input.h"
 #include "engine/TextureManager.h"
 #include "shell/GlyphCells.h"
+#include "shell/InterfaceKit.h"
 #include "shell/MenuMouse.h"
 #include "shell/MenuView.h"
 #include "shell/ScreenState.h"
@@ -33,13 +34,13 @@ struct PassContext {
 
 void quad(const GlyphCell& cell, int x, int y, int w, int h) {
     glTexCoord2f(cell.u0, cell.v0);
-    vertex2D(static_cast<float>(x), static_cast<float>(y));
+    vertex2D(x, y);
     glTexCoord2f(cell.u1, cell.v0);
-    vertex2D(static_cast<float>(x + w), static_cast<float>(y));
+    vertex2D(x + w, y);
     glTexCoord2f(cell.u1, cell.v1);
-    vertex2D(static_cast<float>(x + w), static_cast<float>(y + h));
+    vertex2D(x + w, y + h);
     glTexCoord2f(cell.u0, cell.v1);
-    vertex2D(static_cast<float>(x), static_cast<float>(y + h));
+    vertex2D(x, y + h);
 }
 
 void emitGlyph(void* context, const TextGlyph& g) {
@@ -138,10 +139,18 @@ void drawLinesCentered(int x1, int y, int x2, const char* text, TextSize size) {
 }  // namespace
 
 void loadFontTextures() {
-    hanChoTexture = textureManager->getIdBy("iftex/han_cho", 0, 0, 0, 0, 0, 0, 0);
-    hanJungJongTexture = textureManager->getIdBy("iftex/han_jung_jong", 0, 0, 0, 0, 0, 0, 0);
     english8Texture = textureManager->getIdBy("iftex/english8", 0, 0, 0, 0, 0, 0, 0);
     english16Texture = textureManager->getIdBy("iftex/english16", 0, 0, 0, 0, 0, 0, 0);
+    hanChoTexture = textureManager->getIdBy("iftex/han_cho", 0, 0, 0, 0, 0, 0, 0);
+    hanJungJongTexture = textureManager->getIdBy("iftex/han_jung_jong", 0, 0, 0, 0, 0, 0, 0);
+}
+
+void initInterfaceText() {
+    buildHangulGlyphCells();
+    buildAsciiGlyphCells();
+    setTextClipRight(640);
+    setTextClipBottom(480);
+    textClipped = 0;
 }
 
 void fillInterfaceColors() {

@@ -13,6 +13,9 @@ extern RealColor interfaceColors[7];  // white, red, green, blue, cyan, yellow, 
 
 // Texture ids of the four font sheets, from start-up.
 extern int hanChoTexture, hanJungJongTexture, english8Texture, english16Texture;
+// Start-up: the glyph tables, the clip at the screen's edges, no text clipped yet.
+void initInterfaceText();
+// Start-up, once the texture manager stands.
 void loadFontTextures();
 void fillInterfaceColors();
 

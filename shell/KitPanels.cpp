@@ -10,8 +10,8 @@
 #include "shell/MenuView.h"
 #include "shell/PanelOpening.h"
 #include "shell/ScreenState.h"
-#include "shell/StartupTables.h"
 #include "shell/TextEntry.h"
+#include "shell/TextTable.h"
 
 using namespace qgl;
 
@@ -25,7 +25,7 @@ int titleBreaking = 0, titleBreakStep = 0;
 float titleOverlayAlpha = 0.1f, titleOverlayStep = 0.02f, titleFlash = 0.0f;
 
 namespace {
-void texturedQuad(float x1, float y1, float x2, float y2, float u0, float v0, float u1, float v1) {
+void texturedQuad(int x1, int y1, int x2, int y2, float u0, float v0, float u1, float v1) {
     glTexCoord2f(u0, v0);
     vertex2D(x1, y1);
     glTexCoord2f(u1, v0);
@@ -36,7 +36,7 @@ void texturedQuad(float x1, float y1, float x2, float y2, float u0, float v0, fl
     vertex2D(x1, y2);
 }
 
-void texturedBox(int texture, float x1, float y1, float x2, float y2, float u0, float v0, float u1, float v1) {
+void texturedBox(int texture, int x1, int y1, int x2, int y2, float u0, float v0, float u1, float v1) {
     bindTextureId(texture);
     glBegin(GL_QUADS);
     texturedQuad(x1, y1, x2, y2, u0, v0, u1, v1);
@@ -49,10 +49,10 @@ void drawCaret(int x, int y) {
     setProjection(2);
     glColor4f(0, 1, 0, 1 - caretPhase);
     glBegin(GL_QUADS);
-    vertex2D(static_cast<float>(x), static_cast<float>(y));
-    vertex2D(static_cast<float>(x + 7), static_cast<float>(y));
-    vertex2D(static_cast<float>(x + 7), static_cast<float>(y + 15));
-    vertex2D(static_cast<float>(x), static_cast<float>(y + 15));
+    vertex2D(x, y);
+    vertex2D(x + 7, y);
+    vertex2D(x + 7, y + 15);
+    vertex2D(x, y + 15);
     glEnd();
 }
 }  // namespace
@@ -96,8 +96,8 @@ void drawPanelOpening(int x1, int y1, int x2, int y2) {
         const PanelLine& l = frame.lines[i];
         glColor4f(l.colour.red, l.colour.green, l.colour.blue, l.colour.alpha);
         glBegin(GL_LINES);
-        vertex2D(l.x1, l.y1);
-        vertex2D(l.x2, l.y2);
+        vertex2D(static_cast<int>(l.x1), static_cast<int>(l.y1));
+        vertex2D(static_cast<int>(l.x2), static_cast<int>(l.y2));
         glEnd();
     }
     if (frame.hasBox) {
@@ -126,7 +126,7 @@ void drawTitle() {
     glLoadIdentity();
     if (frameFactor > 3.0f) frameFactor = 1.0f;
     glEnable(GL_TEXTURE_2D);
-    const float d = static_cast<float>(titleBreakOffset(titleBreakStep));
+    const int d = titleBreakOffset(titleBreakStep);
     const float leaving = 1.0f - 0.02f * titleBreakStep;
     glColor4f(1, 1, 1, titleBreaking ? leaving : 0.6f);
     texturedBox(titleTextures[0], -d, -d, 320 - d, 240 - d, 0, 0, 1, 1);
@@ -161,8 +161,8 @@ void drawMouseCursor() {
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
     float u = (cursorFrame % 4) * 0.25f, v = (cursorFrame / 4) * 0.25f;
-    float x = static_cast<float>(menuCursorX), y = static_cast<float>(menuCursorY);
-    texturedBox(mouseTexture, x, y, x + 47, y + 47, u, v, u + 0.25f, v + 0.25f);
+    texturedBox(mouseTexture, menuCursorX, menuCursorY, menuCursorX + 47, menuCursorY + 47, u, v, u + 0.25f,
+                v + 0.25f);
     cursorTimer += frameFactor;
     if (cursorTimer >= 5.0f) {
         cursorTimer = 0.0f;

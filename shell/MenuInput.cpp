@@ -3,14 +3,19 @@
 #include "engine/Input.h"
 #include "shell/DefaultKeys.h"
 #include "shell/MenuMouse.h"
-#include "shell/MenuTunnel.h"
 #include "shell/ScreenState.h"
+#include "shell/ShellHooks.h"
 #include "shell/TextEntry.h"
+
+namespace {
+// The menu tunnel holds the screens' input back while it moves.
+bool tunnelMoving() { return shellHooks.tunnelMode && shellHooks.tunnelMode() != 0; }
+}  // namespace
 
 void handleMenuKeys() {
     if (textEntryActive) return;
     acquireKeyboard();
-    if (TunnelMode != 0) return;
+    if (tunnelMoving()) return;
     if (inputCooldown > 0) return;
     if (noticeOpen) {
         noticeKeys();
@@ -22,7 +27,7 @@ void handleMenuKeys() {
 
 void dispatchMouseInput() {
     pollMenuMouse();
-    if (TunnelMode != 0) return;
+    if (tunnelMoving()) return;
     if (noticeOpen) {
         noticeMouse();
         return;

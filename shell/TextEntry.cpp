@@ -9,7 +9,6 @@
 #include "shell/MenuMouse.h"
 #include "shell/ScreenState.h"
 
-int textEntryActive = 0;
 char editBuffer[1024];
 int editLength = 0;
 int editMaxLength = 0;
@@ -86,6 +85,10 @@ void openEditField(int maxCharacters) {
 }
 
 bool editFieldAlive() { return editField.alive(); }
+
+void destroyEditField() {
+    if (editField.alive()) destroyControl();
+}
 
 void syncEditBuffer() {
     if (!textEntryActive) {

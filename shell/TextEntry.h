@@ -4,7 +4,7 @@
 // an edit control while the keyboard device is released. The screen draws the field from
 // editBuffer, which the main loop refreshes once per pass. Enter accepts, Escape cancels, and in
 // the online lobby Tab and Shift+Tab move between its fields.
-extern int textEntryActive;
+extern int textEntryActive;  // defined with the main window, whose loop translates while it is set
 extern char editBuffer[1024];
 extern int editLength;
 extern int editMaxLength;
@@ -20,3 +20,5 @@ void closeEditField(int accept);
 void pushEditHistory();
 void resetKeyInput();
 bool editFieldAlive();
+// The window's end: a control that a screen change left behind goes with it.
+void destroyEditField();
