@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Input.h"
+#include "platform/input/Input.h"
 #include "platform/textinput/TextInput.h"
 #include "shell/EditControl.h"
 #include "shell/MenuMouse.h"
@@ -67,6 +68,14 @@ bool editFieldProc(const platform::EntryEvent& event) {
     }
 }
 
+// The press latches start cleared with each creation of the keyboard: a keyboard that exists is
+// made anew, one released for an entry is made by the createKeyboard that follows.
+void clearKeyLatches() {
+    if (!platform::input::keyboardCreated()) return;
+    releaseKeyboard();
+    createKeyboard();
+}
+
 void controlKey(const platform::EntryEvent& event) {
     if (event.key == platform::EntryKey::Backspace) editField.backspace();
 }
@@ -126,7 +135,7 @@ void pushEditHistory() {
 }
 
 void resetKeyInput() {
-    clearKeyPressLatches();
+    clearKeyLatches();
     inputCooldown = 5;
     editMaxLength = 0;
     editLength = 0;

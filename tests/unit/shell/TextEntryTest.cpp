@@ -228,3 +228,14 @@ TEST_F(TextEntry, GameLineTakesTheTextWhenTheEntryCloses) {
     closeGameTextEntry();
     EXPECT_STREQ(gameTextLine, "") << "nothing entered is an empty line";
 }
+
+TEST_F(TextEntry, ResettingTheKeyInputForgetsHeldKeys) {
+    pin::handleEvent(pin::makeKeyEvent(kEnter, true));
+    ASSERT_EQ(isKeyPressed(kEnter), 1);
+    ASSERT_EQ(isKeyPressed(kEnter), 0);
+    resetKeyInput();
+    EXPECT_EQ(isKeyPressed(kEnter), 1) << "the press latches start again";
+    EXPECT_FLOAT_EQ(inputCooldown, 5);
+    EXPECT_TRUE(pin::keyboardCreated());
+    pin::handleEvent(pin::makeKeyEvent(kEnter, false));
+}
