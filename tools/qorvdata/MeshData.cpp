@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "DemoTextures.h"
 #include "Registry.h"
 #include "ShpWriter.h"
 #include "SkeWriter.h"
@@ -148,6 +149,38 @@ bool buildSkeletons(const GameContext& context) {
     return buildArchiveOf<Skeleton>(context, "skeletons", "skeleton", "Data/Skeleton.dat");
 }
 
+// The textures the demo meshes name: planks for the crate, and panels for the mech whose colour
+// mask paints the panels with zone 1 and their rims with zone 2.
+bool addMeshTextures(const GameContext&) {
+    constexpr int side = 64;
+    DemoTexture crate, mech;
+    crate.name = "DEMO\\CRATE";
+    mech.name = "DEMO\\MECH";
+    crate.width = crate.height = mech.width = mech.height = side;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool seam = y % 16 == 0 || x == 0 || x == side - 1;
+            const uint8_t grain = static_cast<uint8_t>(((x * 7 + y * 3) % 11) * 3);
+            const uint8_t plank[4] = {uint8_t(seam ? 70 : 150 + grain), uint8_t(seam ? 45 : 100 + grain),
+                                      uint8_t(seam ? 20 : 50), 255};
+            crate.rgba.insert(crate.rgba.end(), plank, plank + 4);
+            const bool rim = x % 32 < 3 || y % 32 < 3;
+            const uint8_t shade = static_cast<uint8_t>(rim ? 90 : 170 + (x + y) % 8);
+            const uint8_t panel[4] = {shade, shade, uint8_t(shade + 10), 255};
+            mech.rgba.insert(mech.rgba.end(), panel, panel + 4);
+            const uint8_t mask[4] = {uint8_t(rim ? 0 : 255), uint8_t(rim ? 255 : 0), 0, 255};
+            mech.colorMask.insert(mech.colorMask.end(), mask, mask + 4);
+        }
+    }
+    std::string error;
+    if (!addDemoTexture(std::move(crate), error) || !addDemoTexture(std::move(mech), error)) {
+        std::fprintf(stderr, "qorvdata: mesh textures: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+QORVDATA_REGISTER(GameStep{29, "mesh textures", addMeshTextures});
 QORVDATA_REGISTER(GameStep{30, "shape archive", buildShapes});
 QORVDATA_REGISTER(GameStep{30, "skeleton archive", buildSkeletons});
 

@@ -2,10 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "engine/ShapeManager.h"
 #include "engine/SkeletonManager.h"
+#include "engine/Texture.h"
+#include "engine/TextureManager.h"
+#include "tests/support/RecordingGl.h"
 #include "tests/support/TempDir.h"
 #include "tools/qorvdata/Registry.h"
 
@@ -24,9 +29,17 @@ TEST(MeshData, DemoArchivesLoadThroughTheManagers) {
     const char* source = std::getenv("QORV_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     TempDir game;
-    ASSERT_TRUE(runStep("shape archive", std::string(source) + "/content", game.path()));
-    ASSERT_TRUE(runStep("skeleton archive", std::string(source) + "/content", game.path()));
+    for (const char* step : {"mesh textures", "texture archives", "shape archive", "skeleton archive"})
+        ASSERT_TRUE(runStep(step, std::string(source) + "/content", game.path())) << step;
     ScopedChdir cd(game.path());
+    // The demo's own 64 x 64 set holds the textures the meshes name.
+    RecordingGl gl;
+    auto set = std::make_unique<Texture>();
+    set->initBy(".", 8, textureSourceArchive, 64, 64, 0, 0);
+    TextureManager manager;
+    manager.initBy(set.get(), nullptr, nullptr, nullptr, nullptr, nullptr);
+    TextureManager* previous = textureManager;
+    textureManager = &manager;
     ShapeManager::closeItemFile();
     ShapeManager::openItemFile();
     SkeletonManager::closeItemFile();
@@ -47,6 +60,8 @@ TEST(MeshData, DemoArchivesLoadThroughTheManagers) {
     EXPECT_EQ(walk->node(3).parent, 0);
     EXPECT_EQ(walk->node(3).rotationKeyCount, 4);
     EXPECT_NE(skeletons.getSkeletonPtrBy("mech/stand"), nullptr);
+    EXPECT_GE(shapes.getShapePtrBy("demo/crate", 1)->part(0).textureId, 0);
+    textureManager = previous;
     ShapeManager::closeItemFile();
     SkeletonManager::closeItemFile();
 }
