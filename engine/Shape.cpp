@@ -10,7 +10,9 @@
 
 #include "engine/ByteOrder.h"
 #include "engine/ClassTags.h"
+#include "engine/GL.h"
 #include "engine/LineReader.h"
+#include "engine/TextureManager.h"
 #include "platform/base/GamePath.h"
 
 namespace {
@@ -530,4 +532,52 @@ void Shape::loadObjFormatFrom(FILE* file, void* reservedMemory, int reservedSize
     computeBounds();
     version = kShapeVersion;
     computeShapeBox();
+}
+
+namespace {
+TextureManager& textures() { return textureManager ? *textureManager : theTextureManager; }
+}  // namespace
+
+void Shape::bindTextureBy(const char* suffix, int flags, float hue1, float saturation1, float value1, float hue2,
+                          float saturation2, float value2) {
+    for (int i = 0; i < partCount; ++i) {
+        ShapePart& p = parts[i];
+        if (suffix && suffix[0]) {
+            size_t length = std::strlen(p.textureName);
+            size_t extra = std::strlen(suffix);
+            if (length + 1 + extra >= sizeof p.textureName)
+                shapeTag.errorTermination("texture object name is too long (%s+%s) - bindTextureBy()", p.textureName,
+                                          suffix);
+            p.textureName[length] = '*';
+            std::memcpy(p.textureName + length + 1, suffix, extra + 1);
+        }
+        p.textureId = textures().getIdBy(p.textureName, flags, hue1, saturation1, value1, hue2, saturation2, value2);
+    }
+}
+
+void Shape::bindTextures() {
+    qgl::glEnable(qgl::GL_TEXTURE_2D);
+    for (int i = 0; i < partCount; ++i) {
+        const int id = parts[i].textureId;
+        if (id < 0) continue;
+        if (Texture* set = textures().getSetBy(id)) set->bind(id % textureObjectCapacity);
+    }
+    qgl::glDisable(qgl::GL_TEXTURE_2D);
+}
+
+void Shape::recolourBy(float hue1, float saturation1, float value1, float hue2, float saturation2, float value2) {
+    for (int i = 0; i < partCount; ++i) {
+        const int id = parts[i].textureId;
+        if (id < 0) continue;
+        if (Texture* set = textures().getSetBy(id))
+            set->setRecolourBy(id % textureObjectCapacity, hue1, saturation1, value1, hue2, saturation2, value2);
+    }
+}
+
+void Shape::reloadTextures() {
+    for (int i = 0; i < partCount; ++i) {
+        const int id = parts[i].textureId;
+        if (id < 0) continue;
+        if (Texture* set = textures().getSetBy(id)) set->markReloadBy(id % textureObjectCapacity);
+    }
 }

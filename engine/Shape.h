@@ -89,6 +89,16 @@ public:
     // Part boxes from the origin out, centre and radius from them.
     void computeBounds();
 
+    // Every part's texture id from its name, with "*suffix" appended when a suffix is given,
+    // and the texture flags and two recolour zones (hue, saturation, value each).
+    void bindTextureBy(const char* suffix, int flags, float hue1, float saturation1, float value1, float hue2,
+                       float saturation2, float value2);
+    // Makes every bound part texture resident and current once.
+    void bindTextures();
+    void recolourBy(float hue1, float saturation1, float value1, float hue2, float saturation2, float value2);
+    // Each bound part texture loads its images again at its next bind.
+    void reloadTextures();
+
     ShapePart& part(int index) const { return parts[index]; }
 
     int32_t dataSize;

@@ -22,12 +22,21 @@ int ShapeManager::getDataSizeBy(int capacity, int poolSize) {
     return static_cast<int>(NamePool<Shape>::dataSizeBy(capacity, poolSize));
 }
 
-void ShapeManager::clear() { pool.clear(); }
+void ShapeManager::clear() {
+    pool.clear();
+    suffix[0] = '\0';
+    flags = 0;
+    for (float& v : recolour) v = 0.0f;
+}
 
-void ShapeManager::release() { pool.release(); }
+void ShapeManager::release() {
+    pool.release();
+    clear();
+}
 
 void ShapeManager::initBy(const char* folder, int capacity, int sourceKind, int poolSize, void* reservedMemory,
                           int reservedSize) {
+    release();
     pool.initBy(capacity, sourceKind, poolSize, reservedMemory, reservedSize, shapeManagerTag, kTexts);
     if (folder && std::strcmp(folder, ".") != 0) {
         std::snprintf(pool.folder, sizeof pool.folder, "%s", folder);
@@ -46,7 +55,7 @@ Shape* ShapeManager::getShapePtrBy(const char* name, int bind) {
     if (pool.capacity == 0) shapeManagerTag.errorTermination("%s", kTexts.zeroCapacity);
     NameNode** slot = nullptr;
     if (Shape* found = pool.findBy(key, &slot)) {
-        (void)bind;
+        if (bind == 1) found->bindTextures();
         return found;
     }
     if (pool.count >= pool.capacity) shapeManagerTag.errorTermination(kTexts.full, pool.count);
@@ -72,7 +81,33 @@ Shape* ShapeManager::getShapePtrBy(const char* name, int bind) {
     }
     pool.usePool(shape.dataSize);
     pool.addBy(key, slot);
+    shape.bindTextureBy(suffix, flags, recolour[0], recolour[1], recolour[2], recolour[3], recolour[4], recolour[5]);
+    if (bind == 1) shape.bindTextures();
     return &shape;
 }
 
 void ShapeManager::releaseShapes() { pool.releaseItems(); }
+
+void ShapeManager::setRecolourBy(const char* newSuffix, int newFlags, float hue1, float saturation1, float value1,
+                                 float hue2, float saturation2, float value2) {
+    std::snprintf(suffix, sizeof suffix, "%s", newSuffix ? newSuffix : "");
+    flags = newFlags;
+    if (newFlags & kShapeRecolourFlag)
+        recolourBy(hue1, saturation1, value1, hue2, saturation2, value2);
+    else
+        clearRecolour();
+}
+
+void ShapeManager::recolourBy(float hue1, float saturation1, float value1, float hue2, float saturation2,
+                              float value2) {
+    const float values[6] = {hue1, saturation1, value1, hue2, saturation2, value2};
+    for (int i = 0; i < 6; ++i) recolour[i] = values[i];
+    flags |= kShapeRecolourFlag;
+    for (int i = 0; i < pool.count; ++i) pool.items[i].recolourBy(hue1, saturation1, value1, hue2, saturation2, value2);
+}
+
+void ShapeManager::clearRecolour() {
+    flags &= ~kShapeRecolourFlag;
+    for (float& v : recolour) v = 0.0f;
+    for (int i = 0; i < pool.count; ++i) pool.items[i].reloadTextures();
+}

@@ -38,12 +38,24 @@ public:
     Shape* getShapePtrBy(const char* name, int bind);
     void releaseShapes();
 
+    // The suffix goes to the textures of shapes loaded from now on; flags with the recolour bit
+    // recolour the loaded shapes' textures with the six values, flags without it clear that.
+    void setRecolourBy(const char* suffix, int flags, float hue1, float saturation1, float value1, float hue2,
+                       float saturation2, float value2);
+    void recolourBy(float hue1, float saturation1, float value1, float hue2, float saturation2, float value2);
+    void clearRecolour();
+
     int count() const { return pool.count; }
     int capacity() const { return pool.capacity; }
     int poolUsed() const { return pool.poolUsed; }
     const NameNode* nameNode(int index) const { return &pool.nodes[index]; }
     const char* folder() const { return pool.folder; }
+    const char* textureSuffix() const { return suffix; }
+    int recolourFlags() const { return flags; }
 
 private:
     NamePool<Shape> pool;
+    char suffix[256];
+    int32_t flags;
+    float recolour[6];
 };

@@ -166,3 +166,8 @@ void Unit::animateBy(const Matrix4* base) {
         part.worldCentre = part.shape ? transformPointBy(m, part.shape->centre) : part.worldPosition;
     }
 }
+
+void Unit::bindTextures() {
+    for (int i = 0; i < partCount; ++i)
+        if (parts[i].shape) parts[i].shape->bindTextures();
+}

@@ -55,6 +55,9 @@ public:
     // drawing interface's current modelview).
     void animateBy(const Matrix4* base);
 
+    // Makes the textures of every part's shape resident.
+    void bindTextures();
+
     Skeleton* currentSkeleton() const;
 
     int32_t dataSize;

@@ -29,7 +29,7 @@ bool shpSeeds(const std::string& dir) {
 
 bool objSeeds(const std::string& dir) {
     return writeFile(dir + "/triangle.obj",
-                     std::string("# 3DS export\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\n"
+                     std::string("# 3DS\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\n"
                                  "usemtl metal_Robot01\r\nf 1/1/1 2/2/1 3/1/1\nf 1//1 2//1 3//1 4//1\n"
                                  "usemtl b_Other1\nf \\\n1 2 3\nf 1/1 2/1 3/1\n")) &&
            writeFile(dir + "/plain.obj", std::string("v 0 0 0\nv 0 0 1\nv 0 1 0\nusemtl x\nf 1 2 3\n"));
@@ -54,7 +54,7 @@ bool skeSeeds(const std::string& dir) {
 
 bool aseSeeds(const std::string& dir) {
     const std::string scene =
-        "*3DSMAX_ASCIIEXPORT\t200\n*SCENE {\n\t*SCENE_LASTFRAME 100\n\t*SCENE_FRAMESPEED 30\n"
+        "*SCENE {\n\t*SCENE_LASTFRAME 100\n\t*SCENE_FRAMESPEED 30\n"
         "\t*SCENE_TICKSPERFRAME 160\n}\n"
         "*GEOMOBJECT {\n\t*NODE_NAME \"Root\"\n\t*NODE_TM {\n\t\t*TM_POS 5 0 0\n\t\t*TM_ROTAXIS 0 0 1\n"
         "\t\t*TM_ROTANGLE 0.5\n\t}\n\t*TM_ANIMATION {\n\t\t*CONTROL_POS_TRACK {\n\t\t*CONTROL_POS_TCB {\n"

@@ -7,6 +7,7 @@
 
 #include "engine/ShapeManager.h"
 #include "tests/support/ErrorCapture.h"
+#include "tests/support/ShapeTextures.h"
 #include "tests/support/TempDir.h"
 #include "tools/qorvdata/ArchiveWriter.h"
 #include "tools/qorvdata/Registry.h"
@@ -34,6 +35,7 @@ const int kTriangleSize = 128 + 36 * 3 + 12 + 12;
 struct ShapeFolder {
     TempDir dir;
     ScopedChdir cd{dir.path()};
+    ShapeTextures textures{{"TEXTURE\\LEG"}};
     explicit ShapeFolder(const std::vector<std::string>& names) {
         std::vector<qorvdata::ArchiveItem> items;
         for (size_t i = 0; i < names.size(); ++i) items.push_back({names[i], shp(float(i + 1))});
@@ -163,6 +165,7 @@ TEST(ShapeManager, Terminations) {
 TEST(ShapeManager, LooseFilesInAFolder) {
     TempDir dir;
     ScopedChdir cd(dir.path());
+    ShapeTextures textures({"TEXTURE\\LEG", "SKIN"});
     qorvdata::writeFile(dir.file("models/robot/arm.shp"), shp(7));
     const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m_Skin1\nf 1 2 3\n";
     qorvdata::writeFile(dir.file("models/robot/Head.OBJ"), obj);
@@ -177,4 +180,52 @@ TEST(ShapeManager, LooseFilesInAFolder) {
     here.initBy(nullptr, 4, SHAPE_SOURCE_OBJ, 4000, nullptr, 0);
     EXPECT_EQ(terminationOf([&] { here.getShapePtrBy("robot/head", 0); }),
               "can not read file ROBOT\\HEAD.obj-loadFrom()");
+}
+
+namespace {
+// Device calls that made a texture current since the mark.
+int bindsSince(const platform::render::RecordingDevice& device, size_t mark) {
+    int count = 0;
+    for (size_t i = mark; i < device.calls().size(); ++i)
+        if (device.calls()[i].rfind("texture ", 0) == 0) ++count;
+    return count;
+}
+}  // namespace
+
+TEST(ShapeManager, TexturesAreBoundWithSuffixAndRecolour) {
+    ShapeFolder folder({"ARM", "LEG", "HEAD"});
+    ShapeManager manager;
+    manager.initBy(nullptr, 8, SHAPE_SOURCE_ARCHIVE, 4000, nullptr, 0);
+    Shape* plain = manager.getShapePtrBy("arm", 0);
+    EXPECT_STREQ(plain->part(0).textureName, "TEXTURE\\LEG");
+    const int plainId = plain->part(0).textureId;
+    EXPECT_GE(plainId, 0);
+
+    manager.setRecolourBy("P3", kShapeRecolourFlag, 120, 0.5f, 0, 240, 0, -0.5f);
+    Shape* suffixed = manager.getShapePtrBy("leg", 0);
+    EXPECT_STREQ(suffixed->part(0).textureName, "TEXTURE\\LEG*P3");
+    const int id = suffixed->part(0).textureId;
+    ASSERT_NE(id, plainId);
+    const TextureObject* object = folder.textures.set->getObjectBy(id % 512);
+    EXPECT_STREQ(object->name, "TEXTURE\\LEG*P3");
+    EXPECT_EQ(object->flags & textureFlagRecolour, textureFlagRecolour);
+    EXPECT_EQ(object->zone[1][0], 240.0f);
+    // Recolouring applies to the loaded shapes at once, and clearing marks them for reloading.
+    manager.recolourBy(30, 0, 0, 60, 0, 0);
+    EXPECT_EQ(folder.textures.set->getObjectBy(id % 512)->zone[0][0], 30.0f);
+    manager.clearRecolour();
+    EXPECT_EQ(folder.textures.set->getObjectBy(id % 512)->reload, 1);
+    EXPECT_EQ(folder.textures.set->getObjectBy(plainId % 512)->reload, 1);
+    EXPECT_EQ(manager.recolourFlags() & kShapeRecolourFlag, 0);
+
+    // With bind 1 a shape found again is made resident again; with 0 it is left as it is.
+    size_t mark = folder.textures.gl.device.calls().size();
+    manager.getShapePtrBy("ARM", 0);
+    EXPECT_EQ(bindsSince(folder.textures.gl.device, mark), 0);
+    manager.getShapePtrBy("ARM", 1);
+    EXPECT_GT(bindsSince(folder.textures.gl.device, mark), 0);
+
+    manager.setRecolourBy(std::string(60, 'S').c_str(), 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(terminationOf([&] { manager.getShapePtrBy("head", 0); }),
+              "texture object name is too long (TEXTURE\\LEG+" + std::string(60, 'S') + ") - bindTextureBy()");
 }

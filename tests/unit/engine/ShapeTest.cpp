@@ -259,7 +259,7 @@ TEST(Shape, ObjFacesCornersAndNormals) {
 }
 
 TEST(Shape, ObjFromTheModellerTurnsZUpIntoYUp) {
-    ObjFile obj("# Exported by 3DS tools\nv 1 2 3\nv 4 5 6\nv 7 8 10\nvn 0.1 0.2 0.3\nusemtl m_A1\nf 1//1 2//1 3//1\n");
+    ObjFile obj("# 3DS\nv 1 2 3\nv 4 5 6\nv 7 8 10\nvn 0.1 0.2 0.3\nusemtl m_A1\nf 1//1 2//1 3//1\n");
     Shape shape;
     shape.loadFrom(obj.path.c_str(), nullptr, 0);
     expectVector(shape.part(0).positions()[0], 1, 3, -2);

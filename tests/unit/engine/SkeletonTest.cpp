@@ -188,7 +188,7 @@ TEST(Skeleton, DamagedSkeFilesAreRefused) {
 
 namespace {
 std::string aseScene(const std::string& objects, const std::string& speed = "30", const std::string& last = "100") {
-    return "*3DSMAX_ASCIIEXPORT\t200\n*SCENE {\n\t*SCENE_FILENAME \"x.max\"\n\t*SCENE_LASTFRAME " + last +
+    return "*SCENE {\n\t*SCENE_LASTFRAME " + last +
            "\n\t*SCENE_FRAMESPEED " + speed + "\n\t*SCENE_TICKSPERFRAME 160\n}\n" + objects;
 }
 

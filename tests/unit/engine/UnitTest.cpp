@@ -10,6 +10,7 @@
 #include "engine/SkeletonManager.h"
 #include "engine/Unit.h"
 #include "tests/support/ErrorCapture.h"
+#include "tests/support/ShapeTextures.h"
 #include "tests/support/TempDir.h"
 #include "tools/qorvdata/ArchiveWriter.h"
 #include "tools/qorvdata/ShpWriter.h"
@@ -62,6 +63,7 @@ qorvdata::SkeSource walk() {
 struct UnitFolder {
     TempDir dir;
     ScopedChdir cd{dir.path()};
+    ShapeTextures textures{{"T"}};
     ShapeManager shapes;
     SkeletonManager skeletons;
     UnitFolder() {
