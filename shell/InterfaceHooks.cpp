@@ -1,0 +1,24 @@
+#include "shell/InterfaceHooks.h"
+
+#include "shell/KitPanels.h"
+#include "shell/MenuInput.h"
+#include "shell/ShellHooks.h"
+#include "shell/TextEntry.h"
+
+namespace {
+void drawOpenEditField() { drawEditField(editFieldX, editFieldY); }
+void clearEditMask() { editMasked = 0; }
+}  // namespace
+
+void installInterfaceHooks() {
+    shellHooks.handleMenuKeys = handleMenuKeys;
+    shellHooks.dispatchMouseInput = dispatchMouseInput;
+    shellHooks.pollMenuMouse = pollMenuMouse;
+    shellHooks.drawNoticeBox = drawNoticeBox;
+    shellHooks.drawEditField = drawOpenEditField;
+    shellHooks.drawMouseCursor = drawMouseCursor;
+    shellHooks.syncEditBuffer = syncEditBuffer;
+    shellHooks.resetKeyInput = resetKeyInput;
+    shellHooks.destroyEditField = destroyEditField;
+    shellHooks.clearEditMask = clearEditMask;
+}
