@@ -9,6 +9,7 @@
 #include "engine/Music.h"
 #include "engine/SoundBuffer.h"
 #include "engine/SoundTable.h"
+#include "engine/TextureManager.h"
 #include "platform/base/MessageBox.h"
 #include "platform/window/Window.h"
 #include "shell/Clock.h"
@@ -16,6 +17,8 @@
 #include "shell/ConfigFile.h"
 #include "shell/DefaultKeys.h"
 #include "shell/Hangul.h"
+#include "shell/InterfaceHooks.h"
+#include "shell/InterfaceText.h"
 #include "shell/MainWindow.h"
 #include "shell/MapInfo.h"
 #include "shell/MenuMouse.h"
@@ -180,6 +183,7 @@ int initWindow() {
 }
 
 int initGame() {
+    installInterfaceHooks();
     call(shellHooks.clearLadderLoggedIn);
     clearServerSelection();
     // Without the launcher's server selection the program closes once the loop runs.
@@ -192,6 +196,7 @@ int initGame() {
         std::exit(-1);
     copyShortLabels();
     call(shellHooks.scanProfiles);
+    initInterfaceText();
     initClock();
     ksConversion = 1;
     call(shellHooks.setLongTunnelSegment, 0);
@@ -209,12 +214,14 @@ int initGame() {
     menuFov = 45.0f;
     // The six texture sets, the pen, the font textures and the item archives follow here
     // once the texture sets exist; the Console is created by its own subsystem.
+    if (textureManager) loadFontTextures();
     if (soundEnabled) initSoundTable("Data/Sound.dat", 100);
     menuCameraPosition[0] = menuCameraPosition[1] = 0.0f;
     menuCameraPosition[2] = 500.0f;
     menuCameraTarget[0] = menuCameraTarget[1] = 0.0f;
     menuCameraTarget[2] = 400.0f;
     resetMenuFrameTiming();
+    setTextColor(0, 1, 0, 1);
     inputCooldown = 5.0f;
     virtualScaleX = static_cast<float>(screenWidth) * 0.0015625f;
     screenCentreX = screenWidth / 2;
