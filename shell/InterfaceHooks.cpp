@@ -8,6 +8,13 @@
 namespace {
 void drawOpenEditField() { drawEditField(editFieldX, editFieldY); }
 void clearEditMask() { editMasked = 0; }
+
+// A screen change that ends an open entry takes its control along, so no typing is collected
+// (and no input method composes) behind the menus.
+void endEntryByScreenChange() {
+    destroyEditField();
+    resetKeyInput();
+}
 }  // namespace
 
 void installInterfaceHooks() {
@@ -18,7 +25,7 @@ void installInterfaceHooks() {
     shellHooks.drawEditField = drawOpenEditField;
     shellHooks.drawMouseCursor = drawMouseCursor;
     shellHooks.syncEditBuffer = syncEditBuffer;
-    shellHooks.resetKeyInput = resetKeyInput;
+    shellHooks.resetKeyInput = endEntryByScreenChange;
     shellHooks.destroyEditField = destroyEditField;
     shellHooks.clearEditMask = clearEditMask;
 }

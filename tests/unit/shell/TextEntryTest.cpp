@@ -7,9 +7,12 @@
 #include "engine/Input.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
+#include "platform/textinput/TextInput.h"
+#include "shell/InterfaceHooks.h"
 #include "shell/InterfaceText.h"
 #include "shell/MenuMouse.h"
 #include "shell/ScreenState.h"
+#include "shell/ShellHooks.h"
 #include "shell/TextEntry.h"
 
 namespace pin = platform::input;
@@ -238,4 +241,17 @@ TEST_F(TextEntry, ResettingTheKeyInputForgetsHeldKeys) {
     EXPECT_FLOAT_EQ(inputCooldown, 5);
     EXPECT_TRUE(pin::keyboardCreated());
     pin::handleEvent(pin::makeKeyEvent(kEnter, false));
+}
+
+TEST_F(TextEntry, AScreenChangeEndsTheEntryAndItsTyping) {
+    installInterfaceHooks();
+    open(16);
+    type("half");
+    pass();
+    returnToMainMenu();
+    EXPECT_EQ(textEntryActive, 0);
+    EXPECT_FALSE(editFieldAlive());
+    EXPECT_FALSE(platform::textInputActive()) << "nothing is typed into an entry that is gone";
+    EXPECT_TRUE(pin::keyboardCreated());
+    shellHooks = ShellHooks{};
 }

@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/Shape.h"
+#include "engine/ViewVolume.h"
+#include "tools/qorvdata/ShpWriter.h"
+
+// Shared pieces of the render queue's tests.
+namespace vvtest {
+
+// The queue with the capacities the game gives it.
+inline constexpr int kElements = 10000, kMatrices = 1000, kHeap = 20000, kTriangles = 4000, kQuads = 400,
+                     kLines = 10000;
+std::unique_ptr<ViewVolume> gameViewVolume();
+
+// The drawing interface's projection set to a 60-degree view from 10 to 10000 and the
+// modelview to identity (the eye at the origin looking down -z).
+void setPerspective();
+
+// A shape loaded through the shp reader from its source.
+std::unique_ptr<Shape> loadShape(const qorvdata::ShpSource& source);
+
+// One part: a square of two triangles facing +z at depth z, corners (x0, y0) .. (x1, y1).
+qorvdata::ShpPartSource squarePart(float x0, float y0, float x1, float y1, float z, PackedColor color = {255, 255, 255, 255},
+                                   int flags = 0);
+// One part of n vertices in a small patch at depth z, with one group of the kind over all of
+// them in order.
+qorvdata::ShpPartSource manyVertexPart(int n, int32_t kind, float z, int flags = 0);
+
+// Texture ids in set 0 (64 x 64 images, each one flat colour), initialised once per process.
+struct TestTextures {
+    int red;     // "PLAIN"
+    int green;   // "OTHER"
+    int roll;    // "ROLL_ANI2": scroll kind 3, blue
+    int slide;   // "SLIDE_ANI": scroll kind 1
+};
+const TestTextures& testTextures();
+// Makes every test texture load and upload again at its next bind (a new device each test).
+void reloadTestTextures();
+
+}  // namespace vvtest
