@@ -44,7 +44,7 @@ enum ShapePartFlag : int32_t {
     SHAPE_PART_NO_COLLISION = 32,
 };
 
-// One textured piece of a shape with its own vertex arrays and primitive groups.
+// One textured part of a shape with its own vertex arrays and primitive groups.
 struct ShapePart {
     int32_t flags;
     char textureName[64];
