@@ -8,6 +8,7 @@
 
 class Light;
 class Shape;
+class Texture;
 struct ShapePart;
 
 // A point in the projection's clip space (depth from 0 at the near plane to w at the far one).
@@ -118,6 +119,8 @@ public:
     // Ascending keys over entries first .. last.
     static void sortTriangleDepthList(DepthSortEntry* list, int first, int last);
     static void sortQuadDepthList(DepthSortEntry* list, int first, int last);
+    // The set of a texture id through the game's texture manager, or null.
+    static Texture* textureSetOf(int textureId);
 
     int32_t dataSize;
     unsigned char* dataMemory;

@@ -1,14 +1,12 @@
 // The flush: preparation, the direct triangles, the lines, the depth-sorted merge and the
 // overlay quads. The mesh buckets are drawn in ViewVolumeShapes.cpp.
 #include "engine/GL.h"
-#include "engine/Texture.h"
+#include "engine/TextureManager.h"
 #include "engine/ViewVolume.h"
 
 using namespace qgl;
 
 namespace {
-
-constexpr int kTextureIdCount = textureSetCount * textureObjectCapacity;
 
 void loadFrameMatrices(const Matrix4& projection, const Matrix4* modelview) {
     glMatrixMode(GL_PROJECTION);
@@ -52,13 +50,18 @@ void vertexOf(const Vector3& p) { glVertex3f(p.x, p.y, p.z); }
 
 }  // namespace
 
+Texture* ViewVolume::textureSetOf(int textureId) {
+    return textureManager ? textureManager->getSetBy(textureId) : nullptr;
+}
+
 void ViewVolume::bindTextureBy(int textureId, int renderMode) {
-    if (textureId < 0 || textureId >= kTextureIdCount || renderMode == 2) {
+    Texture* set = renderMode == 2 ? nullptr : textureSetOf(textureId);
+    if (!set) {
         glDisable(GL_TEXTURE_2D);
         return;
     }
     glEnable(GL_TEXTURE_2D);
-    textureSets[textureId / textureObjectCapacity].bind(textureId % textureObjectCapacity);
+    set->bind(textureId % textureObjectCapacity);
     ++textureBinds;
 }
 

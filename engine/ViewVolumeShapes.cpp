@@ -5,14 +5,12 @@
 #include "engine/GL.h"
 #include "engine/Light.h"
 #include "engine/Shape.h"
-#include "engine/Texture.h"
+#include "engine/TextureManager.h"
 #include "engine/ViewVolume.h"
 
 using namespace qgl;
 
 namespace {
-
-constexpr int kTextureIdCount = textureSetCount * textureObjectCapacity;
 
 bool boxBeyondOnePlane(const Matrix4& t, const Vector3& lo, const Vector3& hi) {
     uint32_t code = ~0u;
@@ -24,9 +22,8 @@ bool boxBeyondOnePlane(const Matrix4& t, const Vector3& lo, const Vector3& hi) {
 }
 
 int scrollKindOf(int textureId) {
-    if (textureId < 0 || textureId >= kTextureIdCount) return 0;
-    const TextureObject* object =
-        textureSets[textureId / textureObjectCapacity].getObjectBy(textureId % textureObjectCapacity);
+    const Texture* set = ViewVolume::textureSetOf(textureId);
+    const TextureObject* object = set ? set->getObjectBy(textureId % textureObjectCapacity) : nullptr;
     return object ? object->scrollKind : 0;
 }
 
@@ -130,6 +127,8 @@ void ViewVolume::addShapeBy(const Shape& shape, const PackedColor* colors, const
         // Negative ids are untextured; an id past the sets names no texture to bind.
         int bucket = textureId < 0 ? 0 : textureId + 1;
         if (bucket >= kBucketCount) continue;
+        // The caller's colours cover the shape's vertices; a part claiming others is not drawn.
+        if (colors && !Shape::partSliceFits(shape, part)) continue;
         if (elementCount >= elementCapacity) return;
         RenderElementInfo& e = elements[elementCount++];
         e = {&part, colors ? colors + part.firstVertex : nullptr, light, tint, model, extra, nullptr};
@@ -147,9 +146,10 @@ void ViewVolume::renderShapeParts(int renderMode, float scroll) {
     for (int b = 0; b < usedBucketCount; ++b) {
         int bucket = usedBuckets[b];
         bool textured = bucket > 0;
-        if (textured && renderMode != 2) {
+        Texture* set = textured && renderMode != 2 ? textureSetOf(bucket - 1) : nullptr;
+        if (set) {
             glEnable(GL_TEXTURE_2D);
-            textureSets[(bucket - 1) / textureObjectCapacity].bind((bucket - 1) % textureObjectCapacity);
+            set->bind((bucket - 1) % textureObjectCapacity);
             ++textureBinds;
         }
         for (const RenderElementInfo* e = bucketFirst[bucket]; e; e = e->next) {

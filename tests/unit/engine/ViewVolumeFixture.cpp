@@ -6,8 +6,6 @@
 #include <string>
 
 #include "engine/GL.h"
-#include "engine/Texture.h"
-#include "tests/support/TempDir.h"
 #include "tools/qorvdata/ArchiveWriter.h"
 #include "tools/qorvdata/PtxEncoder.h"
 
@@ -82,25 +80,23 @@ std::string flatPtx(uint8_t r, uint8_t g, uint8_t b) {
 }
 }  // namespace
 
-const TestTextures& testTextures() {
-    // The set keeps its archive open; the folder lives as long as the process.
-    static TempDir* dir = new TempDir;
-    static const TestTextures ids = [] {
-        ScopedChdir cd(dir->path());
-        EXPECT_TRUE(qorvdata::writeArchive(dir->file("Data/Image0.dat"), {{"PLAIN", flatPtx(255, 0, 0)},
-                                                                         {"OTHER", flatPtx(0, 255, 0)},
-                                                                         {"ROLL_ANI2", flatPtx(0, 0, 255)},
-                                                                         {"SLIDE_ANI", flatPtx(255, 255, 0)}}));
-        textureSets[0].initBy(".", 40, textureSourceArchive, 64, 64, 1, 0);
-        auto id = [](const char* name) { return textureSets[0].getIdBy(name, 0, 0, 0, 0, 0, 0, 0); };
-        return TestTextures{id("PLAIN"), id("OTHER"), id("ROLL_ANI2"), id("SLIDE_ANI")};
-    }();
-    return ids;
+TestTextures::TestTextures() {
+    EXPECT_TRUE(qorvdata::writeArchive(dir.file("Data/Image0.dat"), {{"PLAIN", flatPtx(255, 0, 0)},
+                                                                     {"OTHER", flatPtx(0, 255, 0)},
+                                                                     {"ROLL_ANI2", flatPtx(0, 0, 255)},
+                                                                     {"SLIDE_ANI", flatPtx(255, 255, 0)}}));
+    set = std::make_unique<Texture>();
+    set->initBy(".", 40, textureSourceArchive, 64, 64, 1, 0);
+    manager.initBy(set.get(), nullptr, nullptr, nullptr, nullptr, nullptr);
+    previous = textureManager;
+    textureManager = &manager;
+    auto id = [this](const char* name) { return manager.getIdBy(name, 0, 0, 0, 0, 0, 0, 0); };
+    red = id("PLAIN");
+    green = id("OTHER");
+    roll = id("ROLL_ANI2");
+    slide = id("SLIDE_ANI");
 }
 
-void reloadTestTextures() {
-    const TestTextures& t = testTextures();
-    for (int id : {t.red, t.green, t.roll, t.slide}) textureSets[0].markReloadBy(id);
-}
+TestTextures::~TestTextures() { textureManager = previous; }
 
 }  // namespace vvtest

@@ -1,9 +1,13 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Shape.h"
+#include "engine/Texture.h"
+#include "engine/TextureManager.h"
 #include "engine/ViewVolume.h"
+#include "tests/support/TempDir.h"
 #include "tools/qorvdata/ShpWriter.h"
 
 // Shared pieces of the render queue's tests.
@@ -28,15 +32,26 @@ qorvdata::ShpPartSource squarePart(float x0, float y0, float x1, float y1, float
 // them in order.
 qorvdata::ShpPartSource manyVertexPart(int n, int32_t kind, float z, int flags = 0);
 
-// Texture ids in set 0 (64 x 64 images, each one flat colour), initialised once per process.
-struct TestTextures {
-    int red;     // "PLAIN"
-    int green;   // "OTHER"
-    int roll;    // "ROLL_ANI2": scroll kind 3, blue
-    int slide;   // "SLIDE_ANI": scroll kind 1
+// The 64 x 64 set with flat images ("PLAIN" red, "OTHER" green, "ROLL_ANI2" blue and
+// scrolling by kind 3, "SLIDE_ANI" yellow and scrolling by kind 1) in a game folder that is the
+// working folder, reached through the game's texture manager pointer while this lives.
+class TestTextures {
+public:
+    TestTextures();
+    ~TestTextures();
+    TestTextures(const TestTextures&) = delete;
+    TestTextures& operator=(const TestTextures&) = delete;
+
+    int red = -1, green = -1, roll = -1, slide = -1;
+    // A path inside the game folder.
+    std::string file(const std::string& name) const { return dir.file(name); }
+
+private:
+    TempDir dir;
+    ScopedChdir cd{dir.path()};
+    std::unique_ptr<Texture> set;
+    TextureManager manager;
+    TextureManager* previous = nullptr;
 };
-const TestTextures& testTextures();
-// Makes every test texture load and upload again at its next bind (a new device each test).
-void reloadTestTextures();
 
 }  // namespace vvtest

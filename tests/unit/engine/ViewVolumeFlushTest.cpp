@@ -8,7 +8,6 @@
 
 #include "engine/GL.h"
 #include "engine/Light.h"
-#include "engine/Texture.h"
 #include "engine/ViewVolume.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/RecordingGl.h"
@@ -34,8 +33,6 @@ uint32_t argb(PackedColor c) {
 class ViewVolumeFlush : public testing::Test {
 protected:
     void SetUp() override {
-        textures = vvtest::testTextures();
-        vvtest::reloadTestTextures();
         vvtest::setPerspective();
         volume->setMatricesBy(nullptr, nullptr);
         volume->clear();
@@ -64,7 +61,7 @@ protected:
 
     RecordingGl gl;
     ErrorCapture capture;
-    vvtest::TestTextures textures{};
+    vvtest::TestTextures textures;
     std::unique_ptr<ViewVolume> volume = vvtest::gameViewVolume();
 };
 
@@ -295,7 +292,6 @@ TEST_F(ViewVolumeFlush, DirectTrianglesBindOnlyWhenTheTextureChanges) {
         volume->clear();
         gl.device.forget();
         volume->resetCounters();
-        vvtest::reloadTestTextures();
         for (int id : c.ids) addSquareTriangle(id == -2 ? textures.red : id, -100, 1);
         volume->renderBy(0, 0.0f);
         EXPECT_EQ(volume->textureBinds, c.binds);

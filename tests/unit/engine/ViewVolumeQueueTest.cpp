@@ -207,6 +207,17 @@ TEST_F(ViewVolumeQueue, PartsAreRejectedByTheirBoxesAndKeepTheirCallersPointers)
     EXPECT_EQ(volume->matrixCount, 0);
 }
 
+TEST_F(ViewVolumeQueue, APartWhoseColoursLieOutsideTheCallersArrayIsLeftOut) {
+    auto shape = loadShape({{squarePart(0, 0, 1, 1, -100), squarePart(2, 0, 3, 1, -100)}});
+    shape->parts[1].firstVertex = 6;  // a damaged file: 6 + 4 > 8 vertices
+    std::vector<PackedColor> colors(static_cast<size_t>(shape->vertexCount), white);
+    volume->addShapeBy(*shape, colors.data(), nullptr, nullptr, nullptr, 1, -1, nullptr);
+    ASSERT_EQ(volume->elementCount, 1);
+    EXPECT_EQ(volume->elements[0].part, &shape->parts[0]);
+    volume->addShapeBy(*shape, nullptr, nullptr, nullptr, nullptr, 1, -1, nullptr);  // own colours: drawn
+    EXPECT_EQ(volume->elementCount, 3);
+}
+
 TEST_F(ViewVolumeQueue, FullElementAndMatrixQueuesDropTheRestOfTheShape) {
     auto shape = loadShape({{squarePart(0, 0, 1, 1, -100), squarePart(2, 0, 3, 1, -100)}});
     ViewVolume small;
