@@ -7,6 +7,9 @@
 #include "engine/Input.h"
 #include "engine/MathFunction.h"
 #include "engine/Music.h"
+#include "engine/Pen.h"
+#include "engine/ShapeManager.h"
+#include "engine/SkeletonManager.h"
 #include "engine/SoundBuffer.h"
 #include "engine/SoundTable.h"
 #include "engine/TextureManager.h"
@@ -18,7 +21,10 @@
 #include "shell/DefaultKeys.h"
 #include "shell/Hangul.h"
 #include "shell/InterfaceHooks.h"
+#include "shell/InterfaceSounds.h"
 #include "shell/InterfaceText.h"
+#include "shell/InterfaceTextures.h"
+#include "shell/KitPanels.h"
 #include "shell/MainWindow.h"
 #include "shell/MapInfo.h"
 #include "shell/MenuMouse.h"
@@ -30,6 +36,7 @@
 #include "shell/ShortLabels.h"
 #include "shell/SkirmishInfo.h"
 #include "shell/TextTable.h"
+#include "shell/TitleScreen.h"
 
 char dataFolder[261] = {};
 char mapInfoFolder[261] = {};
@@ -184,6 +191,7 @@ int initWindow() {
 
 int initGame() {
     installInterfaceHooks();
+    installTitleScreens();
     call(shellHooks.clearLadderLoggedIn);
     clearServerSelection();
     // Without the launcher's server selection the program closes once the loop runs.
@@ -208,20 +216,30 @@ int initGame() {
         inputCreated = 1;
     }
     // Without a sound device the game runs silently.
-    initSound(mainWindow);
+    if (initSound(mainWindow)) loadInterfaceSounds();
     menuCursorX = 310;
     menuCursorY = 230;
     menuFov = 45.0f;
-    // The six texture sets, the pen, the font textures and the item archives follow here
-    // once the texture sets exist; the Console is created by its own subsystem.
-    if (textureManager) loadFontTextures();
+    for (int i = 0; i < textureSetCount; ++i)
+        textureSets[i].initBy(".", i == 4 ? 80 : 40, textureSourceArchive, textureSetSizes[i][0], textureSetSizes[i][1],
+                              videoSettings.linearFiltering, videoSettings.mipmapping);
+    theTextureManager.initBy(&textureSets[0], &textureSets[1], &textureSets[2], &textureSets[3], &textureSets[4],
+                             &textureSets[5]);
+    textureManager = &theTextureManager;
+    penInit("Interface\\PenFont");
+    loadFontTextures();
+    ShapeManager::openItemFile();
+    SkeletonManager::openItemFile();
+    // The Console is created by its own subsystem.
     if (soundEnabled) initSoundTable("Data/Sound.dat", 100);
+    loadingPictureId = interfaceTextureIdBy(loadingPictureName);
     menuCameraPosition[0] = menuCameraPosition[1] = 0.0f;
     menuCameraPosition[2] = 500.0f;
     menuCameraTarget[0] = menuCameraTarget[1] = 0.0f;
     menuCameraTarget[2] = 400.0f;
     resetMenuFrameTiming();
     setTextColor(0, 1, 0, 1);
+    qgl::glClearColor(0, 0, 0, 1);
     inputCooldown = 5.0f;
     virtualScaleX = static_cast<float>(screenWidth) * 0.0015625f;
     screenCentreX = screenWidth / 2;
@@ -239,6 +257,7 @@ void shutdownGame() {
     platform::showSystemCursor(true);
     releaseInput();
     stopMusic();
+    deleteInterfaceSounds();
     releaseSoundTable();
     releaseSound();
 }
