@@ -2,11 +2,12 @@
 #include <lame/lame.h>
 
 #include <cstdio>
-#include <sstream>
+#include <istream>
 
 #include "MusicData.h"
 #include "Registry.h"
 #include "Synth.h"
+#include "TableSource.h"
 
 namespace qorvdata {
 
@@ -38,35 +39,29 @@ bool encodeMp3(const std::vector<int16_t>& samples, std::string& out) {
 
 namespace {
 
+struct Track {
+    int root = 0, bpm = 0, pattern = 0, bars = 0;
+    std::string file;
+};
+
 bool buildMusic(const GameContext& context) {
-    std::string path = context.contentDir + "/music/tracks.txt";
-    std::string text;
-    if (!readFile(path, text)) {
-        std::fprintf(stderr, "qorvdata: cannot read %s\n", path.c_str());
-        return false;
-    }
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        std::istringstream in(line);
-        std::string word;
-        if (!(in >> word) || word[0] == '#') continue;
-        int root = 0, bpm = 0, pattern = 0, bars = 0;
-        std::string file;
-        bool ok = word == "track" && (in >> root >> bpm >> pattern >> bars) && std::getline(in >> std::ws, file) &&
-                  !file.empty() && bpm >= 40 && bpm <= 240 && bars > 0 && bars <= 16;
-        if (!ok) {
-            std::fprintf(stderr, "qorvdata: %s:%d: bad line\n", path.c_str(), number);
-            return false;
-        }
+    std::vector<Track> tracks;
+    bool read = forEachSourceLine(context.contentDir + "/music/tracks.txt", [&](const std::string& word, std::istream& in) {
+        Track t;
+        bool ok = word == "track" && (in >> t.root >> t.bpm >> t.pattern >> t.bars) &&
+                  std::getline(in >> std::ws, t.file) && !t.file.empty() && t.bpm >= 40 && t.bpm <= 240 && t.bars > 0 &&
+                  t.bars <= 16;
+        if (ok) tracks.push_back(t);
+        return ok;
+    });
+    if (!read) return false;
+    for (const auto& t : tracks) {
         std::string mp3;
-        if (!encodeMp3(synth::tune(root, bpm, pattern, bars, kMusicRate), mp3)) {
-            std::fprintf(stderr, "qorvdata: cannot encode %s\n", file.c_str());
+        if (!encodeMp3(synth::tune(t.root, t.bpm, t.pattern, t.bars, kMusicRate), mp3)) {
+            std::fprintf(stderr, "qorvdata: cannot encode %s\n", t.file.c_str());
             return false;
         }
-        if (!writeFile(context.outDir + "/" + file, mp3)) return false;
+        if (!writeFile(context.outDir + "/" + t.file, mp3)) return false;
     }
     return true;
 }

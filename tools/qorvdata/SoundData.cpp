@@ -3,10 +3,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sstream>
+#include <istream>
 
 #include "Registry.h"
 #include "Synth.h"
+#include "TableSource.h"
 #include "engine/ByteOrder.h"
 #include "engine/Scrambler.h"
 #include "engine/SoundTable.h"
@@ -26,7 +27,7 @@ void putId(std::string& out, int32_t id) {
     putScrambled(out, b, sizeof b);
 }
 
-struct WaveSpec {
+struct WaveSource {
     std::string file;
     synth::Wave wave;
     double startHz, endHz, seconds;
@@ -40,45 +41,31 @@ bool parseWave(const std::string& kind, synth::Wave& wave) {
     return true;
 }
 
-bool readSoundSources(const std::string& path, std::vector<WaveSpec>& waves,
+bool readSoundSources(const std::string& path, std::vector<WaveSource>& waves,
                       std::vector<std::pair<int, std::string>>& table) {
-    std::string text;
-    if (!readFile(path, text)) {
-        std::fprintf(stderr, "qorvdata: cannot read %s\n", path.c_str());
-        return false;
-    }
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        std::istringstream in(line);
-        std::string word;
-        if (!(in >> word) || word[0] == '#') continue;
-        bool ok = false;
+    return forEachSourceLine(path, [&](const std::string& word, std::istream& in) {
         if (word == "wave") {
-            WaveSpec w;
+            WaveSource w;
             std::string kind;
-            ok = static_cast<bool>(in >> w.file >> kind >> w.startHz >> w.endHz >> w.seconds) && parseWave(kind, w.wave) &&
-                 w.seconds > 0 && w.seconds < 10;
+            bool ok = static_cast<bool>(in >> w.file >> kind >> w.startHz >> w.endHz >> w.seconds) &&
+                      parseWave(kind, w.wave) && w.seconds > 0 && w.seconds < 10;
             if (ok) waves.push_back(w);
-        } else if (word == "sound") {
+            return ok;
+        }
+        if (word == "sound") {
             int id;
             std::string file;
-            ok = static_cast<bool>(in >> id >> file) && id >= 0 && id < kSoundTableSize &&
-                 file.size() < static_cast<size_t>(kSoundInfoPathSize);
+            bool ok = static_cast<bool>(in >> id >> file) && id >= 0 && id < kSoundTableSize &&
+                      file.size() < static_cast<size_t>(kSoundInfoPathSize);
             if (ok) table.emplace_back(id, file);
+            return ok;
         }
-        if (!ok) {
-            std::fprintf(stderr, "qorvdata: %s:%d: bad line\n", path.c_str(), number);
-            return false;
-        }
-    }
-    return true;
+        return false;
+    });
 }
 
 bool buildSounds(const GameContext& context) {
-    std::vector<WaveSpec> waves;
+    std::vector<WaveSource> waves;
     std::vector<std::pair<int, std::string>> table;
     if (!readSoundSources(context.contentDir + "/sound/sounds.txt", waves, table)) return false;
     uint32_t seed = 1;

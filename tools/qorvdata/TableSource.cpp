@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
+#include "Registry.h"
 #include "engine/ByteOrder.h"
 #include "platform/textinput/TextConversion.h"
 
@@ -42,6 +45,29 @@ bool readTableSource(const std::string& text, size_t fieldCount, std::vector<Sou
             return false;
         }
         rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+bool forEachSourceLine(const std::string& path,
+                       const std::function<bool(const std::string& word, std::istream& rest)>& row) {
+    std::string text;
+    if (!readFile(path, text)) {
+        std::fprintf(stderr, "qorvdata: cannot read %s\n", path.c_str());
+        return false;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream in(line);
+        std::string word;
+        if (!(in >> word) || word[0] == '#') continue;
+        if (!row(word, in)) {
+            std::fprintf(stderr, "qorvdata: %s:%d: bad line\n", path.c_str(), number);
+            return false;
+        }
     }
     return true;
 }

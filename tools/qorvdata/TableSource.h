@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,11 @@ struct SourceRow {
 // Rows of a source text; lines that are empty or start with '#' are skipped. False (with the
 // reason) when a row has not the given number of fields.
 bool readTableSource(const std::string& text, size_t fieldCount, std::vector<SourceRow>& rows, std::string& error);
+
+// Each line of a word-separated source file that is neither empty nor a '#' comment, given
+// to row as its first word and the stream of the rest. False, after printing why and where,
+// when the file cannot be read or row refuses a line.
+bool forEachSourceLine(const std::string& path, const std::function<bool(const std::string& word, std::istream& rest)>& row);
 
 // A decimal int field; false (with the reason) when it is not one.
 bool sourceInt(const SourceRow& row, size_t field, int& value, std::string& error);
