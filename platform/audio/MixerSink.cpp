@@ -61,7 +61,7 @@ int MixerSink::createVoices(const PcmFormat& format, const uint8_t* samples, siz
     SDL_AudioCVT cvt;
     SDL_AudioFormat from = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     int built = SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(format.channels), format.sampleRate, AUDIO_S16SYS, 2,
-                                  outRate_);
+                                  kOutRate);
     if (built < 0) return 0;
     Set s;
     if (built == 0) {
@@ -89,6 +89,11 @@ MixerSink::Set* MixerSink::findSet(int set) {
     return &it->second;
 }
 
+MixerSink::Voice* MixerSink::voiceOf(Set* s, int voice) {
+    if (!s || voice < 0 || voice >= static_cast<int>(s->voices.size())) return nullptr;
+    return &s->voices[static_cast<size_t>(voice)];
+}
+
 bool MixerSink::voiceSounding(int set, int voice, const Voice& v) {
     if (v.channel < 0 || v.channel >= static_cast<int>(channels_.size())) return false;
     const Channel& c = *channels_[static_cast<size_t>(v.channel)];
@@ -103,20 +108,22 @@ void MixerSink::setGains(const Voice& v, Gains& gains) {
     gains.right.store(static_cast<float>(volume * right), std::memory_order_relaxed);
 }
 
-void MixerSink::setVoiceVolume(int set, int voice, int hundredthsDb) {
-    Set* s = findSet(set);
-    if (!s || voice < 0 || voice >= static_cast<int>(s->voices.size())) return;
-    Voice& v = s->voices[static_cast<size_t>(voice)];
-    v.volume = hundredthsDb;
+void MixerSink::regainIfSounding(int set, int voice, const Voice& v) {
     if (voiceSounding(set, voice, v)) setGains(v, channels_[static_cast<size_t>(v.channel)]->gains);
 }
 
+void MixerSink::setVoiceVolume(int set, int voice, int hundredthsDb) {
+    if (Voice* v = voiceOf(findSet(set), voice)) {
+        v->volume = hundredthsDb;
+        regainIfSounding(set, voice, *v);
+    }
+}
+
 void MixerSink::setVoicePan(int set, int voice, int pan) {
-    Set* s = findSet(set);
-    if (!s || voice < 0 || voice >= static_cast<int>(s->voices.size())) return;
-    Voice& v = s->voices[static_cast<size_t>(voice)];
-    v.pan = pan;
-    if (voiceSounding(set, voice, v)) setGains(v, channels_[static_cast<size_t>(v.channel)]->gains);
+    if (Voice* v = voiceOf(findSet(set), voice)) {
+        v->pan = pan;
+        regainIfSounding(set, voice, *v);
+    }
 }
 
 int MixerSink::freeChannel() {
@@ -134,8 +141,9 @@ int MixerSink::freeChannel() {
 void MixerSink::playVoice(int set, int voice) {
     sweepReleased();
     Set* s = findSet(set);
-    if (!s || voice < 0 || voice >= static_cast<int>(s->voices.size())) return;
-    Voice& v = s->voices[static_cast<size_t>(voice)];
+    Voice* found = voiceOf(s, voice);
+    if (!found) return;
+    Voice& v = *found;
     int ch = voiceSounding(set, voice, v) ? v.channel : freeChannel();
     if (ch < 0) return;  // every channel busy: this play is dropped
     Channel& c = *channels_[static_cast<size_t>(ch)];

@@ -63,9 +63,11 @@ private:
     };
 
     Set* findSet(int set);
+    static Voice* voiceOf(Set* s, int voice);  // null for no such set or voice
     bool voiceSounding(int set, int voice, const Voice& v);
     int freeChannel();
     void setGains(const Voice& v, Gains& gains);
+    void regainIfSounding(int set, int voice, const Voice& v);  // a change heard at once
     void sweepReleased();
     void freeSet(Set& s);
 
@@ -73,7 +75,6 @@ private:
     std::vector<int> pending_;  // released sets still sounding
     std::vector<std::unique_ptr<Channel>> channels_;
     int nextSet_ = 1;
-    int outRate_ = 44100;
     Mix_Music* music_ = nullptr;
 };
 
