@@ -31,9 +31,25 @@ constexpr float degreesToRadians = 0.017453292f;
 
 bool modelviewCurrent() { return state().matrixMode == GL_MODELVIEW; }
 
-float* currentMatrix() {
+// The stack glMatrixMode chose, with the captions of its faults.
+struct MatrixStack {
+    float (*entries)[16];
+    int& top;
+    int depth;
+    const char* pushFault;
+    const char* popFault;
+};
+
+MatrixStack currentStack() {
     auto& s = state();
-    return modelviewCurrent() ? s.modelview[s.modelviewTop] : s.projection[s.projectionTop];
+    if (modelviewCurrent())
+        return {s.modelview, s.modelviewTop, MODELVIEW_DEPTH, "glPushMatrix-GL_MODELVIEW", "glPopMatrix-GL_MODELVIEW"};
+    return {s.projection, s.projectionTop, PROJECTION_DEPTH, "glPushMatrix-GL_PROJECTION", "glPopMatrix-GL_PROJECTION"};
+}
+
+float* currentMatrix() {
+    MatrixStack stack = currentStack();
+    return stack.entries[stack.top];
 }
 
 // c = a x b, column order; c may be a or b.
@@ -110,6 +126,33 @@ void glClear(GLbitfield mask) {
     if (auto* d = detail::device()) d->clear(color, depth, state().clearColor, state().clearDepth);
 }
 
+namespace {
+// The switches glEnable and glDisable share; false for any other capability.
+bool setSwitch(GLenum capability, bool on) {
+    auto* d = detail::device();
+    switch (capability) {
+        case GL_FOG:
+            if (d) d->setFog(on);
+            return true;
+        case GL_DEPTH_TEST:
+            if (d) d->setDepthTest(on);
+            return true;
+        case GL_BLEND:
+            if (d) d->setBlend(on);
+            return true;
+        case GL_POINT_SMOOTH:
+        case GL_LINE_SMOOTH:
+        case GL_POLYGON_SMOOTH:
+        case GL_LIGHTING:
+        case GL_LIGHT0:
+        case GL_POLYGON_OFFSET_FILL:
+            return true;  // accepted; the device has no switch for them
+        default:
+            return false;
+    }
+}
+}  // namespace
+
 void glEnable(GLenum capability) {
     auto* d = detail::device();
     auto& s = state();
@@ -122,26 +165,11 @@ void glEnable(GLenum capability) {
             else
                 d->setCull(pr::Cull::CounterClockwise);
             return;
-        case GL_FOG:
-            if (d) d->setFog(true);
-            return;
-        case GL_DEPTH_TEST:
-            if (d) d->setDepthTest(true);
-            return;
-        case GL_BLEND:
-            if (d) d->setBlend(true);
-            return;
         case GL_TEXTURE_2D:
-        case GL_POINT_SMOOTH:
-        case GL_LINE_SMOOTH:
-        case GL_POLYGON_SMOOTH:
-        case GL_LIGHTING:
-        case GL_LIGHT0:
-        case GL_POLYGON_OFFSET_FILL:
         case GL_SMOOTH:
             return;
         default:
-            noteUnsupported("glEnable");
+            if (!setSwitch(capability, true)) noteUnsupported("glEnable");
     }
 }
 
@@ -151,28 +179,12 @@ void glDisable(GLenum capability) {
         case GL_CULL_FACE:
             if (d) d->setCull(pr::Cull::None);
             return;
-        case GL_FOG:
-            if (d) d->setFog(false);
-            return;
-        case GL_DEPTH_TEST:
-            if (d) d->setDepthTest(false);
-            return;
-        case GL_BLEND:
-            if (d) d->setBlend(false);
-            return;
         case GL_TEXTURE_2D:
             state().bound = -1;
             if (d) d->setTexture(0);
             return;
-        case GL_POINT_SMOOTH:
-        case GL_LINE_SMOOTH:
-        case GL_POLYGON_SMOOTH:
-        case GL_LIGHTING:
-        case GL_LIGHT0:
-        case GL_POLYGON_OFFSET_FILL:
-            return;
         default:
-            noteUnsupported("glDisable");
+            if (!setSwitch(capability, false)) noteUnsupported("glDisable");
     }
 }
 
@@ -228,18 +240,9 @@ void glPolygonOffset(GLfloat factor, GLfloat units) {}
 void glDisableClientState(GLenum array) {
     auto& s = state();
     switch (array) {
-        case GL_VERTEX_ARRAY:
-            s.vertexArray = nullptr;
-            s.vertexArrayCount = -1;
-            break;
-        case GL_COLOR_ARRAY:
-            s.colorArray = nullptr;
-            s.colorArrayCount = -1;
-            break;
-        case GL_TEXTURE_COORD_ARRAY:
-            s.texCoordArray = nullptr;
-            s.texCoordArrayCount = -1;
-            break;
+        case GL_VERTEX_ARRAY: s.vertexArray.clear(); break;
+        case GL_COLOR_ARRAY: s.colorArray.clear(); break;
+        case GL_TEXTURE_COORD_ARRAY: s.texCoordArray.clear(); break;
         default: break;
     }
 }
@@ -272,34 +275,24 @@ void glMultMatrixf(const GLfloat* m) {
 }
 
 void glPushMatrix() {
-    auto& s = state();
-    if (modelviewCurrent()) {
-        if (s.modelviewTop + 1 >= MODELVIEW_DEPTH) {
-            reportRenderError(0, 3, "glPushMatrix-GL_MODELVIEW");
-            return;
-        }
-        std::memcpy(s.modelview[s.modelviewTop + 1], s.modelview[s.modelviewTop], sizeof(float) * 16);
-        ++s.modelviewTop;
-    } else {
-        if (s.projectionTop + 1 >= PROJECTION_DEPTH) {
-            reportRenderError(0, 3, "glPushMatrix-GL_PROJECTION");
-            return;
-        }
-        std::memcpy(s.projection[s.projectionTop + 1], s.projection[s.projectionTop], sizeof(float) * 16);
-        ++s.projectionTop;
+    MatrixStack stack = currentStack();
+    if (stack.top + 1 >= stack.depth) {
+        reportRenderError(0, 3, stack.pushFault);
+        return;
     }
+    std::memcpy(stack.entries[stack.top + 1], stack.entries[stack.top], sizeof stack.entries[0]);
+    ++stack.top;
 }
 
 void glPopMatrix() {
-    auto& s = state();
-    detail::setIdentity(currentMatrix());
-    int& top = modelviewCurrent() ? s.modelviewTop : s.projectionTop;
-    if (top > 0) {
-        --top;
+    MatrixStack stack = currentStack();
+    detail::setIdentity(stack.entries[stack.top]);
+    if (stack.top > 0) {
+        --stack.top;
         return;
     }
     // An unmatched pop is a caller's fault; the base entry stays, as identity.
-    reportRenderError(0, 3, modelviewCurrent() ? "glPopMatrix-GL_MODELVIEW" : "glPopMatrix-GL_PROJECTION");
+    reportRenderError(0, 3, stack.popFault);
 }
 
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
@@ -342,15 +335,9 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
 
 void glScalef(GLfloat x, GLfloat y, GLfloat z) {
     float* c = currentMatrix();
-    if (modelviewCurrent()) {
-        for (int i = 0; i < 3; ++i) {
-            c[i] *= x;
-            c[4 + i] *= y;
-            c[8 + i] *= z;
-        }
-        return;
-    }
-    for (int i = 0; i < 4; ++i) {
+    // The modelview matrix is affine: its bottom row is left alone.
+    int rows = modelviewCurrent() ? 3 : 4;
+    for (int i = 0; i < rows; ++i) {
         c[i] *= x;
         c[4 + i] *= y;
         c[8 + i] *= z;
@@ -496,31 +483,29 @@ void glVertex2i(GLint x, GLint y) { appendVertex(static_cast<float>(x), static_c
 
 // ---- Client arrays ----
 
-void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer, GLsizei count) {
-    if (size != 3 || type != GL_FLOAT) {
-        noteUnsupported("glVertexPointer");
+namespace {
+template <typename T>
+void setClientArray(detail::ClientArray<T>& array, bool accepted, const GLvoid* pointer, GLsizei count,
+                    const char* caption) {
+    if (!accepted) {
+        noteUnsupported(caption);
         return;
     }
-    state().vertexArray = static_cast<const float*>(pointer);
-    state().vertexArrayCount = pointer ? count : -1;
+    array.data = static_cast<const T*>(pointer);
+    array.count = pointer ? count : -1;
+}
+}  // namespace
+
+void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer, GLsizei count) {
+    setClientArray(state().vertexArray, size == 3 && type == GL_FLOAT, pointer, count, "glVertexPointer");
 }
 
 void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer, GLsizei count) {
-    if (size != 2 || type != GL_FLOAT) {
-        noteUnsupported("glTexCoordPointer");
-        return;
-    }
-    state().texCoordArray = static_cast<const float*>(pointer);
-    state().texCoordArrayCount = pointer ? count : -1;
+    setClientArray(state().texCoordArray, size == 2 && type == GL_FLOAT, pointer, count, "glTexCoordPointer");
 }
 
 void glColorPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer, GLsizei count) {
-    if (size != 4 || type != GL_UNSIGNED_BYTE) {
-        noteUnsupported("glColorPointer");
-        return;
-    }
-    state().colorArray = static_cast<const GLubyte*>(pointer);
-    state().colorArrayCount = pointer ? count : -1;
+    setClientArray(state().colorArray, size == 4 && type == GL_UNSIGNED_BYTE, pointer, count, "glColorPointer");
 }
 
 namespace {
@@ -528,12 +513,12 @@ template <typename Index>
 bool indicesFit(const Index* indices, int count) {
     auto& s = state();
     unsigned long limit = ~0ul;
-    auto tighten = [&](const void* array, int n) {
-        if (array && n >= 0) limit = std::min(limit, static_cast<unsigned long>(n));
+    auto tighten = [&](const auto& array) {
+        if (array.data && array.count >= 0) limit = std::min(limit, static_cast<unsigned long>(array.count));
     };
-    tighten(s.vertexArray, s.vertexArrayCount);
-    tighten(s.texCoordArray, s.texCoordArrayCount);
-    tighten(s.colorArray, s.colorArrayCount);
+    tighten(s.vertexArray);
+    tighten(s.texCoordArray);
+    tighten(s.colorArray);
     for (int i = 0; i < count; ++i)
         if (static_cast<unsigned long>(indices[i]) >= limit) return false;
     return true;
@@ -544,10 +529,9 @@ void emitIndexed(const Index* indices, int count) {
     auto& s = state();
     for (int i = 0; i < count; ++i) {
         size_t k = indices[i];
-        if (s.colorArray) glColor4ubv(s.colorArray + 4 * k);
-        if (s.texCoordArray) glTexCoord2fv(s.texCoordArray + 2 * k);
-        if (s.vertexArray) appendVertex(s.vertexArray[3 * k], s.vertexArray[3 * k + 1], s.vertexArray[3 * k + 2],
-                                        "glDrawElements");
+        if (s.colorArray.data) glColor4ubv(s.colorArray.data + 4 * k);
+        if (s.texCoordArray.data) glTexCoord2fv(s.texCoordArray.data + 2 * k);
+        if (const float* xyz = s.vertexArray.data) appendVertex(xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2], "glDrawElements");
     }
 }
 }  // namespace
@@ -606,9 +590,9 @@ void initialise(State& s) {
     s.clearDepth = 1.0f;
     s.cullFace = GL_BACK;
     s.frontFace = GL_CCW;
-    s.vertexArray = s.texCoordArray = nullptr;
-    s.colorArray = nullptr;
-    s.vertexArrayCount = s.texCoordArrayCount = s.colorArrayCount = -1;
+    s.vertexArray.clear();
+    s.texCoordArray.clear();
+    s.colorArray.clear();
     resetTextureTable(s);
 }
 }  // namespace detail

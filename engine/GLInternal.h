@@ -14,6 +14,17 @@ struct TextureEntry {
     bool mipmapped;
 };
 
+// A caller's array and the elements it said it holds (-1: not said, or no array).
+template <typename T>
+struct ClientArray {
+    const T* data;
+    int count;
+    void clear() {
+        data = nullptr;
+        count = -1;
+    }
+};
+
 struct State {
     GLenum matrixMode;
     float modelview[MODELVIEW_DEPTH][16];
@@ -32,10 +43,8 @@ struct State {
     float clearDepth;
     GLenum cullFace, frontFace;
 
-    const float* vertexArray;
-    const float* texCoordArray;
-    const GLubyte* colorArray;
-    int vertexArrayCount, texCoordArrayCount, colorArrayCount;
+    ClientArray<float> vertexArray, texCoordArray;
+    ClientArray<GLubyte> colorArray;
 
     TextureEntry textures[TEXTURE_NAME_TABLE_SIZE];
     int namesHandedOut;
