@@ -25,19 +25,19 @@ struct HuffmanDecoder {
     int32_t valueOffset[17];
     uint8_t symbols[256];
 
-    void build(const PtxHuffmanSpec& spec) {
+    void build(const PtxHuffmanTable& table) {
         std::memset(this, 0, sizeof *this);
-        std::memcpy(symbols, spec.symbols, static_cast<size_t>(spec.symbolCount));
+        std::memcpy(symbols, table.symbols, static_cast<size_t>(table.symbolCount));
         int32_t code = 0;
         int index = 0;
         for (int length = 1; length <= 16; ++length) {
-            int count = spec.counts[length - 1];
+            int count = table.counts[length - 1];
             valueOffset[length] = index - code;
             for (int i = 0; i < count; ++i, ++index, ++code) {
                 if (length > lookaheadBits) continue;
                 int shift = lookaheadBits - length;
                 for (int fill = 0; fill < 1 << shift; ++fill)
-                    lookahead[(code << shift) | fill] = static_cast<uint16_t>(length << 8 | spec.symbols[index]);
+                    lookahead[(code << shift) | fill] = static_cast<uint16_t>(length << 8 | table.symbols[index]);
             }
             maxCode[length] = count ? code - 1 : -1;
             code <<= 1;

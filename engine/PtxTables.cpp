@@ -5,8 +5,8 @@
 
 namespace {
 // T.81 Annex K: the standard Huffman tables.
-const uint8_t luminanceDcSymbols[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-const uint8_t chrominanceDcSymbols[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+// Both DC tables code the same twelve sizes, only with other lengths.
+const uint8_t dcSymbols[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 const uint8_t luminanceAcSymbols[] = {
     0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61, 0x07, 0x22, 0x71,
     0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52, 0xd1, 0xf0, 0x24, 0x33, 0x62, 0x72,
@@ -44,10 +44,10 @@ const ScaleTable& scaleTable() {
 }
 }  // namespace
 
-const PtxHuffmanSpec ptxLuminanceDc = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, luminanceDcSymbols, 12};
-const PtxHuffmanSpec ptxChrominanceDc = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, chrominanceDcSymbols, 12};
-const PtxHuffmanSpec ptxLuminanceAc = {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d}, luminanceAcSymbols, 162};
-const PtxHuffmanSpec ptxChrominanceAc = {
+const PtxHuffmanTable ptxLuminanceDc = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, dcSymbols, 12};
+const PtxHuffmanTable ptxChrominanceDc = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, dcSymbols, 12};
+const PtxHuffmanTable ptxLuminanceAc = {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d}, luminanceAcSymbols, 162};
+const PtxHuffmanTable ptxChrominanceAc = {
     {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77}, chrominanceAcSymbols, 162};
 
 const uint8_t ptxQuantTable[64] = {16, 11, 10, 16, 24,  40,  51,  61,   //
@@ -72,14 +72,14 @@ int ptxFactorBy(int k, int quality) {
     return scaled >> 12;
 }
 
-void buildPtxHuffmanCodes(const PtxHuffmanSpec& spec, PtxHuffmanCodes& out) {
+void buildPtxHuffmanCodes(const PtxHuffmanTable& table, PtxHuffmanCodes& out) {
     std::memset(&out, 0, sizeof out);
     uint32_t code = 0;
     int index = 0;
     for (int length = 1; length <= 16; ++length) {
-        for (int i = 0; i < spec.counts[length - 1] && index < spec.symbolCount; ++i, ++index) {
-            out.code[spec.symbols[index]] = static_cast<uint16_t>(code);
-            out.length[spec.symbols[index]] = static_cast<uint8_t>(length);
+        for (int i = 0; i < table.counts[length - 1] && index < table.symbolCount; ++i, ++index) {
+            out.code[table.symbols[index]] = static_cast<uint16_t>(code);
+            out.length[table.symbols[index]] = static_cast<uint8_t>(length);
             ++code;
         }
         code <<= 1;

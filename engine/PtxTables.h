@@ -14,16 +14,16 @@ constexpr int ptxMaxPixels = 65536;
 
 // A Huffman table as T.81 gives it: the number of codes of each length 1 to 16, then the
 // symbols in code order.
-struct PtxHuffmanSpec {
+struct PtxHuffmanTable {
     uint8_t counts[16];
     const uint8_t* symbols;
     int symbolCount;
 };
 
-extern const PtxHuffmanSpec ptxLuminanceDc;    // Y and A planes
-extern const PtxHuffmanSpec ptxChrominanceDc;  // Cb and Cr planes
-extern const PtxHuffmanSpec ptxLuminanceAc;
-extern const PtxHuffmanSpec ptxChrominanceAc;
+extern const PtxHuffmanTable ptxLuminanceDc;    // Y and A planes
+extern const PtxHuffmanTable ptxChrominanceDc;  // Cb and Cr planes
+extern const PtxHuffmanTable ptxLuminanceAc;
+extern const PtxHuffmanTable ptxChrominanceAc;
 
 // The luminance quantisation table (row order); it dequantises every plane.
 extern const uint8_t ptxQuantTable[64];
@@ -40,4 +40,4 @@ struct PtxHuffmanCodes {
     uint16_t code[256];
     uint8_t length[256];
 };
-void buildPtxHuffmanCodes(const PtxHuffmanSpec& spec, PtxHuffmanCodes& out);
+void buildPtxHuffmanCodes(const PtxHuffmanTable& table, PtxHuffmanCodes& out);

@@ -55,9 +55,9 @@ struct Writer {
 
 }  // namespace
 
-bool writeAvi(const std::string& file, const AviSpec& spec, const FramePainter& draw, std::string& error) {
-    if (spec.width <= 0 || spec.height <= 0 || spec.width % 2 || spec.height % 2 || spec.framesPerSecond <= 0 ||
-        spec.frameCount <= 0) {
+bool writeAvi(const std::string& file, const AviMovie& movie, const FramePainter& draw, std::string& error) {
+    if (movie.width <= 0 || movie.height <= 0 || movie.width % 2 || movie.height % 2 || movie.framesPerSecond <= 0 ||
+        movie.frameCount <= 0) {
         error = "bad video size";
         return false;
     }
@@ -80,12 +80,12 @@ bool writeAvi(const std::string& file, const AviSpec& spec, const FramePainter& 
         error = "out of memory";
         return false;
     }
-    w.video->width = spec.width;
-    w.video->height = spec.height;
-    w.video->time_base = AVRational{1, spec.framesPerSecond};
-    w.video->framerate = AVRational{spec.framesPerSecond, 1};
+    w.video->width = movie.width;
+    w.video->height = movie.height;
+    w.video->time_base = AVRational{1, movie.framesPerSecond};
+    w.video->framerate = AVRational{movie.framesPerSecond, 1};
     w.video->pix_fmt = AV_PIX_FMT_YUV420P;
-    w.video->gop_size = spec.framesPerSecond;
+    w.video->gop_size = movie.framesPerSecond;
     w.video->max_b_frames = 0;
     w.video->bit_rate = 600000;
     w.video->codec_tag = MKTAG('F', 'M', 'P', '4');
@@ -97,7 +97,7 @@ bool writeAvi(const std::string& file, const AviSpec& spec, const FramePainter& 
     }
     w.videoStream->time_base = w.video->time_base;
 
-    if (!spec.monoAudio.empty()) {
+    if (!movie.monoAudio.empty()) {
         const AVCodec* acodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
         w.audioStream = acodec ? avformat_new_stream(w.out, nullptr) : nullptr;
         w.audio = acodec ? avcodec_alloc_context3(acodec) : nullptr;
@@ -107,9 +107,9 @@ bool writeAvi(const std::string& file, const AviSpec& spec, const FramePainter& 
             return false;
         }
         w.audio->sample_fmt = AV_SAMPLE_FMT_S16;
-        w.audio->sample_rate = spec.audioRate;
+        w.audio->sample_rate = movie.audioRate;
         av_channel_layout_default(&w.audio->ch_layout, 1);
-        w.audio->time_base = AVRational{1, spec.audioRate};
+        w.audio->time_base = AVRational{1, movie.audioRate};
         if (avcodec_open2(w.audio, acodec, nullptr) < 0 ||
             avcodec_parameters_from_context(w.audioStream->codecpar, w.audio) < 0) {
             error = "cannot open the audio encoder";
@@ -129,28 +129,28 @@ bool writeAvi(const std::string& file, const AviSpec& spec, const FramePainter& 
     }
 
     w.frame->format = AV_PIX_FMT_YUV420P;
-    w.frame->width = spec.width;
-    w.frame->height = spec.height;
+    w.frame->width = movie.width;
+    w.frame->height = movie.height;
     if (av_frame_get_buffer(w.frame, 0) < 0) {
         error = "out of memory";
         return false;
     }
-    w.scaler = sws_getContext(spec.width, spec.height, AV_PIX_FMT_RGB24, spec.width, spec.height, AV_PIX_FMT_YUV420P,
+    w.scaler = sws_getContext(movie.width, movie.height, AV_PIX_FMT_RGB24, movie.width, movie.height, AV_PIX_FMT_YUV420P,
                               SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!w.scaler) {
         error = "no colour converter";
         return false;
     }
-    std::vector<uint8_t> rgb(static_cast<size_t>(spec.width) * static_cast<size_t>(spec.height) * 3);
-    for (int i = 0; i < spec.frameCount; ++i) {
-        draw(i, rgb.data(), spec.width, spec.height);
+    std::vector<uint8_t> rgb(static_cast<size_t>(movie.width) * static_cast<size_t>(movie.height) * 3);
+    for (int i = 0; i < movie.frameCount; ++i) {
+        draw(i, rgb.data(), movie.width, movie.height);
         if (av_frame_make_writable(w.frame) < 0) {
             error = "frame not writable";
             return false;
         }
         const uint8_t* src[1] = {rgb.data()};
-        int srcStride[1] = {spec.width * 3};
-        sws_scale(w.scaler, src, srcStride, 0, spec.height, w.frame->data, w.frame->linesize);
+        int srcStride[1] = {movie.width * 3};
+        sws_scale(w.scaler, src, srcStride, 0, movie.height, w.frame->data, w.frame->linesize);
         w.frame->pts = i;
         if (!w.encode(w.video, w.videoStream, w.frame)) {
             error = "video encoding failed";
@@ -164,12 +164,12 @@ bool writeAvi(const std::string& file, const AviSpec& spec, const FramePainter& 
 
     if (w.audio) {
         const int chunk = 1024;
-        size_t total = spec.monoAudio.size();
+        size_t total = movie.monoAudio.size();
         for (size_t at = 0; at < total; at += chunk) {
             int n = static_cast<int>(total - at < chunk ? total - at : chunk);
             av_frame_unref(w.audioFrame);
             w.audioFrame->format = AV_SAMPLE_FMT_S16;
-            w.audioFrame->sample_rate = spec.audioRate;
+            w.audioFrame->sample_rate = movie.audioRate;
             av_channel_layout_default(&w.audioFrame->ch_layout, 1);
             w.audioFrame->nb_samples = n;
             if (av_frame_get_buffer(w.audioFrame, 0) < 0) {
@@ -177,7 +177,7 @@ bool writeAvi(const std::string& file, const AviSpec& spec, const FramePainter& 
                 return false;
             }
             auto* dst = reinterpret_cast<int16_t*>(w.audioFrame->data[0]);
-            for (int k = 0; k < n; ++k) dst[k] = spec.monoAudio[at + static_cast<size_t>(k)];
+            for (int k = 0; k < n; ++k) dst[k] = movie.monoAudio[at + static_cast<size_t>(k)];
             w.audioFrame->pts = static_cast<int64_t>(at);
             if (!w.encode(w.audio, w.audioStream, w.audioFrame)) {
                 error = "audio encoding failed";

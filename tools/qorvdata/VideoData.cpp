@@ -33,17 +33,17 @@ void paintEnding(int frame, uint8_t* rgb, int width, int height) {
 }
 
 bool buildVideo(const GameContext& context) {
-    platform::video::AviSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.framesPerSecond = 15;
-    spec.frameCount = kEndingFrames;
-    spec.audioRate = 22050;
-    double seconds = kEndingFrames / static_cast<double>(spec.framesPerSecond);
-    spec.monoAudio = synth::sweep(synth::Wave::tone, 392, 196, seconds, spec.audioRate, 7);
+    platform::video::AviMovie movie;
+    movie.width = 320;
+    movie.height = 240;
+    movie.framesPerSecond = 15;
+    movie.frameCount = kEndingFrames;
+    movie.audioRate = 22050;
+    double seconds = kEndingFrames / static_cast<double>(movie.framesPerSecond);
+    movie.monoAudio = synth::sweep(synth::Wave::tone, 392, 196, seconds, movie.audioRate, 7);
     std::string dir = context.outDir + "/initdata";
     std::string error;
-    if (!makeDirs(dir) || !platform::video::writeAvi(dir + "/battle.sra", spec, paintEnding, error)) {
+    if (!makeDirs(dir) || !platform::video::writeAvi(dir + "/battle.sra", movie, paintEnding, error)) {
         std::fprintf(stderr, "qorvdata: ending video: %s\n", error.c_str());
         return false;
     }

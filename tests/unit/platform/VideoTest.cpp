@@ -27,15 +27,15 @@ void paintStripes(int frame, uint8_t* rgb, int w, int h) {
 }
 
 std::string writeClip(const TempDir& dir, int frames, bool withSound) {
-    AviSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.framesPerSecond = 10;
-    spec.frameCount = frames;
-    if (withSound) spec.monoAudio.assign(static_cast<size_t>(spec.audioRate) * frames / 10, 1000);
+    AviMovie movie;
+    movie.width = 64;
+    movie.height = 48;
+    movie.framesPerSecond = 10;
+    movie.frameCount = frames;
+    if (withSound) movie.monoAudio.assign(static_cast<size_t>(movie.audioRate) * frames / 10, 1000);
     std::string file = dir.file("clip.avi");
     std::string error;
-    EXPECT_TRUE(writeAvi(file, spec, paintStripes, error)) << error;
+    EXPECT_TRUE(writeAvi(file, movie, paintStripes, error)) << error;
     return file;
 }
 
@@ -115,7 +115,7 @@ TEST(VideoFile, DamagedFilesAreRefused) {
     EXPECT_EQ(countFrames(junk), -1);
     EXPECT_EQ(countFrames(dir.file("none.avi")), -1);
     std::string error;
-    AviSpec odd;
+    AviMovie odd;
     odd.width = 63;
     odd.frameCount = 1;
     EXPECT_FALSE(writeAvi(dir.file("odd.avi"), odd, paintStripes, error));

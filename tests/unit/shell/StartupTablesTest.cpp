@@ -29,23 +29,23 @@ void putText(std::string& bytes, size_t offset, const std::string& text) {
     std::memcpy(&bytes[offset], text.data(), text.size());
 }
 
-struct ProfileSpec {
+struct ProfileRow {
     std::string name;
     int32_t bonus[9];
 };
 
-std::string profileFile(const std::vector<ProfileSpec>& specs, int32_t count, int32_t version = 4547) {
+std::string profileFile(const std::vector<ProfileRow>& rows, int32_t count, int32_t version = 4547) {
     std::string bytes(66802, '\0');
     putText(bytes, 0, std::string("QORV CHARACTER PROFILE DATA FILE") + '\0');
     putInt(bytes, 66794, count);
     putInt(bytes, 66798, version);
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < rows.size(); ++i) {
         std::string record(76, '\0');
-        putText(record, 0, specs[i].name.substr(0, 16));
+        putText(record, 0, rows[i].name.substr(0, 16));
         putText(record, 16, "second");
         putInt(record, 32, static_cast<int32_t>(i));
         putInt(record, 36, 100 + static_cast<int32_t>(i));
-        for (int b = 0; b < 9; ++b) putInt(record, 40 + 4 * b, specs[i].bonus[b]);
+        for (int b = 0; b < 9; ++b) putInt(record, 40 + 4 * b, rows[i].bonus[b]);
         uint8_t key = static_cast<uint8_t>(kProfileKey + i);
         for (size_t j = 0; j < 76; ++j) record[j] = static_cast<char>(record[j] ^ static_cast<uint8_t>(key + j));
         bytes += record;
@@ -150,13 +150,13 @@ TEST(CharacterProfiles, TransformUsesKeyPlusPositionAsAByte) {
 }
 
 TEST(CharacterProfiles, ReadsRecordsAndClampsBonuses) {
-    std::vector<ProfileSpec> specs = {
+    std::vector<ProfileRow> rows = {
         {"Kestrel", {30, 31, -5, 0, 10, 20, 30, 50, 1}},
         {"SixteenCharsName", {0, 0, 0, 0, 0, 0, 0, 51, 31}},
     };
     CharacterProfile profiles[4];
     int count = -1;
-    ASSERT_EQ(parseCharacterProfiles(profileFile(specs, 2), profiles, 4, count), ProfileFileResult::ok);
+    ASSERT_EQ(parseCharacterProfiles(profileFile(rows, 2), profiles, 4, count), ProfileFileResult::ok);
     ASSERT_EQ(count, 2);
     EXPECT_STREQ(profiles[0].name, "Kestrel");
     EXPECT_STREQ(profiles[0].secondText, "second");
@@ -172,7 +172,7 @@ TEST(CharacterProfiles, ReadsRecordsAndClampsBonuses) {
 }
 
 TEST(CharacterProfiles, RefusedFiles) {
-    const ProfileSpec one = {"One", {0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    const ProfileRow one = {"One", {0, 0, 0, 0, 0, 0, 0, 0, 0}};
     std::string good = profileFile({one, one}, 2);
     std::string badHeader = good;
     badHeader[32] = 'X';  // the text must end with its zero byte
@@ -207,7 +207,7 @@ TEST(CharacterProfiles, LoadShowsItsMessages) {
     TempDir dir;
     ScopedChdir cd(dir.path());
     ::mkdir("initdata", 0755);
-    const ProfileSpec one = {"One", {0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    const ProfileRow one = {"One", {0, 0, 0, 0, 0, 0, 0, 0, 0}};
     writeGameFile("initdata/profeng.dat", profileFile({one}, 1));
     writeGameFile("initdata/profkor.dat", profileFile({one}, 1, 1));
     ASSERT_TRUE(loadCharacterProfiles("initdata/", 2));
