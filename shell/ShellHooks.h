@@ -70,9 +70,7 @@ struct ShellHooks {
     void (*destroyEditField)() = nullptr;
     long (*editFieldMessage)(unsigned message, unsigned long wParam, long lParam) = nullptr;
     void (*clearEditMask)() = nullptr;
-
-    // Engine and settings services that the shell calls directly once they are linked.
-    void (*adoptDisplayWindow)() = nullptr;  // the display window takes over the main window
+    void (*loadFontTextures)() = nullptr;  // the four font sheets, once the texture sets stand
 
     // The Console.
     int (*processMode)() = nullptr;

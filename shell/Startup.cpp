@@ -7,15 +7,21 @@
 #include "engine/Input.h"
 #include "engine/MathFunction.h"
 #include "engine/Music.h"
+#include "engine/Pen.h"
+#include "engine/ShapeManager.h"
+#include "engine/SkeletonManager.h"
 #include "engine/SoundBuffer.h"
 #include "engine/SoundTable.h"
+#include "engine/TextureManager.h"
 #include "platform/base/MessageBox.h"
 #include "platform/window/Window.h"
 #include "shell/Clock.h"
 #include "shell/CharacterProfiles.h"
 #include "shell/ConfigFile.h"
 #include "shell/DefaultKeys.h"
+#include "shell/GlyphCells.h"
 #include "shell/Hangul.h"
+#include "shell/LoadingScreen.h"
 #include "shell/MainWindow.h"
 #include "shell/MapInfo.h"
 #include "shell/MenuMouse.h"
@@ -70,6 +76,18 @@ constexpr DisplayChangeText kDisplayChangeTexts[] = {{1, 103}, {-4, 104}, {-5, 1
 constexpr int kDisplayChangeCaption = 100;
 
 const char* textLine(int line) { return line >= 0 && line < kTextTableLines ? textTable[line] : ""; }
+
+// The six sets from their item archives, in set-index order; the 256 x 128 set has twice the
+// device slots of the others. A missing archive ends the program.
+void initTextureSets() {
+    constexpr int kWideSet = 4;
+    for (int i = 0; i < textureSetCount; ++i)
+        textureSets[i].initBy(".", i == kWideSet ? 80 : 40, textureSourceArchive, textureSetSizes[i][0],
+                              textureSetSizes[i][1], videoSettings.linearFiltering, videoSettings.mipmapping);
+    theTextureManager.initBy(&textureSets[0], &textureSets[1], &textureSets[2], &textureSets[3], &textureSets[4],
+                             &textureSets[5]);
+    textureManager = &theTextureManager;
+}
 }  // namespace
 
 bool videoModeSize(int mode, int& width, int& height) {
@@ -192,6 +210,8 @@ int initGame() {
         std::exit(-1);
     copyShortLabels();
     call(shellHooks.scanProfiles);
+    buildHangulGlyphCells();
+    buildAsciiGlyphCells();
     initClock();
     ksConversion = 1;
     call(shellHooks.setLongTunnelSegment, 0);
@@ -207,14 +227,22 @@ int initGame() {
     menuCursorX = 310;
     menuCursorY = 230;
     menuFov = 45.0f;
-    // The six texture sets, the pen, the font textures and the item archives follow here
-    // once the texture sets exist; the Console is created by its own subsystem.
+    initTextureSets();
+    penInit("Interface\\PenFont");
+    // The four font sheets of the interface text, looked up by the text drawers themselves.
+    call(shellHooks.loadFontTextures);
+    ShapeManager::openItemFile();
+    SkeletonManager::openItemFile();
+    // The Console is created by its own subsystem.
     if (soundEnabled) initSoundTable("Data/Sound.dat", 100);
+    // A game folder without the loading picture ends here, like any texture the game asks for.
+    loadingPictureId = textureManager->getIdBy("iftex/qorv_title", 0, 0, 0, 0, 0, 0, 0);
     menuCameraPosition[0] = menuCameraPosition[1] = 0.0f;
     menuCameraPosition[2] = 500.0f;
     menuCameraTarget[0] = menuCameraTarget[1] = 0.0f;
     menuCameraTarget[2] = 400.0f;
     resetMenuFrameTiming();
+    qgl::glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     inputCooldown = 5.0f;
     virtualScaleX = static_cast<float>(screenWidth) * 0.0015625f;
     screenCentreX = screenWidth / 2;
@@ -234,4 +262,6 @@ void shutdownGame() {
     stopMusic();
     releaseSoundTable();
     releaseSound();
+    ShapeManager::closeItemFile();
+    SkeletonManager::closeItemFile();
 }

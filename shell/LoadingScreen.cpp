@@ -1,0 +1,3 @@
+#include "shell/LoadingScreen.h"
+
+int loadingPictureId = -1;
