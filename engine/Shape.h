@@ -5,6 +5,9 @@
 #include "engine/PackedColor.h"
 #include "engine/Vector3.h"
 
+class Light;
+struct Matrix4;
+
 struct TexCoord {
     float u;
     float v;
@@ -41,7 +44,7 @@ enum ShapePartFlag : int32_t {
     SHAPE_PART_NO_COLLISION = 32,
 };
 
-// One textured piece of a shape with its own vertex arrays and primitive groups.
+// One textured part of a shape with its own vertex arrays and primitive groups.
 struct ShapePart {
     int32_t flags;
     char textureName[64];
@@ -100,6 +103,18 @@ public:
     void reloadTextures();
 
     ShapePart& part(int index) const { return parts[index]; }
+
+    // Vertex lighting and tint (ShapeLighting.cpp). Mode 1: the first light factor, or the
+    // tint, replaces the colours; any other mode adds to them. inverse takes the lights into
+    // the part's own space (null: used as stored).
+    static void getShapeRenderingInfoShadingColorBufferBy(PackedColor* buffer, int mode, const ShapePart& part,
+                                                          const Light& light, const Matrix4* inverse);
+    static void getShadingColorBufferBy(PackedColor* buffer, int mode, const Shape& shape, const Light& light,
+                                        const Matrix4* inverse);
+    static void applyPartColorBy(PackedColor* buffer, int mode, const ShapePart& part, const PackedColor& tint);
+    static void applyColorBy(PackedColor* buffer, int mode, const Shape& shape, const PackedColor& tint);
+    // Whether the part's slice lies inside a colour buffer of the whole shape.
+    static bool partSliceFits(const Shape& shape, const ShapePart& part);
 
     int32_t dataSize;
     unsigned char* data;

@@ -103,10 +103,9 @@ void Unit::loadFrom(ShapeManager& shapes, SkeletonManager& skeletons, int newPar
         copyName(poseInfo[i].skeletonName, name);
         poses[i] = skeletons.getSkeletonPtrBy(name);
     }
-    // Kept colours stay (0, 0, 0, 0) here: shading them by light and tint belongs to the
-    // vertex lighting, which is not built yet.
-    (void)light;
-    (void)tint;
+    // The part matrices are still identity: the colours mean something once the unit has
+    // been animated and is drawn with a changed light or a tint.
+    if (keepsColours) computeShadingBy(light, tint);
     pose = 0;
     time = 0;
 }

@@ -10,6 +10,7 @@ class Shape;
 class ShapeManager;
 class Skeleton;
 class SkeletonManager;
+class ViewVolume;
 
 // The caller's description of one part and of one pose.
 struct UnitPartInfo {
@@ -54,6 +55,14 @@ public:
     // Every part's matrix for the current pose and time, chained from base (null: the
     // drawing interface's current modelview).
     void animateBy(const Matrix4* base);
+
+    // Lights and tints the kept colours of every part in the part's own space; with neither,
+    // every colour becomes (0, 0, 0, 0).
+    void computeShadingBy(const Light* light, const PackedColor* tint);
+    // Queues every part that has a shape under its matrix; 0 (nothing queued) without poses,
+    // without parts or without a skeleton for the current pose, else 1.
+    int renderBy(ViewVolume& volume, const Light* light, const PackedColor* tint, int clip, int textureOverride,
+                 const Matrix4* extra);
 
     // Makes the textures of every part's shape resident.
     void bindTextures();

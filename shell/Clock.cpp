@@ -56,8 +56,13 @@ double readClock() {
 void waitTicks(double n) {
     double seconds = n / 60.0;
     double start = readClock();
-    // Under the fixed test counter nothing else moves the time.
-    if (platform::counterIsFixed()) platform::advanceFixedCounter(seconds);
+    // Under the fixed test counter nothing else moves the time. It is moved on by what is left
+    // and one clock tick more, since the clock counts whole ticks and would fall short.
+    if (platform::counterIsFixed()) {
+        for (double left = seconds; left > 0.0; left = seconds - (readClock() - start))
+            platform::advanceFixedCounter(left + gameClock.secondsPerTick);
+        return;
+    }
     while (readClock() - start < seconds) {
     }
 }

@@ -70,7 +70,6 @@ struct ShellHooks {
     void (*destroyEditField)() = nullptr;
     long (*editFieldMessage)(unsigned message, unsigned long wParam, long lParam) = nullptr;
     void (*clearEditMask)() = nullptr;
-    void (*loadFontTextures)() = nullptr;  // the four font sheets, once the texture sets stand
 
     // The Console.
     int (*processMode)() = nullptr;

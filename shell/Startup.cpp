@@ -19,9 +19,12 @@
 #include "shell/CharacterProfiles.h"
 #include "shell/ConfigFile.h"
 #include "shell/DefaultKeys.h"
-#include "shell/GlyphCells.h"
 #include "shell/Hangul.h"
-#include "shell/LoadingScreen.h"
+#include "shell/InterfaceHooks.h"
+#include "shell/InterfaceSounds.h"
+#include "shell/InterfaceText.h"
+#include "shell/InterfaceTextures.h"
+#include "shell/KitPanels.h"
 #include "shell/MainWindow.h"
 #include "shell/MapInfo.h"
 #include "shell/MenuMouse.h"
@@ -33,6 +36,7 @@
 #include "shell/ShortLabels.h"
 #include "shell/SkirmishInfo.h"
 #include "shell/TextTable.h"
+#include "shell/TitleScreen.h"
 
 char dataFolder[261] = {};
 char mapInfoFolder[261] = {};
@@ -76,18 +80,6 @@ constexpr DisplayChangeText kDisplayChangeTexts[] = {{1, 103}, {-4, 104}, {-5, 1
 constexpr int kDisplayChangeCaption = 100;
 
 const char* textLine(int line) { return line >= 0 && line < kTextTableLines ? textTable[line] : ""; }
-
-// The six sets from their item archives, in set-index order; the 256 x 128 set has twice the
-// device slots of the others. A missing archive ends the program.
-void initTextureSets() {
-    constexpr int kWideSet = 4;
-    for (int i = 0; i < textureSetCount; ++i)
-        textureSets[i].initBy(".", i == kWideSet ? 80 : 40, textureSourceArchive, textureSetSizes[i][0],
-                              textureSetSizes[i][1], videoSettings.linearFiltering, videoSettings.mipmapping);
-    theTextureManager.initBy(&textureSets[0], &textureSets[1], &textureSets[2], &textureSets[3], &textureSets[4],
-                             &textureSets[5]);
-    textureManager = &theTextureManager;
-}
 }  // namespace
 
 bool videoModeSize(int mode, int& width, int& height) {
@@ -198,6 +190,8 @@ int initWindow() {
 }
 
 int initGame() {
+    installInterfaceHooks();
+    installTitleScreens();
     call(shellHooks.clearLadderLoggedIn);
     clearServerSelection();
     // Without the launcher's server selection the program closes once the loop runs.
@@ -210,8 +204,7 @@ int initGame() {
         std::exit(-1);
     copyShortLabels();
     call(shellHooks.scanProfiles);
-    buildHangulGlyphCells();
-    buildAsciiGlyphCells();
+    initInterfaceText();
     initClock();
     ksConversion = 1;
     call(shellHooks.setLongTunnelSegment, 0);
@@ -223,26 +216,30 @@ int initGame() {
         inputCreated = 1;
     }
     // Without a sound device the game runs silently.
-    initSound(mainWindow);
+    if (initSound(mainWindow)) loadInterfaceSounds();
     menuCursorX = 310;
     menuCursorY = 230;
     menuFov = 45.0f;
-    initTextureSets();
+    for (int i = 0; i < textureSetCount; ++i)
+        textureSets[i].initBy(".", i == 4 ? 80 : 40, textureSourceArchive, textureSetSizes[i][0], textureSetSizes[i][1],
+                              videoSettings.linearFiltering, videoSettings.mipmapping);
+    theTextureManager.initBy(&textureSets[0], &textureSets[1], &textureSets[2], &textureSets[3], &textureSets[4],
+                             &textureSets[5]);
+    textureManager = &theTextureManager;
     penInit("Interface\\PenFont");
-    // The four font sheets of the interface text, looked up by the text drawers themselves.
-    call(shellHooks.loadFontTextures);
+    loadFontTextures();
     ShapeManager::openItemFile();
     SkeletonManager::openItemFile();
     // The Console is created by its own subsystem.
     if (soundEnabled) initSoundTable("Data/Sound.dat", 100);
-    // A game folder without the loading picture ends here, like any texture the game asks for.
-    loadingPictureId = textureManager->getIdBy("iftex/qorv_title", 0, 0, 0, 0, 0, 0, 0);
+    loadingPictureId = interfaceTextureIdBy(loadingPictureName);
     menuCameraPosition[0] = menuCameraPosition[1] = 0.0f;
     menuCameraPosition[2] = 500.0f;
     menuCameraTarget[0] = menuCameraTarget[1] = 0.0f;
     menuCameraTarget[2] = 400.0f;
     resetMenuFrameTiming();
-    qgl::glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    setTextColor(0, 1, 0, 1);
+    qgl::glClearColor(0, 0, 0, 1);
     inputCooldown = 5.0f;
     virtualScaleX = static_cast<float>(screenWidth) * 0.0015625f;
     screenCentreX = screenWidth / 2;
@@ -260,6 +257,7 @@ void shutdownGame() {
     platform::showSystemCursor(true);
     releaseInput();
     stopMusic();
+    deleteInterfaceSounds();
     releaseSoundTable();
     releaseSound();
     ShapeManager::closeItemFile();

@@ -15,7 +15,6 @@ std::mutex lock;
 std::deque<EntryEvent> pending;
 std::string composition;
 bool active = false;
-bool watching = false;
 
 // A burst of typing larger than this is not a person typing; the oldest is dropped.
 constexpr size_t maxPending = 256;
@@ -72,11 +71,10 @@ void startTextInput() {
         pending.clear();
         composition.clear();
         active = true;
-        if (!watching) {
-            SDL_AddEventWatch(watch, nullptr);
-            watching = true;
-        }
     }
+    // Shutting SDL's events down forgets every watcher, so the watcher is put in place anew.
+    SDL_DelEventWatch(watch, nullptr);
+    SDL_AddEventWatch(watch, nullptr);
     SDL_StartTextInput();
 }
 

@@ -67,14 +67,15 @@ TEST(GameStart, RunsFramesAndEndsThroughItsOwnQuit) {
     ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, gameDir(), env));
     EXPECT_EQ(game.wait(60.0), 0) << game.errors() << game.output();
     EXPECT_EQ(game.errors().find("ERROR"), std::string::npos) << game.errors();
-    // Forty passes drew forty frames: every tenth was written, and the quit came before more.
-    for (const char* name : {"frame-000010.png", "frame-000040.png"}) {
+    // Forty passes drew 79 frames (the loading screen's pass presents its picture and each of its
+    // 38 steps before the pass's own frame): every tenth was written, and the quit came before more.
+    for (const char* name : {"frame-000010.png", "frame-000070.png"}) {
         std::string png = readBytes(dir.file("frames/") + name);
         ASSERT_GT(png.size(), 24u) << name;
         EXPECT_EQ(png.substr(1, 3), "PNG");
         EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xe0", 8)) << "640 x 480";
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.file("frames/frame-000050.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("frames/frame-000080.png")));
 }
 
 TEST(GameStart, SecondInstanceShowsTheWarningAndEnds) {

@@ -1,6 +1,6 @@
-// The game starts on the demo folder with its texture sets, pen font, loading picture and the
-// shape and skeleton archives; a folder that lacks one of them ends start-up with the owning
-// class's termination box and exit code 1.
+// Start-up loads the texture sets, the pen font, the loading picture and the shape and skeleton
+// archives: a game folder that lacks one of them ends with the owning class's termination box
+// and exit code 1. (The whole demo folder starts cleanly: TitleStartTest.)
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -118,22 +118,6 @@ void PrintTo(const Damage& d, std::ostream* out) { *out << d.what; }
 
 class DamagedGameFolder : public ::testing::TestWithParam<Damage> {};
 }  // namespace
-
-TEST(StartupAssets, DemoFolderStartsRunsFramesAndQuitsCleanly) {
-    TempDir dir;
-    writeBytes(dir.file("script.txt"), "31 quit\n");
-    Env env = headless(dir);
-    env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
-    env.push_back({"QORV_CAPTURE", dir.file("frames")});
-    env.push_back({"QORV_CAPTURE_EVERY", "10"});
-    ProgramRun game;
-    ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, gameDir(), env));
-    EXPECT_EQ(game.wait(60.0), 0) << game.errors() << game.output();
-    // Thirty passes presented thirty frames before the quit; no report of any kind on the way.
-    EXPECT_EQ(game.errors().find("Error"), std::string::npos) << game.errors();
-    EXPECT_TRUE(fs::exists(dir.file("frames/frame-000030.png"))) << game.errors();
-    EXPECT_FALSE(fs::exists(dir.file("frames/frame-000040.png")));
-}
 
 TEST_P(DamagedGameFolder, EndsStartupWithTheOwnersTermination) {
     const Damage& d = GetParam();

@@ -76,3 +76,15 @@ TEST_F(TextInput, NothingIsCollectedWhileOff) {
     EXPECT_FALSE(platform::pollTextInput(e)) << "what an earlier entry left is dropped";
     EXPECT_TRUE(platform::textInputActive());
 }
+
+TEST_F(TextInput, CollectsAgainAfterSdlsEventsWereShutDown) {
+    platform::startTextInput();
+    platform::stopTextInput();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);  // forgets every event watcher
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    platform::startTextInput();
+    pushText("A");
+    platform::EntryEvent e;
+    ASSERT_TRUE(platform::pollTextInput(e));
+    EXPECT_EQ(e.text, "A");
+}

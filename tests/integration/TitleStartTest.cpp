@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return &rgb[static_cast<size_t>((y * width + x) * 3)]; }
+    bool dark(int x, int y) const {
+        const unsigned char* p = at(x, y);
+        return p[0] < 16 && p[1] < 16 && p[2] < 16;
+    }
+    double litShare() const {
+        long lit = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) lit += !dark(x, y);
+        return static_cast<double>(lit) / (width * height);
+    }
+};
+
+// An 8-bit RGB PNG as the frame capture writes it.
+bool readPng(const std::string& path, Frame& frame) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    if (info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8) {
+            frame.width = static_cast<int>(png_get_image_width(png, info));
+            frame.height = static_cast<int>(png_get_image_height(png, info));
+            frame.rgb.resize(static_cast<size_t>(frame.width * frame.height * 3));
+            for (int y = 0; y < frame.height; ++y)
+                png_read_row(png, frame.rgb.data() + static_cast<size_t>(y * frame.width * 3), nullptr);
+            ok = true;
+        }
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    std::fclose(f);
+    return ok;
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The frames are kept beside the build for a look at what the game showed.
+void keepForInspection(const std::string& frame, const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(binDir()).parent_path() / "test-frames";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::copy_file(frame, dir / name, std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+}  // namespace
+
+// The demo folder carries the game through the loading screen to the title, frame by frame at
+// a fixed 50 frames a second.
+TEST(TitleStart, LoadingBarThenTitleOnTheDemoFolder) {
+    TempDir dir;
+    writeText(dir.file("registry.ini"),
+              "[SOFTWARE\\QorvArena\\SelectServer]\n"
+              "\"TcpDNS\"=sz:\"127.0.0.1\\x00\"\n\"TcpPort\"=dword:00002710\n"
+              "\"LadderDNS\"=sz:\"127.0.0.1\\x00\"\n\"LadderPort\"=dword:00002711\n");
+    writeText(dir.file("script.txt"), "60 quit\n");
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"XDG_RUNTIME_DIR", dir.path()},          {"QORV_REGISTRY", dir.file("registry.ini")},
+        {"QORV_FRAME_TIME", "0.02"},              {"QORV_INPUT_SCRIPT", dir.file("script.txt")},
+        {"QORV_CAPTURE", dir.file("frames")},     {"QORV_CAPTURE_EVERY", "10"},
+        {"SDL_VIDEODRIVER", "offscreen"},         {"SDL_AUDIODRIVER", "dummy"}};
+    ProgramRun game;
+    ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, gameDir(), env));
+    ASSERT_EQ(game.wait(120.0), 0) << game.errors() << game.output();
+    EXPECT_EQ(game.errors().find("Termination"), std::string::npos) << game.errors();
+    EXPECT_EQ(game.errors().find("ERROR"), std::string::npos) << game.errors();
+
+    // The loading screen presents the picture, then once per step: frame 20 shows 19 of the 38.
+    const std::string loadingPath = dir.file("frames/frame-000020.png");
+    Frame loading;
+    ASSERT_TRUE(readPng(loadingPath, loading)) << loadingPath;
+    keepForInspection(loadingPath, "title-start-loading.png");
+    ASSERT_EQ(loading.width, 640);
+    ASSERT_EQ(loading.height, 480);
+    EXPECT_FALSE(loading.dark(320, 188)) << "the loading picture";
+    EXPECT_TRUE(loading.dark(60, 188)) << "nothing beside it";
+    const unsigned char* first = loading.at(20, 476);
+    EXPECT_GT(first[0], 150) << "the bar starts red";
+    EXPECT_FALSE(loading.dark(20 + 19 * 16 - 1, 476)) << "19 steps of 16 columns";
+    EXPECT_TRUE(loading.dark(20 + 19 * 16 + 2, 476));
+    EXPECT_TRUE(loading.dark(320, 470)) << "the bar is 4 pixels high";
+
+    // Sixty passes in, the title has been up for about a second.
+    const std::string titlePath = dir.file("frames/frame-000090.png");
+    Frame title;
+    ASSERT_TRUE(readPng(titlePath, title)) << titlePath;
+    keepForInspection(titlePath, "title-start-title.png");
+    EXPECT_GT(title.litShare(), 0.8) << "the title covers the screen";
+    EXPECT_FALSE(title.dark(60, 188));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("frames/frame-000110.png"))) << "the quit ended the run";
+}
