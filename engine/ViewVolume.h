@@ -29,12 +29,12 @@ struct RenderElementInfo {
 
 struct RenderTriangleInfo {
     int32_t textureId;  // negative: untextured
+    int32_t pass;       // 1 drawn directly, 2 depth-sorted (beside the id: no padding)
     Vector2 texCoords[3];
     PackedColor colors[3];
     ClipPosition positions[3];  // pass 2: clip space; pass 1: the given positions, w 1
     Vector3 eyePositions[3];
     const Matrix4* model;
-    int32_t pass;  // 1 drawn directly, 2 depth-sorted
 };
 
 struct RenderQuadInfo {

@@ -254,6 +254,12 @@ TEST(ViewVolumeStorage, TheReservedBlockMustHoldTheDataSize) {
     EXPECT_EQ(volume.dataMemory, nullptr);
 }
 
+TEST(ViewVolumeStorage, TheGamesCapacitiesFitTheConsolesBlock) {
+    EXPECT_LE(ViewVolume::getDataSizeBy(vvtest::kElements, vvtest::kMatrices, vvtest::kHeap, vvtest::kTriangles,
+                                        vvtest::kQuads, vvtest::kLines),
+              2000000);
+}
+
 TEST(ViewVolumeStorage, QueuesAreCarvedInOrderWithoutOverlap) {
     ViewVolume volume;
     volume.initBy(vvtest::kElements, vvtest::kMatrices, vvtest::kHeap, vvtest::kTriangles, vvtest::kQuads,
