@@ -65,28 +65,41 @@ void keepForInspection(const std::string& frame, const std::string& name) {
 
 }  // namespace
 
+struct TitleRun {
+    TempDir dir;
+    ProgramRun game;
+    // Runs the game headless at a fixed 50 frames a second with the script, keeping every
+    // `every`-th frame; true when it ended by itself with code 0.
+    bool run(const std::string& script, int every) {
+        writeText(dir.file("registry.ini"),
+                  "[SOFTWARE\\QorvArena\\SelectServer]\n"
+                  "\"TcpDNS\"=sz:\"127.0.0.1\\x00\"\n\"TcpPort\"=dword:00002710\n"
+                  "\"LadderDNS\"=sz:\"127.0.0.1\\x00\"\n\"LadderPort\"=dword:00002711\n");
+        writeText(dir.file("script.txt"), script);
+        const std::vector<std::pair<std::string, std::string>> env = {
+            {"XDG_RUNTIME_DIR", dir.path()},      {"QORV_REGISTRY", dir.file("registry.ini")},
+            {"QORV_FRAME_TIME", "0.02"},          {"QORV_INPUT_SCRIPT", dir.file("script.txt")},
+            {"QORV_CAPTURE", dir.file("frames")}, {"QORV_CAPTURE_EVERY", std::to_string(every)},
+            {"SDL_VIDEODRIVER", "offscreen"},     {"SDL_AUDIODRIVER", "dummy"}};
+        return game.start(binDir() + "/qorvgame", {}, gameDir(), env) && game.wait(120.0) == 0;
+    }
+    std::string frame(int n) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "frames/frame-%06d.png", n);
+        return dir.file(name);
+    }
+};
+
 // The demo folder carries the game through the loading screen to the title, frame by frame at
 // a fixed 50 frames a second.
 TEST(TitleStart, LoadingBarThenTitleOnTheDemoFolder) {
-    TempDir dir;
-    writeText(dir.file("registry.ini"),
-              "[SOFTWARE\\QorvArena\\SelectServer]\n"
-              "\"TcpDNS\"=sz:\"127.0.0.1\\x00\"\n\"TcpPort\"=dword:00002710\n"
-              "\"LadderDNS\"=sz:\"127.0.0.1\\x00\"\n\"LadderPort\"=dword:00002711\n");
-    writeText(dir.file("script.txt"), "60 quit\n");
-    const std::vector<std::pair<std::string, std::string>> env = {
-        {"XDG_RUNTIME_DIR", dir.path()},          {"QORV_REGISTRY", dir.file("registry.ini")},
-        {"QORV_FRAME_TIME", "0.02"},              {"QORV_INPUT_SCRIPT", dir.file("script.txt")},
-        {"QORV_CAPTURE", dir.file("frames")},     {"QORV_CAPTURE_EVERY", "10"},
-        {"SDL_VIDEODRIVER", "offscreen"},         {"SDL_AUDIODRIVER", "dummy"}};
-    ProgramRun game;
-    ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, gameDir(), env));
-    ASSERT_EQ(game.wait(120.0), 0) << game.errors() << game.output();
-    EXPECT_EQ(game.errors().find("Termination"), std::string::npos) << game.errors();
-    EXPECT_EQ(game.errors().find("ERROR"), std::string::npos) << game.errors();
+    TitleRun t;
+    ASSERT_TRUE(t.run("60 quit\n", 10)) << t.game.errors() << t.game.output();
+    EXPECT_EQ(t.game.errors().find("Termination"), std::string::npos) << t.game.errors();
+    EXPECT_EQ(t.game.errors().find("ERROR"), std::string::npos) << t.game.errors();
 
     // The loading screen presents the picture, then once per step: frame 20 shows 19 of the 38.
-    const std::string loadingPath = dir.file("frames/frame-000020.png");
+    const std::string loadingPath = t.frame(20);
     Frame loading;
     ASSERT_TRUE(readPng(loadingPath, loading)) << loadingPath;
     keepForInspection(loadingPath, "title-start-loading.png");
@@ -101,11 +114,31 @@ TEST(TitleStart, LoadingBarThenTitleOnTheDemoFolder) {
     EXPECT_TRUE(loading.dark(320, 470)) << "the bar is 4 pixels high";
 
     // Sixty passes in, the title has been up for about a second.
-    const std::string titlePath = dir.file("frames/frame-000090.png");
+    const std::string titlePath = t.frame(90);
     Frame title;
     ASSERT_TRUE(readPng(titlePath, title)) << titlePath;
     keepForInspection(titlePath, "title-start-title.png");
     EXPECT_GT(title.litShare(), 0.8) << "the title covers the screen";
     EXPECT_FALSE(title.dark(60, 188));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("frames/frame-000110.png"))) << "the quit ended the run";
+    EXPECT_FALSE(std::filesystem::exists(t.frame(110))) << "the quit ended the run";
+}
+
+// Enter, pressed through the input layer, breaks the title apart; 19 frames later the pilot
+// screen has the picture gone.
+TEST(TitleStart, EnterBreaksTheTitleIntoThePilotScreen) {
+    TitleRun t;
+    // Pass p presents frame 39 + p: the key comes with frame 89.
+    ASSERT_TRUE(t.run("50 key 28 down\n52 key 28 up\n75 quit\n", 1)) << t.game.errors();
+    struct Case {
+        int frame;
+        bool title;
+    };
+    for (const Case& c : {Case{88, true}, Case{106, true}, Case{108, false}, Case{113, false}}) {
+        Frame f;
+        ASSERT_TRUE(readPng(t.frame(c.frame), f)) << c.frame;
+        if (c.title)
+            EXPECT_GT(f.litShare(), 0.3) << "frame " << c.frame << " still shows the title";
+        else
+            EXPECT_LT(f.litShare(), 0.05) << "frame " << c.frame << " has left the title";
+    }
 }
