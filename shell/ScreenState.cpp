@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/GL.h"
+#include "engine/GlWindow.h"
 #include "engine/Input.h"
 #include "engine/Music.h"
 #include "platform/base/GamePath.h"
@@ -320,7 +321,9 @@ void startStage() {
     call(shellHooks.freeTunnelNodes);
     stageRunning = 1;
     menuAspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
-    call(shellHooks.adoptDisplayWindow);
+    // The display window adopts the game's window; without one it would open a window of its own.
+    if (void* window = platform::nativeWindow(mainWindow))
+        glWindowInit("Qorv Console", screenWidth, screenHeight, videoSettings.colorDepth, 16, 0, window, nullptr);
     if (playDemo) {
         GameOrigin = 0;
         call(shellHooks.startPlayBy, 0, 3);

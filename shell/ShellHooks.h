@@ -71,9 +71,6 @@ struct ShellHooks {
     long (*editFieldMessage)(unsigned message, unsigned long wParam, long lParam) = nullptr;
     void (*clearEditMask)() = nullptr;
 
-    // Engine and settings services that the shell calls directly once they are linked.
-    void (*adoptDisplayWindow)() = nullptr;  // the display window takes over the main window
-
     // The Console.
     int (*processMode)() = nullptr;
     void (*startPlayBy)(int role, int kind) = nullptr;

@@ -260,4 +260,6 @@ void shutdownGame() {
     deleteInterfaceSounds();
     releaseSoundTable();
     releaseSound();
+    ShapeManager::closeItemFile();
+    SkeletonManager::closeItemFile();
 }
