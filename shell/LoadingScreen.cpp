@@ -102,7 +102,7 @@ void loadInterfaceTables() {
         advanceLoadingBar();
         waitTicks(2);
     }
-    if (shellHooks.clearHostingAndSlots) shellHooks.clearHostingAndSlots();
+    callHook(shellHooks.clearHostingAndSlots);
     advanceLoadingBar();
 }
 

@@ -44,17 +44,6 @@ int joinTimedOut = 0;
 namespace {
 constexpr int kLobbyGameKeepAlive = 23;
 constexpr int kLobbyLadderKeepAlive = 24;
-constexpr int kGameChannel = 100;
-constexpr int kLadderChannel = 101;
-
-template <typename F, typename... A>
-void call(F* fn, A... args) {
-    if (fn) fn(args...);
-}
-template <typename R, typename... P, typename... A>
-R ask(R (*fn)(P...), A... args) {
-    return fn ? fn(args...) : R{};
-}
 
 int replyResult(int status, int failed) {
     if (status == failed) return 4;
@@ -64,29 +53,31 @@ int replyResult(int status, int failed) {
 }
 
 void onJoinTimer(platform::Window* window) {
-    call(shellHooks.enumSessions);
+    callHook(shellHooks.enumSessions);
     ++joinTimerTicks;
     if (joinTimerTicks > kJoinTimerTickLimit) {
         joinTimedOut = 1;
-    } else if (ask(shellHooks.keepFirstSession)) {
+    } else if (askHook(shellHooks.keepFirstSession)) {
         joinSessionFound = 1;
     } else {
         return;  // nothing yet: wait for the next tick
     }
     platform::killTimer(window, JoinTimer);
     if (screenState == SCREEN_ONLINE_LOBBY)
-        call(shellHooks.onlineLobbyOnJoinTimer);
+        callHook(shellHooks.onlineLobbyOnJoinTimer);
     else
-        call(shellHooks.arenaLobbyOnJoinTimer);
+        callHook(shellHooks.arenaLobbyOnJoinTimer);
 }
 
 void onTimer(platform::Window* window, unsigned id) {
     switch (id) {
     case LobbyGameTimer:
-        if (ask(shellHooks.lobbyHostingState) == 2) call(shellHooks.sendLobbyRequest, kLobbyGameKeepAlive, kGameChannel);
+        if (askHook(shellHooks.lobbyHostingState) == 2)
+            callHook(shellHooks.sendLobbyRequest, kLobbyGameKeepAlive, kGameChannel);
         break;
     case LobbyLadderTimer:
-        if (ask(shellHooks.ladderLoggedIn)) call(shellHooks.sendLobbyRequest, kLobbyLadderKeepAlive, kLadderChannel);
+        if (askHook(shellHooks.ladderLoggedIn))
+            callHook(shellHooks.sendLobbyRequest, kLobbyLadderKeepAlive, kLadderChannel);
         break;
     case JoinTimer:
         onJoinTimer(window);
@@ -98,7 +89,7 @@ void onTimer(platform::Window* window, unsigned id) {
 
 intptr_t onLobbySocket(unsigned message, intptr_t event) {
     if (event == platform::kSocketClose) {
-        call(shellHooks.dropLobbyLinks);
+        callHook(shellHooks.dropLobbyLinks);
         if (screenState != SCREEN_IN_GAME) {
             if (message == kGameServerSocketMessage)
                 onGameServerLost();
@@ -205,9 +196,9 @@ intptr_t mainWindowProc(platform::Window* window, unsigned message, uintptr_t wP
     case platform::kMsgPaint:
         return 1;
     case platform::kMsgClose:
-        call(shellHooks.lobbyLinksEndWithProgram);
-        call(shellHooks.closeProvider);
-        call(shellHooks.disconnectLobby);
+        callHook(shellHooks.lobbyLinksEndWithProgram);
+        callHook(shellHooks.closeProvider);
+        callHook(shellHooks.disconnectLobby);
         platform::killTimer(window, LobbyGameTimer);
         platform::killTimer(window, LobbyLadderTimer);
         platform::killTimer(window, IdleTimer);
@@ -216,7 +207,7 @@ intptr_t mainWindowProc(platform::Window* window, unsigned message, uintptr_t wP
         return 1;
     case platform::kMsgDestroy:
         platform::holdScreenSaver(false);
-        call(shellHooks.destroyEditField);
+        callHook(shellHooks.destroyEditField);
         platform::showSystemCursor(true);
         platform::postQuitMessage(0);
         qgl::releaseDevice(platform::nativeWindow(window));
@@ -271,7 +262,7 @@ int WinMain(const char* commandLine) {
             }
             platform::dispatchMessage(msg);
         }
-        if (textEntryActive) call(shellHooks.syncEditBuffer);
+        if (textEntryActive) callHook(shellHooks.syncEditBuffer);
         gameTick();
     }
 }

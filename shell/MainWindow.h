@@ -28,6 +28,9 @@ inline constexpr int kJoinTimerTickLimit = 30;
 // Lobby socket notifications: the game-server and the ladder-server link.
 inline constexpr unsigned kGameServerSocketMessage = 1034;
 inline constexpr unsigned kLadderServerSocketMessage = 1036;
+// The lobby client's channel numbers of the two links.
+inline constexpr int kGameChannel = 100;
+inline constexpr int kLadderChannel = 101;
 
 extern int language;  // 1 Korean, 2 English
 extern platform::Window* mainWindow;

@@ -9,7 +9,7 @@
 
 namespace {
 // The menu tunnel holds the screens' input back while it moves.
-bool tunnelMoving() { return shellHooks.tunnelMode && shellHooks.tunnelMode() != 0; }
+bool tunnelMoving() { return askHook(shellHooks.tunnelMode) != 0; }
 }  // namespace
 
 void handleMenuKeys() {

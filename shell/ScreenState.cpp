@@ -55,7 +55,6 @@ int GameConnectStep = 0;
 namespace {
 constexpr int kMissingStageNotice = 6;
 constexpr int kLobbyLadderRoomClose = 22;
-constexpr int kLadderChannel = 101;
 constexpr int kTopLevel = 20;
 
 // Whether the menu frame has measured a frame yet: the first one always counts as 1.0.
@@ -77,14 +76,6 @@ StateRow* rowOf(int state) {
     return nullptr;
 }
 
-template <typename F, typename... A>
-void call(F* fn, A... args) {
-    if (fn) fn(args...);
-}
-template <typename R, typename... P, typename... A>
-R ask(R (*fn)(P...), A... args) {
-    return fn ? fn(args...) : R{};
-}
 
 constexpr const char* kMenuMusic = "music/menu.mp3";
 
@@ -100,21 +91,21 @@ void setMenuCamera(float eyeZ, float targetZ) {
 }
 
 void startMenuTunnel(int mode, int shortSegment) {
-    call(shellHooks.startTunnel, mode, static_cast<const float*>(menuCameraPosition),
+    callHook(shellHooks.startTunnel, mode, static_cast<const float*>(menuCameraPosition),
          static_cast<const float*>(menuCameraTarget), shortSegment);
 }
 
 // Every return to the menus ends an open text entry.
 void closeTextEntry() {
     textEntryActive = 0;
-    call(shellHooks.resetKeyInput);
+    callHook(shellHooks.resetKeyInput);
     createKeyboard();
 }
 
 void leaveNetworkGame(bool keepLadderLink) {
-    call(shellHooks.closeProvider);
-    if (!keepLadderLink) call(shellHooks.disconnectLobby);
-    call(shellHooks.clearHostingAndSlots);
+    callHook(shellHooks.closeProvider);
+    if (!keepLadderLink) callHook(shellHooks.disconnectLobby);
+    callHook(shellHooks.clearHostingAndSlots);
 }
 
 void clearMenuTimers() {
@@ -164,18 +155,18 @@ void dispatchTick() {
         if (screenState != SCREEN_IN_GAME) return;
     }
     if (!textEntryActive) {
-        call(shellHooks.pollMenuMouse);
+        callHook(shellHooks.pollMenuMouse);
         acquireKeyboard();
     }
-    if (ask(shellHooks.processMode) == 0) endStage();
+    if (askHook(shellHooks.processMode) == 0) endStage();
 }
 
 void enterScreen() {
     if (screenState == SCREEN_IN_GAME) {
         startStage();
     } else {
-        if (screenState == SCREEN_MAIN_MENU) call(shellHooks.setShortTunnelSegment, 1);
-        if (const ScreenHandlers* h = screenHandlersOf(screenState)) call(h->enter);
+        if (screenState == SCREEN_MAIN_MENU) callHook(shellHooks.setShortTunnelSegment, 1);
+        if (const ScreenHandlers* h = screenHandlersOf(screenState)) callHook(h->enter);
     }
     enteredScreenState = screenState;
 }
@@ -186,8 +177,8 @@ void runMenuFrame() {
     if (screenState != enteredScreenState) enterScreen();
     // A game-connect start walking into the lobby takes no input.
     if (GameConnectStep != 104 && GameConnectStep != 105) {
-        call(shellHooks.dispatchMouseInput);
-        call(shellHooks.handleMenuKeys);
+        callHook(shellHooks.dispatchMouseInput);
+        callHook(shellHooks.handleMenuKeys);
     }
     if (screenState == SCREEN_MAIN_MENU && launchWarpActive && !noticeOpen) {
         menuAspect -= 0.05f * frameFactor;
@@ -201,11 +192,11 @@ void runMenuFrame() {
         }
     }
     clearMenuFrame();
-    if (const ScreenHandlers* h = screenHandlersOf(screenState)) call(h->frame);
-    if (noticeOpen) call(shellHooks.drawNoticeBox);
-    if (textEntryActive) call(shellHooks.drawEditField);
+    if (const ScreenHandlers* h = screenHandlersOf(screenState)) callHook(h->frame);
+    if (noticeOpen) callHook(shellHooks.drawNoticeBox);
+    if (textEntryActive) callHook(shellHooks.drawEditField);
     qgl::glLoadIdentity();
-    if (screenState != SCREEN_IN_GAME && !cursorHidden) call(shellHooks.drawMouseCursor);
+    if (screenState != SCREEN_IN_GAME && !cursorHidden) callHook(shellHooks.drawMouseCursor);
     qgl::glDisable(qgl::GL_BLEND);
     qgl::presentFrame();
 
@@ -245,25 +236,25 @@ void showNotice(int line) {
 
 void returnToMainMenu() {
     closeTextEntry();
-    call(shellHooks.setLongTunnelSegment, 0);
+    callHook(shellHooks.setLongTunnelSegment, 0);
     GameOrigin = 0;
     leaveNetworkGame(false);
     screenState = nextScreenState = SCREEN_MAIN_MENU;
-    call(shellHooks.resetTunnel, 0);
+    callHook(shellHooks.resetTunnel, 0);
     setMenuCamera(500.0f, 400.0f);
     startMenuTunnel(2, 1);
     clearMenuTimers();
-    call(shellHooks.clearEditMask);
+    callHook(shellHooks.clearEditMask);
 }
 
 void returnToArenaLobby() {
     closeTextEntry();
-    call(shellHooks.setLongTunnelSegment, 0);
+    callHook(shellHooks.setLongTunnelSegment, 0);
     GameOrigin = 0;
     leaveNetworkGame(false);
     nextScreenState = SCREEN_ARENA;
     screenState = enteredScreenState = SCREEN_MAIN_MENU;
-    call(shellHooks.resetTunnel, 1);
+    callHook(shellHooks.resetTunnel, 1);
     setMenuCamera(-450.0f, -550.0f);
     startMenuTunnel(2, 0);
     clearMenuTimers();
@@ -271,40 +262,40 @@ void returnToArenaLobby() {
 
 void returnToOnlineLobby() {
     closeTextEntry();
-    call(shellHooks.setLongTunnelSegment, 0);
+    callHook(shellHooks.setLongTunnelSegment, 0);
     GameOrigin = 2;
     leaveNetworkGame(true);
-    call(shellHooks.setOnlineLobbyPage, 99);
+    callHook(shellHooks.setOnlineLobbyPage, 99);
     screenState = nextScreenState = enteredScreenState = SCREEN_ONLINE_LOBBY;
-    call(shellHooks.resetTunnel, 1);
+    callHook(shellHooks.resetTunnel, 1);
     setMenuCamera(-450.0f, -550.0f);
     startMenuTunnel(2, 0);
     clearMenuTimers();
-    call(shellHooks.clearOnlineLobbyFlags);
+    callHook(shellHooks.clearOnlineLobbyFlags);
 }
 
 void returnToStageSelect() {
     closeTextEntry();
-    call(shellHooks.setLongTunnelSegment, 0);
+    callHook(shellHooks.setLongTunnelSegment, 0);
     GameOrigin = 0;
     leaveNetworkGame(false);
     screenState = nextScreenState = SCREEN_SKIRMISH;
-    call(shellHooks.resetTunnel, 1);
+    callHook(shellHooks.resetTunnel, 1);
     setMenuCamera(-450.0f, -550.0f);
     startMenuTunnel(0, 0);
     clearMenuTimers();
 }
 
 void onGameServerLost() {
-    call(shellHooks.freeTunnelNodes);
+    callHook(shellHooks.freeTunnelNodes);
     returnToArenaLobby();
     screenState = SCREEN_MAIN_MENU;
 }
 
 void onLadderServerLost() {
-    call(shellHooks.freeTunnelNodes);
+    callHook(shellHooks.freeTunnelNodes);
     returnToMainMenu();
-    call(shellHooks.clearOnlineLobbyFlags);
+    callHook(shellHooks.clearOnlineLobbyFlags);
     screenState = SCREEN_MAIN_MENU;
 }
 
@@ -318,7 +309,7 @@ int mapFileExist(int mapIndex) {
 }
 
 void startStage() {
-    call(shellHooks.freeTunnelNodes);
+    callHook(shellHooks.freeTunnelNodes);
     stageRunning = 1;
     menuAspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
     // The display window adopts the game's window; without one it would open a window of its own.
@@ -326,10 +317,10 @@ void startStage() {
         glWindowInit("Qorv Console", screenWidth, screenHeight, videoSettings.colorDepth, 16, 0, window, nullptr);
     if (playDemo) {
         GameOrigin = 0;
-        call(shellHooks.startPlayBy, 0, 3);
+        callHook(shellHooks.startPlayBy, 0, 3);
         return;
     }
-    int map = ask(shellHooks.currentMapIndex);
+    int map = askHook(shellHooks.currentMapIndex);
     if (!mapFileExist(map)) {
         // Back to the screen the game came from, so the notice can be closed there.
         switch (GameOrigin) {
@@ -344,29 +335,29 @@ void startStage() {
     }
     switch (GameOrigin) {
     case 1:
-        call(shellHooks.wrapHangarPartIndexes);
+        callHook(shellHooks.wrapHangarPartIndexes);
         reloadCharacterProfiles();
-        call(shellHooks.setGameNameFromPlayer);
-        call(shellHooks.wrapPartIndexes);
-        call(shellHooks.startPlayBy, ask(shellHooks.hostsSession) ? 0 : 1, 1);
+        callHook(shellHooks.setGameNameFromPlayer);
+        callHook(shellHooks.wrapPartIndexes);
+        callHook(shellHooks.startPlayBy, askHook(shellHooks.hostsSession) ? 0 : 1, 1);
         break;
     case 2: {
-        bool topLevel = ask(shellHooks.onlineCharacterLevel) == kTopLevel;
-        if (!topLevel) call(shellHooks.wrapPartIndexes);
+        bool topLevel = askHook(shellHooks.onlineCharacterLevel) == kTopLevel;
+        if (!topLevel) callHook(shellHooks.wrapPartIndexes);
         reloadCharacterProfiles();
-        call(shellHooks.setGameNameFromLadder);
-        if (!topLevel) call(shellHooks.wrapHangarPartIndexes);
-        call(shellHooks.startPlayBy, ask(shellHooks.hostsSession) ? 0 : 1, 1);
+        callHook(shellHooks.setGameNameFromLadder);
+        if (!topLevel) callHook(shellHooks.wrapHangarPartIndexes);
+        callHook(shellHooks.startPlayBy, askHook(shellHooks.hostsSession) ? 0 : 1, 1);
         break;
     }
     case 3:
-        call(shellHooks.setGameNameFromPilot);
-        call(shellHooks.startPlayBy, 0, 0);
+        callHook(shellHooks.setGameNameFromPilot);
+        callHook(shellHooks.startPlayBy, 0, 0);
         break;
     default:
         break;
     }
-    call(shellHooks.setStageNameBy, map >= 0 && map < mapCount ? static_cast<const char*>(mapInfo[map].name) : "");
+    callHook(shellHooks.setStageNameBy, map >= 0 && map < mapCount ? static_cast<const char*>(mapInfo[map].name) : "");
 }
 
 void endStage() {
@@ -379,18 +370,18 @@ void endStage() {
     if (playDemo) GameOrigin = 0;
     switch (GameOrigin) {
     case 1:
-        if (ask(shellHooks.hostsSession)) call(shellHooks.announceSessionEnd);
+        if (askHook(shellHooks.hostsSession)) callHook(shellHooks.announceSessionEnd);
         returnToArenaLobby();
         playMusicBy(kMenuMusic);
         break;
     case 2:
-        if (ask(shellHooks.hostsSession)) {
-            call(shellHooks.announceSessionEnd);
-            call(shellHooks.prepareLadderRoomClose);
-            call(shellHooks.sendLobbyRequest, kLobbyLadderRoomClose, kLadderChannel);
+        if (askHook(shellHooks.hostsSession)) {
+            callHook(shellHooks.announceSessionEnd);
+            callHook(shellHooks.prepareLadderRoomClose);
+            callHook(shellHooks.sendLobbyRequest, kLobbyLadderRoomClose, kLadderChannel);
         }
-        if (ask(shellHooks.ladderLinkOpen)) {
-            call(shellHooks.submitLadderRecord);
+        if (askHook(shellHooks.ladderLinkOpen)) {
+            callHook(shellHooks.submitLadderRecord);
             returnToOnlineLobby();
         } else {
             returnToMainMenu();
@@ -398,16 +389,16 @@ void endStage() {
         playMusicBy(kMenuMusic);
         break;
     case 3: {
-        int progress = ask(shellHooks.skirmishProgress);
+        int progress = askHook(shellHooks.skirmishProgress);
         if (progress == 15) {
-            call(shellHooks.setSkirmishProgress, 16);
-            call(shellHooks.saveProfile);
+            callHook(shellHooks.setSkirmishProgress, 16);
+            callHook(shellHooks.saveProfile);
             writeEndMode(1);
             stopMusic();
             postQuit(EXIT_ENDING);
         } else {
             writeEndMode(progress >= 16 ? 1 : 0);
-            call(shellHooks.saveProfile);
+            callHook(shellHooks.saveProfile);
             returnToStageSelect();
             playMusicBy(kMenuMusic);
         }
@@ -418,5 +409,5 @@ void endStage() {
         playMusicBy(kMenuMusic);
         break;
     }
-    if (ask(shellHooks.takeMissingStageFlag)) showNotice(kMissingStageNotice);
+    if (askHook(shellHooks.takeMissingStageFlag)) showNotice(kMissingStageNotice);
 }

@@ -80,3 +80,14 @@ struct ShellHooks {
 };
 
 extern ShellHooks shellHooks;
+
+// Calls a hook that is filled; an empty one is skipped.
+template <typename F, typename... A>
+void callHook(F* fn, A... args) {
+    if (fn) fn(args...);
+}
+// A hook's answer, or zero when it is empty.
+template <typename R, typename... P, typename... A>
+R askHook(R (*fn)(P...), A... args) {
+    return fn ? fn(args...) : R{};
+}

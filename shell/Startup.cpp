@@ -60,11 +60,6 @@ namespace {
 // The full-screen request of the display-mode change, applied once the window exists.
 bool fullScreenWanted = false;
 
-template <typename F, typename... A>
-void call(F* fn, A... args) {
-    if (fn) fn(args...);
-}
-
 struct VideoMode {
     int width;
     int height;
@@ -192,22 +187,22 @@ int initWindow() {
 int initGame() {
     installInterfaceHooks();
     installTitleScreens();
-    call(shellHooks.clearLadderLoggedIn);
+    callHook(shellHooks.clearLadderLoggedIn);
     clearServerSelection();
     // Without the launcher's server selection the program closes once the loop runs.
     if (!readServerSelection(language)) postQuit(EXIT_QUIT);
     initMathFunction();
     readCharacterSettings();
-    call(shellHooks.resetHangarSelection);
+    callHook(shellHooks.resetHangarSelection);
     // A missing or damaged start-up table has shown its box; the program ends there.
     if (!loadCharacterProfiles(dataFolder, language) || !loadMapInfo(mapInfoFolder) || !loadSkirmishInfo(dataFolder))
         std::exit(-1);
     copyShortLabels();
-    call(shellHooks.scanProfiles);
+    callHook(shellHooks.scanProfiles);
     initInterfaceText();
     initClock();
     ksConversion = 1;
-    call(shellHooks.setLongTunnelSegment, 0);
+    callHook(shellHooks.setLongTunnelSegment, 0);
     if (!inputCreated) {
         if (!initInput(mainWindow, nullptr)) {
             platform::showMessageBox(textLine(101), textLine(112));
