@@ -28,8 +28,6 @@ namespace {
 constexpr int kBarLeft = 20;
 constexpr int kBarTop = 474;
 constexpr int kBarBottom = 478;
-// The track the menus play after a stage as well.
-constexpr const char* menuMusicTrack = "music/menu.mp3";
 
 float unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
 

@@ -76,9 +76,6 @@ StateRow* rowOf(int state) {
     return nullptr;
 }
 
-
-constexpr const char* kMenuMusic = "music/menu.mp3";
-
 void reloadCharacterProfiles() {
     if (!loadCharacterProfiles(dataFolder, language)) std::exit(-1);
 }
@@ -372,7 +369,7 @@ void endStage() {
     case 1:
         if (askHook(shellHooks.hostsSession)) callHook(shellHooks.announceSessionEnd);
         returnToArenaLobby();
-        playMusicBy(kMenuMusic);
+        playMusicBy(menuMusicTrack);
         break;
     case 2:
         if (askHook(shellHooks.hostsSession)) {
@@ -386,7 +383,7 @@ void endStage() {
         } else {
             returnToMainMenu();
         }
-        playMusicBy(kMenuMusic);
+        playMusicBy(menuMusicTrack);
         break;
     case 3: {
         int progress = askHook(shellHooks.skirmishProgress);
@@ -400,13 +397,13 @@ void endStage() {
             writeEndMode(progress >= 16 ? 1 : 0);
             callHook(shellHooks.saveProfile);
             returnToStageSelect();
-            playMusicBy(kMenuMusic);
+            playMusicBy(menuMusicTrack);
         }
         break;
     }
     default:
         returnToMainMenu();
-        playMusicBy(kMenuMusic);
+        playMusicBy(menuMusicTrack);
         break;
     }
     if (askHook(shellHooks.takeMissingStageFlag)) showNotice(kMissingStageNotice);

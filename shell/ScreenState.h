@@ -54,6 +54,9 @@ extern double frameRateUpdateClock;
 extern int framesCounted;
 extern float framesPerSecond;
 
+// The track the menus play, from the title on and after every stage.
+inline constexpr const char* menuMusicTrack = "music/menu.mp3";
+
 // Shared with the screens and the lobbies.
 extern int GameOrigin;       // 0 none or demo, 1 arena lobby, 2 online lobby, 3 skirmish
 extern int GameConnectStep;  // 104 hosting and 105 joining hold the menu input back
