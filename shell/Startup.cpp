@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/GL.h"
+#include "engine/GlWindow.h"
 #include "engine/Input.h"
 #include "engine/MathFunction.h"
 #include "engine/Music.h"
@@ -120,28 +121,9 @@ void reportDisplayChange(int result) {
 }
 
 void setDefaultDrawState(int width, int height) {
-    using namespace qgl;
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_TEXTURE_2D);  // shading is always smooth on our device
-    glEnable(GL_BLEND);
-    glDisable(GL_POINT_SMOOTH);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_POLYGON_SMOOTH);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_LIGHT0);
-    glDisable(GL_FOG);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
-    glDisable(GL_CULL_FACE);
+    // The menus start from the display window's state; shading is always smooth on our device.
+    glWindowSetDefaultState();
     menuAspect = static_cast<float>(width) / static_cast<float>(height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(menuFov, menuAspect, 1.0, 20000.0);
-    glMatrixMode(GL_MODELVIEW);
     setMenuViewport(width, height);
     projectionKind = 1;
 }
