@@ -29,17 +29,6 @@ std::string readBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Its own instance lock and settings store (with the launcher's server choice) for each run.
-Env headless(const TempDir& dir) {
-    writeBytes(dir.file("registry.ini"),
-               "[SOFTWARE\\QorvArena\\SelectServer]\n"
-               "\"TcpDNS\"=sz:\"127.0.0.1\\x00\"\n\"TcpPort\"=dword:00002710\n"
-               "\"LadderDNS\"=sz:\"127.0.0.1\\x00\"\n\"LadderPort\"=dword:00002711\n");
-    return {{"XDG_RUNTIME_DIR", dir.path()}, {"QORV_REGISTRY", dir.file("registry.ini")},
-            {"QORV_FRAME_TIME", "0.02"},      {"SDL_VIDEODRIVER", "offscreen"},
-            {"SDL_AUDIODRIVER", "dummy"}};
-}
-
 int32_t loadI32(const std::string& bytes, size_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
@@ -128,11 +117,11 @@ TEST_P(DamagedGameFolder, EndsStartupWithTheOwnersTermination) {
     d.apply(folder);
     // A start-up that missed the damage quits soon instead of running on.
     writeBytes(dir.file("script.txt"), "5 quit\n");
-    Env env = headless(dir);
+    Env env = headlessGameEnv(dir.path());
     env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
     ProgramRun game;
     ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, folder, env));
-    EXPECT_EQ(game.wait(60.0), 1) << d.what << "\n" << game.errors();
+    EXPECT_EQ(game.wait(kGameRunLimit), 1) << d.what << "\n" << game.errors();
     const std::string errors = game.errors();
     const size_t box = errors.find(std::string("[") + d.header);
     ASSERT_NE(box, std::string::npos) << d.what << "\n" << errors;

@@ -71,17 +71,12 @@ struct TitleRun {
     // Runs the game headless at a fixed 50 frames a second with the script, keeping every
     // `every`-th frame; true when it ended by itself with code 0.
     bool run(const std::string& script, int every) {
-        writeText(dir.file("registry.ini"),
-                  "[SOFTWARE\\QorvArena\\SelectServer]\n"
-                  "\"TcpDNS\"=sz:\"127.0.0.1\\x00\"\n\"TcpPort\"=dword:00002710\n"
-                  "\"LadderDNS\"=sz:\"127.0.0.1\\x00\"\n\"LadderPort\"=dword:00002711\n");
         writeText(dir.file("script.txt"), script);
-        const std::vector<std::pair<std::string, std::string>> env = {
-            {"XDG_RUNTIME_DIR", dir.path()},      {"QORV_REGISTRY", dir.file("registry.ini")},
-            {"QORV_FRAME_TIME", "0.02"},          {"QORV_INPUT_SCRIPT", dir.file("script.txt")},
-            {"QORV_CAPTURE", dir.file("frames")}, {"QORV_CAPTURE_EVERY", std::to_string(every)},
-            {"SDL_VIDEODRIVER", "offscreen"},     {"SDL_AUDIODRIVER", "dummy"}};
-        return game.start(binDir() + "/qorvgame", {}, gameDir(), env) && game.wait(120.0) == 0;
+        std::vector<std::pair<std::string, std::string>> env = headlessGameEnv(dir.path());
+        env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+        env.push_back({"QORV_CAPTURE", dir.file("frames")});
+        env.push_back({"QORV_CAPTURE_EVERY", std::to_string(every)});
+        return game.start(binDir() + "/qorvgame", {}, gameDir(), env) && game.wait(kGameRunLimit) == 0;
     }
     std::string frame(int n) const {
         char name[32];

@@ -38,6 +38,16 @@ std::string binDir() {
 }
 std::string gameDir() { return envOr("QORV_GAME_DIR", (binDir() + "/../game").c_str()); }
 
+std::vector<std::pair<std::string, std::string>> headlessGameEnv(const std::string& dir) {
+    std::ofstream(dir + "/registry.ini", std::ios::binary | std::ios::trunc)
+        << "[SOFTWARE\\QorvArena\\SelectServer]\n"
+           "\"TcpDNS\"=sz:\"127.0.0.1\\x00\"\n\"TcpPort\"=dword:00002710\n"
+           "\"LadderDNS\"=sz:\"127.0.0.1\\x00\"\n\"LadderPort\"=dword:00002711\n";
+    return {{"XDG_RUNTIME_DIR", dir},         {"QORV_REGISTRY", dir + "/registry.ini"},
+            {"QORV_FRAME_TIME", "0.02"},      {"SDL_VIDEODRIVER", "offscreen"},
+            {"SDL_AUDIODRIVER", "dummy"}};
+}
+
 ProgramRun::~ProgramRun() {
     if (running()) {
         kill(pid_, SIGKILL);
@@ -97,6 +107,17 @@ bool ProgramRun::running() {
     if (pid_ < 0) return false;
     wait(0);
     return pid_ >= 0;
+}
+
+bool ProgramRun::waitForFile(const std::string& path, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::error_code ec;
+    for (;;) {
+        bool ended = !running();
+        if (std::filesystem::exists(path, ec)) return true;
+        if (ended || std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void ProgramRun::terminate() {

@@ -21,6 +21,9 @@ public:
     // ended by a signal.
     int wait(double seconds);
     bool running();
+    // Waits until the program has made the file; false when it ended or the time ran out
+    // first. The time is only a bound for a busy machine, never what a test checks.
+    bool waitForFile(const std::string& path, double seconds);
     void terminate();  // SIGTERM, then SIGKILL after 5 s
     std::string output() const;  // standard output so far
     std::string errors() const;  // standard error so far
@@ -35,3 +38,12 @@ private:
 // The folder of the built programs and the demo game folder, from the test environment.
 std::string binDir();
 std::string gameDir();
+
+// The environment of a headless game run that keeps its instance lock and settings store (with
+// the server choice the outside launcher leaves) in dir, so runs side by side never meet; the
+// clock steps 0.02 s a pass.
+std::vector<std::pair<std::string, std::string>> headlessGameEnv(const std::string& dir);
+
+
+// How long a test waits for a game run at the most.
+inline constexpr double kGameRunLimit = 240.0;
