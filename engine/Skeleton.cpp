@@ -4,25 +4,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "engine/ByteOrder.h"
 #include "engine/ClassTags.h"
+#include "engine/DataMemory.h"
+#include "engine/FileHelpers.h"
 #include "engine/LineReader.h"
 #include "platform/base/GamePath.h"
 
 namespace {
-
-bool sameExtension(const char* path, const char* ext) {
-    const char* slash = std::max(std::strrchr(path, '/'), std::strrchr(path, '\\'));
-    const char* dot = std::strrchr(slash ? slash : path, '.');
-    if (!dot) return false;
-    for (int i = 0; i < 3; ++i) {
-        char c = dot[1 + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != ext[i]) return false;
-    }
-    return true;
-}
 
 Matrix4 translatedRotation(const Vector3& position, const Rotation& rotation) {
     Matrix4 t = Matrix4::identity, m, out;
@@ -65,39 +56,14 @@ void Skeleton::release() {
     clear();
 }
 
-void Skeleton::takeMemory(int32_t size, void* reservedMemory, int reservedSize) {
-    if (reservedMemory) {
-        if (reservedSize < size) {
-            release();
-            skeletonTag.errorTermination("reserved dataMemory overflow(%d/%d)-loadFrom()", size, reservedSize);
-        }
-        data = static_cast<unsigned char*>(reservedMemory);
-        owned = 0;
-    } else {
-        data = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
-        if (!data) {
-            release();
-            skeletonTag.errorTermination("insufficient memory for dataMemory(%d)-loadFrom()", size);
-        }
-        owned = 1;
-    }
-    dataSize = size;
-    std::memset(data, 0, static_cast<size_t>(size));
-}
-
 void Skeleton::loadFrom(const char* path, void* reservedMemory, int reservedSize) {
-    bool ske = sameExtension(path, "ske");
-    bool ase = !ske && sameExtension(path, "ase");
+    bool ske = extensionIs(path, "ske");
+    bool ase = !ske && extensionIs(path, "ase");
     FILE* file = platform::openGameFile(path, "rb");
     if (!file) skeletonTag.errorTermination("can not read file %s-loadFrom()", path);
-    if (!ske && !ase) {
-        std::fclose(file);
+    std::unique_ptr<FILE, int (*)(FILE*)> closer(file, std::fclose);
+    if (!ske && !ase)
         skeletonTag.errorTermination("can't figure out what the format of the file(%s) is-loadFrom()", path);
-    }
-    struct Closer {
-        FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{file};
     if (ske)
         loadSkeFormatFrom(file, reservedMemory, reservedSize, path);
     else
@@ -123,7 +89,7 @@ void Skeleton::loadSkeFormatFrom(FILE* file, void* reservedMemory, int reservedS
     if (int64_t(kSkeletonNodeSize) * count > size) damaged("nodes do not fit dataSize");
     if (length < 0 || length == INT32_MAX) damaged("duration");
 
-    takeMemory(size, reservedMemory, reservedSize);
+    takeDataMemory(data, owned, dataSize, size, reservedMemory, reservedSize, skeletonTag);
     nodeCount = count;
     nodes = reinterpret_cast<SkeletonNode*>(data);
     positionKeyTotal = loadI32(header + 24);
@@ -293,7 +259,7 @@ void Skeleton::loadAseFormatFrom(FILE* file, void* reservedMemory, int reservedS
     const int64_t size = int64_t(kSkeletonNodeSize) * nodesCounted + int64_t(kRotationKeySize) * rotationKeys +
                          int64_t(kPositionKeySize) * positionKeys;
     if (size > INT32_MAX) skeletonTag.errorTermination("insufficient memory for dataMemory(%lld)-loadFrom()", (long long)size);
-    takeMemory(static_cast<int32_t>(size), reservedMemory, reservedSize);
+    takeDataMemory(data, owned, dataSize, static_cast<int32_t>(size), reservedMemory, reservedSize, skeletonTag);
     nodes = reinterpret_cast<SkeletonNode*>(data);
     nodeCount = 0;
 

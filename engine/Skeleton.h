@@ -104,8 +104,6 @@ public:
     int32_t rotationKeyTotal;
     int32_t duration;
 
-private:
-    void takeMemory(int32_t size, void* reservedMemory, int reservedSize);
 };
 
 // m x the drawing interface's rotation for an angle in radians (passed on in degrees), left
