@@ -102,15 +102,6 @@ void expectVector(const Vector3& v, float x, float y, float z) {
     EXPECT_NEAR(v.z, z, 1e-4f);
 }
 
-std::string terminationOf(const std::function<void()>& run) {
-    ErrorCapture capture;
-    try {
-        run();
-    } catch (const Terminated& t) {
-        return t.message;
-    }
-    return "";
-}
 }  // namespace
 
 TEST(Unit, BlockHoldsPartsPosePointersAndKeptColours) {
