@@ -174,23 +174,28 @@ void Skeleton::completeRotationKeysBy(RotationKey* keys, int count) {
 void Skeleton::getTransformBy(Matrix4& out, int index, float phase) const {
     out = Matrix4::identity;
     if (index < 0 || index >= nodeCount) return;
-    const SkeletonNode& n = nodes[index];
-    int32_t t = timeOfPhaseBy(duration, phase);
-    Vector3 position = n.restPosition;
-    if (n.positionKeyCount > 0) {
+    nodes[index].transformBy(out, timeOfPhaseBy(duration, phase), 1.0f, true);
+}
+
+void SkeletonNode::transformBy(Matrix4& m, int32_t t, float positionScale, bool carryRaisedTime) const {
+    Vector3 position = restPosition;
+    if (positionKeyCount > 0) {
+        int32_t trackTime = t;
         float w;
-        const PositionKey& key = n.positionKeys()[findKeyBy(n.positionKeys(), n.positionKeyCount, t, w)];
+        const PositionKey& key = positionKeys()[findKeyBy(positionKeys(), positionKeyCount, trackTime, w)];
         position = key.position + key.delta * w;
+        if (carryRaisedTime) t = trackTime;
     }
-    translateMatrixBy(out, position.x, position.y, position.z);
-    if (n.rotationKeyCount == 0) {
-        const Rotation& r = n.restRotation;
-        turnMatrixBy(out, r.angle, r.x, r.y, r.z);
+    position *= positionScale;
+    translateMatrixBy(m, position.x, position.y, position.z);
+    if (rotationKeyCount == 0) {
+        turnMatrixBy(m, restRotation.angle, restRotation.x, restRotation.y, restRotation.z);
     } else {
+        int32_t trackTime = t;
         float w;
-        const RotationKey& key = n.rotationKeys()[findKeyBy(n.rotationKeys(), n.rotationKeyCount, t, w)];
-        turnMatrixBy(out, key.rotation.angle, key.rotation.x, key.rotation.y, key.rotation.z);
-        turnMatrixBy(out, w * key.delta.angle, key.delta.x, key.delta.y, key.delta.z);
+        const RotationKey& key = rotationKeys()[findKeyBy(rotationKeys(), rotationKeyCount, trackTime, w)];
+        turnMatrixBy(m, key.rotation.angle, key.rotation.x, key.rotation.y, key.rotation.z);
+        turnMatrixBy(m, w * key.delta.angle, key.delta.x, key.delta.y, key.delta.z);
     }
 }
 
