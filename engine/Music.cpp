@@ -18,11 +18,8 @@ pau::SoundSink* musicSink() {
 }  // namespace
 
 int playMusicBy(const char* path) {
-    if (currentAudioSettings().musicVolume <= kMusicOffVolume) {
-        stopMusic();
-        return 1;
-    }
     stopMusic();
+    if (currentAudioSettings().musicVolume <= kMusicOffVolume) return 1;
     if (!path || !platform::gameFileExists(path)) return 1;
     pau::SoundSink* sink = pau::openAudio();
     if (!sink || !sink->openMusic(platform::resolveGamePath(path))) return 0;

@@ -30,6 +30,17 @@ void imageNameOf(const char* name, char* out, size_t outSize) {
     out[length] = '\0';
 }
 
+// The image's path below the set's folder, upper case: "FOLDER\IMAGE" or "IMAGE".
+void imagePathOf(const char* folder, const char* name, char* path, size_t pathCapacity) {
+    char imageName[64];
+    imageNameOf(name, imageName, sizeof imageName);
+    toUpperPath(imageName);
+    if (folder[0])
+        std::snprintf(path, pathCapacity, "%s\\%s", folder, imageName);
+    else
+        std::snprintf(path, pathCapacity, "%s", imageName);
+}
+
 int scrollKindOf(const char* imageName) {
     size_t length = std::strlen(imageName);
     auto endsWith = [&](const char* ending) {
@@ -102,13 +113,8 @@ int Texture::findItemBy(const char* itemName) { return archive.findItemBy(itemNa
 FILE* Texture::getItemFileBy(const char* itemName) { return archive.getItemFileBy(itemName, textureTag); }
 
 int Texture::textureFileExist(const char* name) {
-    char imageName[64], path[pathSize];
-    imageNameOf(name, imageName, sizeof imageName);
-    toUpperPath(imageName);
-    if (folder[0])
-        std::snprintf(path, sizeof path, "%s\\%s", folder, imageName);
-    else
-        std::snprintf(path, sizeof path, "%s", imageName);
+    char path[pathSize];
+    imagePathOf(folder, name, path, sizeof path);
 
     if (sourceKind == textureSourceArchive) return findItemBy(path) >= 0;
     char file[pathSize + 8];
@@ -270,12 +276,8 @@ void Texture::loadImageBy(const char* path, unsigned char* buffer) {
 
 void Texture::bindBy(int a) {
     if (!validObject(a)) return;
-    char imageName[sizeof objects[0].name], path[pathSize], companion[pathSize + 8];
-    imageNameOf(objects[a].name, imageName, sizeof imageName);
-    if (folder[0])
-        std::snprintf(path, sizeof path, "%s\\%s", folder, imageName);
-    else
-        std::snprintf(path, sizeof path, "%s", imageName);
+    char path[pathSize], companion[pathSize + 8];
+    imagePathOf(folder, objects[a].name, path, sizeof path);
     loadImageBy(path, image);
     const int pixels = imageWidth * imageHeight;
 
