@@ -1,5 +1,6 @@
 #include "engine/FileHelpers.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,18 @@ void removeFileExtension(const char* source, char* destination) {
     }
     std::memmove(destination, source, cut);
     destination[cut] = '\0';
+}
+
+bool extensionIs(const char* path, const char* ext) {
+    const char* slash = std::max(std::strrchr(path, '/'), std::strrchr(path, '\\'));
+    const char* dot = std::strrchr(slash ? slash : path, '.');
+    if (!dot) return false;
+    for (int i = 0; i < 3; ++i) {
+        char c = dot[1 + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != ext[i]) return false;
+    }
+    return true;
 }
 
 char* toUpperPath(char* buffer) {

@@ -7,6 +7,10 @@ int fileExist(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Copies source without the part from its last '.' on; paths are at most 255 characters.
 void removeFileExtension(const char* source, char* destination);
 
+// Whether the extension after the path's last '.' begins with the three lower-case letters
+// ext, in either case.
+bool extensionIs(const char* path, const char* ext);
+
 // In place: 'a'..'z' to upper case and '/' to '\'; other bytes stay. Null gives null.
 char* toUpperPath(char* buffer);
 

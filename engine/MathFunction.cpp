@@ -79,7 +79,11 @@ bool decode(const std::string& bytes, Tables& t) {
 
 bool readTableFile() {
     std::string bytes;
-    if (!platform::readWholeFile(kTableFile, bytes)) return false;
+    return platform::readWholeFile(kTableFile, bytes) && loadMathFunctionTableFrom(bytes);
+}
+}  // namespace
+
+bool loadMathFunctionTableFrom(const std::string& bytes) {
     static Tables t;
     if (!decode(bytes, t)) return false;
     std::copy(std::begin(t.sine), std::end(t.sine), sinTable);
@@ -88,7 +92,6 @@ bool readTableFile() {
     std::copy(std::begin(t.random), std::end(t.random), randomTable);
     return true;
 }
-}  // namespace
 
 std::string buildMathFunctionTableBytes() {
     static Tables t;

@@ -28,5 +28,9 @@ void initMathFunction();
 // Computes the tables and writes MATHFUNC.TBL.
 void makeMathFunctionTableFile();
 
+// The tables from a file's bytes; false (tables untouched) for a wrong size or values no
+// generator makes.
+bool loadMathFunctionTableFrom(const std::string& bytes);
+
 // The file's bytes for the computed tables (also used by the content compiler).
 std::string buildMathFunctionTableBytes();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -131,6 +132,31 @@ public:
         node.left = node.right = nullptr;
         if (slot) *slot = &node;
         ++count;
+    }
+
+    // The item of a request, loaded into the next free item by load(item, key) on first use;
+    // null for a name that names nothing.
+    template <typename Load>
+    Item* getBy(const char* name, const ClassTag& tag, const Texts& texts, Load load) {
+        char key[64];
+        if (!normalizeBy(name, key, tag, texts)) return nullptr;
+        if (capacity == 0) tag.errorTermination("%s", texts.zeroCapacity);
+        NameNode** slot = nullptr;
+        if (Item* found = findBy(key, &slot)) return found;
+        if (count >= capacity) tag.errorTermination(texts.full, count);
+        Item& item = items[count];
+        load(item, static_cast<const char*>(key));
+        usePool(item.dataSize);
+        addBy(key, slot);
+        return &item;
+    }
+
+    // The loose file of a stored name: folder\NAME.ext, or NAME.ext without a folder.
+    void filePathBy(char (&path)[512], const char* key, const char* ext) const {
+        if (folder[0])
+            std::snprintf(path, sizeof path, "%s\\%s.%s", folder, key, ext);
+        else
+            std::snprintf(path, sizeof path, "%s.%s", key, ext);
     }
 
     unsigned char* poolFree() const { return poolBase + poolUsed; }

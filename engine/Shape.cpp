@@ -10,6 +10,8 @@
 
 #include "engine/ByteOrder.h"
 #include "engine/ClassTags.h"
+#include "engine/DataMemory.h"
+#include "engine/FileHelpers.h"
 #include "engine/GL.h"
 #include "engine/LineReader.h"
 #include "engine/TextureManager.h"
@@ -24,18 +26,6 @@ void decodeWords(void* data, int64_t count) {
         uint32_t v = loadU32(p);
         std::memcpy(p, &v, 4);
     }
-}
-
-bool sameExtension(const char* path, const char* ext) {
-    const char* slash = std::max(std::strrchr(path, '/'), std::strrchr(path, '\\'));
-    const char* dot = std::strrchr(slash ? slash : path, '.');
-    if (!dot) return false;
-    for (int i = 0; i < 3; ++i) {
-        char c = dot[1 + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != ext[i]) return false;
-    }
-    return true;
 }
 
 void growBox(Vector3& lo, Vector3& hi, const Vector3& p) {
@@ -67,39 +57,14 @@ void Shape::release() {
     clear();
 }
 
-void Shape::takeMemory(int32_t size, void* reservedMemory, int reservedSize) {
-    if (reservedMemory) {
-        if (reservedSize < size) {
-            release();
-            shapeTag.errorTermination("reserved dataMemory overflow(%d/%d)-loadFrom()", size, reservedSize);
-        }
-        data = static_cast<unsigned char*>(reservedMemory);
-        owned = 0;
-    } else {
-        data = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
-        if (!data) {
-            release();
-            shapeTag.errorTermination("insufficient memory for dataMemory(%d)-loadFrom()", size);
-        }
-        owned = 1;
-    }
-    dataSize = size;
-    std::memset(data, 0, static_cast<size_t>(size));
-}
-
 void Shape::loadFrom(const char* path, void* reservedMemory, int reservedSize) {
-    bool shp = sameExtension(path, "shp");
-    bool obj = !shp && sameExtension(path, "obj");
+    bool shp = extensionIs(path, "shp");
+    bool obj = !shp && extensionIs(path, "obj");
     FILE* file = platform::openGameFile(path, "rb");
     if (!file) shapeTag.errorTermination("can not read file %s-loadFrom()", path);
-    if (!shp && !obj) {
-        std::fclose(file);
+    std::unique_ptr<FILE, int (*)(FILE*)> closer(file, std::fclose);
+    if (!shp && !obj)
         shapeTag.errorTermination("can't figure out what the format of the file(%s) is-loadFrom()", path);
-    }
-    struct Closer {
-        FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{file};
     if (shp)
         loadShpFormatFrom(file, reservedMemory, reservedSize, path);
     else
@@ -131,7 +96,7 @@ void Shape::loadShpFormatFrom(FILE* file, void* reservedMemory, int reservedSize
     if (size < 0 || size > INT32_MAX) damaged("dataSize");
     if (int64_t(kShapePartSize) * parts32 > size) damaged("parts do not fit dataSize");
 
-    takeMemory(static_cast<int32_t>(size), reservedMemory, reservedSize);
+    takeDataMemory(data, owned, dataSize, static_cast<int32_t>(size), reservedMemory, reservedSize, shapeTag);
     partCount = parts32;
     vertexCount = vertices;
     triangleCount = triangles;
@@ -372,14 +337,14 @@ void Shape::loadObjFormatFrom(FILE* file, void* reservedMemory, int reservedSize
         if (reservedSize < size + temporaries)
             shapeTag.errorTermination("reserved dataMemory overflow(%d/%d)-loadFrom()",
                                       static_cast<int>(size + temporaries), reservedSize);
-        takeMemory(static_cast<int32_t>(size), reservedMemory, reservedSize);
+        takeDataMemory(data, owned, dataSize, static_cast<int32_t>(size), reservedMemory, reservedSize, shapeTag);
         auto* behind = data + size;
         std::memset(behind, 0, static_cast<size_t>(temporaries));
         tempPositions = reinterpret_cast<Vector3*>(behind);
         tempNormals = tempPositions + positionsRead;
         tempTexCoords = reinterpret_cast<TexCoord*>(tempNormals + normalsRead);
     } else {
-        takeMemory(static_cast<int32_t>(size), nullptr, 0);
+        takeDataMemory(data, owned, dataSize, static_cast<int32_t>(size), nullptr, 0, shapeTag);
         ownPositions.reset(new (std::nothrow) Vector3[positionsRead + 1]());
         if (!ownPositions) {
             release();

@@ -130,6 +130,5 @@ public:
     Vector3 boxMax;
 
 private:
-    void takeMemory(int32_t size, void* reservedMemory, int reservedSize);
     void computeShapeBox();
 };

@@ -50,40 +50,26 @@ FILE* ShapeManager::getItemFileBy(const char* name) { return shapeArchive.getIte
 void ShapeManager::closeItemFile() { shapeArchive.close(); }
 
 Shape* ShapeManager::getShapePtrBy(const char* name, int bind) {
-    char key[64];
-    if (!NamePool<Shape>::normalizeBy(name, key, shapeManagerTag, kTexts)) return nullptr;
-    if (pool.capacity == 0) shapeManagerTag.errorTermination("%s", kTexts.zeroCapacity);
-    NameNode** slot = nullptr;
-    if (Shape* found = pool.findBy(key, &slot)) {
-        if (bind == 1) found->bindTextures();
-        return found;
-    }
-    if (pool.count >= pool.capacity) shapeManagerTag.errorTermination(kTexts.full, pool.count);
-
-    Shape& shape = pool.items[pool.count];
-    switch (pool.sourceKind) {
-        case SHAPE_SOURCE_ARCHIVE:
-            shape.loadShpFormatFrom(getItemFileBy(key), pool.poolFree(), pool.poolLeft(), key);
-            break;
-        case SHAPE_SOURCE_SHP:
-        case SHAPE_SOURCE_OBJ: {
-            char path[512];
-            const char* ext = pool.sourceKind == SHAPE_SOURCE_SHP ? "shp" : "obj";
-            if (pool.folder[0])
-                std::snprintf(path, sizeof path, "%s\\%s.%s", pool.folder, key, ext);
-            else
-                std::snprintf(path, sizeof path, "%s.%s", key, ext);
-            shape.loadFrom(path, pool.poolFree(), pool.poolLeft());
-            break;
+    Shape* shape = pool.getBy(name, shapeManagerTag, kTexts, [&](Shape& fresh, const char* key) {
+        switch (pool.sourceKind) {
+            case SHAPE_SOURCE_ARCHIVE:
+                fresh.loadShpFormatFrom(getItemFileBy(key), pool.poolFree(), pool.poolLeft(), key);
+                break;
+            case SHAPE_SOURCE_SHP:
+            case SHAPE_SOURCE_OBJ: {
+                char path[512];
+                pool.filePathBy(path, key, pool.sourceKind == SHAPE_SOURCE_SHP ? "shp" : "obj");
+                fresh.loadFrom(path, pool.poolFree(), pool.poolLeft());
+                break;
+            }
+            default:
+                shapeManagerTag.errorTermination("unknown source kind(%d)-getShapePtrBy()", pool.sourceKind);
         }
-        default:
-            shapeManagerTag.errorTermination("unknown source kind(%d)-getShapePtrBy()", pool.sourceKind);
-    }
-    pool.usePool(shape.dataSize);
-    pool.addBy(key, slot);
-    shape.bindTextureBy(suffix, flags, recolour[0], recolour[1], recolour[2], recolour[3], recolour[4], recolour[5]);
-    if (bind == 1) shape.bindTextures();
-    return &shape;
+        fresh.bindTextureBy(suffix, flags, recolour[0], recolour[1], recolour[2], recolour[3], recolour[4],
+                            recolour[5]);
+    });
+    if (shape && bind == 1) shape->bindTextures();
+    return shape;
 }
 
 void ShapeManager::releaseShapes() { pool.releaseItems(); }

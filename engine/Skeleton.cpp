@@ -4,25 +4,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "engine/ByteOrder.h"
 #include "engine/ClassTags.h"
+#include "engine/DataMemory.h"
+#include "engine/FileHelpers.h"
 #include "engine/LineReader.h"
 #include "platform/base/GamePath.h"
 
 namespace {
-
-bool sameExtension(const char* path, const char* ext) {
-    const char* slash = std::max(std::strrchr(path, '/'), std::strrchr(path, '\\'));
-    const char* dot = std::strrchr(slash ? slash : path, '.');
-    if (!dot) return false;
-    for (int i = 0; i < 3; ++i) {
-        char c = dot[1 + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != ext[i]) return false;
-    }
-    return true;
-}
 
 Matrix4 translatedRotation(const Vector3& position, const Rotation& rotation) {
     Matrix4 t = Matrix4::identity, m, out;
@@ -65,39 +56,14 @@ void Skeleton::release() {
     clear();
 }
 
-void Skeleton::takeMemory(int32_t size, void* reservedMemory, int reservedSize) {
-    if (reservedMemory) {
-        if (reservedSize < size) {
-            release();
-            skeletonTag.errorTermination("reserved dataMemory overflow(%d/%d)-loadFrom()", size, reservedSize);
-        }
-        data = static_cast<unsigned char*>(reservedMemory);
-        owned = 0;
-    } else {
-        data = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
-        if (!data) {
-            release();
-            skeletonTag.errorTermination("insufficient memory for dataMemory(%d)-loadFrom()", size);
-        }
-        owned = 1;
-    }
-    dataSize = size;
-    std::memset(data, 0, static_cast<size_t>(size));
-}
-
 void Skeleton::loadFrom(const char* path, void* reservedMemory, int reservedSize) {
-    bool ske = sameExtension(path, "ske");
-    bool ase = !ske && sameExtension(path, "ase");
+    bool ske = extensionIs(path, "ske");
+    bool ase = !ske && extensionIs(path, "ase");
     FILE* file = platform::openGameFile(path, "rb");
     if (!file) skeletonTag.errorTermination("can not read file %s-loadFrom()", path);
-    if (!ske && !ase) {
-        std::fclose(file);
+    std::unique_ptr<FILE, int (*)(FILE*)> closer(file, std::fclose);
+    if (!ske && !ase)
         skeletonTag.errorTermination("can't figure out what the format of the file(%s) is-loadFrom()", path);
-    }
-    struct Closer {
-        FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{file};
     if (ske)
         loadSkeFormatFrom(file, reservedMemory, reservedSize, path);
     else
@@ -123,7 +89,7 @@ void Skeleton::loadSkeFormatFrom(FILE* file, void* reservedMemory, int reservedS
     if (int64_t(kSkeletonNodeSize) * count > size) damaged("nodes do not fit dataSize");
     if (length < 0 || length == INT32_MAX) damaged("duration");
 
-    takeMemory(size, reservedMemory, reservedSize);
+    takeDataMemory(data, owned, dataSize, size, reservedMemory, reservedSize, skeletonTag);
     nodeCount = count;
     nodes = reinterpret_cast<SkeletonNode*>(data);
     positionKeyTotal = loadI32(header + 24);
@@ -208,23 +174,28 @@ void Skeleton::completeRotationKeysBy(RotationKey* keys, int count) {
 void Skeleton::getTransformBy(Matrix4& out, int index, float phase) const {
     out = Matrix4::identity;
     if (index < 0 || index >= nodeCount) return;
-    const SkeletonNode& n = nodes[index];
-    int32_t t = timeOfPhaseBy(duration, phase);
-    Vector3 position = n.restPosition;
-    if (n.positionKeyCount > 0) {
+    nodes[index].transformBy(out, timeOfPhaseBy(duration, phase), 1.0f, true);
+}
+
+void SkeletonNode::transformBy(Matrix4& m, int32_t t, float positionScale, bool carryRaisedTime) const {
+    Vector3 position = restPosition;
+    if (positionKeyCount > 0) {
+        int32_t trackTime = t;
         float w;
-        const PositionKey& key = n.positionKeys()[findKeyBy(n.positionKeys(), n.positionKeyCount, t, w)];
+        const PositionKey& key = positionKeys()[findKeyBy(positionKeys(), positionKeyCount, trackTime, w)];
         position = key.position + key.delta * w;
+        if (carryRaisedTime) t = trackTime;
     }
-    translateMatrixBy(out, position.x, position.y, position.z);
-    if (n.rotationKeyCount == 0) {
-        const Rotation& r = n.restRotation;
-        turnMatrixBy(out, r.angle, r.x, r.y, r.z);
+    position *= positionScale;
+    translateMatrixBy(m, position.x, position.y, position.z);
+    if (rotationKeyCount == 0) {
+        turnMatrixBy(m, restRotation.angle, restRotation.x, restRotation.y, restRotation.z);
     } else {
+        int32_t trackTime = t;
         float w;
-        const RotationKey& key = n.rotationKeys()[findKeyBy(n.rotationKeys(), n.rotationKeyCount, t, w)];
-        turnMatrixBy(out, key.rotation.angle, key.rotation.x, key.rotation.y, key.rotation.z);
-        turnMatrixBy(out, w * key.delta.angle, key.delta.x, key.delta.y, key.delta.z);
+        const RotationKey& key = rotationKeys()[findKeyBy(rotationKeys(), rotationKeyCount, trackTime, w)];
+        turnMatrixBy(m, key.rotation.angle, key.rotation.x, key.rotation.y, key.rotation.z);
+        turnMatrixBy(m, w * key.delta.angle, key.delta.x, key.delta.y, key.delta.z);
     }
 }
 
@@ -293,7 +264,7 @@ void Skeleton::loadAseFormatFrom(FILE* file, void* reservedMemory, int reservedS
     const int64_t size = int64_t(kSkeletonNodeSize) * nodesCounted + int64_t(kRotationKeySize) * rotationKeys +
                          int64_t(kPositionKeySize) * positionKeys;
     if (size > INT32_MAX) skeletonTag.errorTermination("insufficient memory for dataMemory(%lld)-loadFrom()", (long long)size);
-    takeMemory(static_cast<int32_t>(size), reservedMemory, reservedSize);
+    takeDataMemory(data, owned, dataSize, static_cast<int32_t>(size), reservedMemory, reservedSize, skeletonTag);
     nodes = reinterpret_cast<SkeletonNode*>(data);
     nodeCount = 0;
 

@@ -40,6 +40,11 @@ struct SkeletonNode {
 
     PositionKey* positionKeys() const { return relativeArray<PositionKey>(this, positionKeysOffset); }
     RotationKey* rotationKeys() const { return relativeArray<RotationKey>(this, rotationKeysOffset); }
+
+    // m x the node's transform at time t (milliseconds), the position scaled first. A time
+    // raised to the first position key's goes on to the rotation track only with carryRaisedTime:
+    // a sampled skeleton does that, an animated unit keeps its tracks apart.
+    void transformBy(Matrix4& m, int32_t t, float positionScale, bool carryRaisedTime) const;
 };
 constexpr int kSkeletonNodeSize = 112;
 static_assert(sizeof(SkeletonNode) == kSkeletonNodeSize);
@@ -104,8 +109,6 @@ public:
     int32_t rotationKeyTotal;
     int32_t duration;
 
-private:
-    void takeMemory(int32_t size, void* reservedMemory, int reservedSize);
 };
 
 // m x the drawing interface's rotation for an angle in radians (passed on in degrees), left

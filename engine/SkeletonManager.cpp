@@ -40,35 +40,22 @@ FILE* SkeletonManager::getItemFileBy(const char* name) {
 void SkeletonManager::closeItemFile() { skeletonArchive.close(); }
 
 Skeleton* SkeletonManager::getSkeletonPtrBy(const char* name) {
-    char key[64];
-    if (!NamePool<Skeleton>::normalizeBy(name, key, skeletonManagerTag, kTexts)) return nullptr;
-    if (pool.capacity == 0) skeletonManagerTag.errorTermination("%s", kTexts.zeroCapacity);
-    NameNode** slot = nullptr;
-    if (Skeleton* found = pool.findBy(key, &slot)) return found;
-    if (pool.count >= pool.capacity) skeletonManagerTag.errorTermination(kTexts.full, pool.count);
-
-    Skeleton& skeleton = pool.items[pool.count];
-    switch (pool.sourceKind) {
-        case SKELETON_SOURCE_ARCHIVE:
-            skeleton.loadSkeFormatFrom(getItemFileBy(key), pool.poolFree(), pool.poolLeft(), key);
-            break;
-        case SKELETON_SOURCE_SKE:
-        case SKELETON_SOURCE_ASE: {
-            char path[512];
-            const char* ext = pool.sourceKind == SKELETON_SOURCE_SKE ? "ske" : "ase";
-            if (pool.folder[0])
-                std::snprintf(path, sizeof path, "%s\\%s.%s", pool.folder, key, ext);
-            else
-                std::snprintf(path, sizeof path, "%s.%s", key, ext);
-            skeleton.loadFrom(path, pool.poolFree(), pool.poolLeft());
-            break;
+    return pool.getBy(name, skeletonManagerTag, kTexts, [&](Skeleton& fresh, const char* key) {
+        switch (pool.sourceKind) {
+            case SKELETON_SOURCE_ARCHIVE:
+                fresh.loadSkeFormatFrom(getItemFileBy(key), pool.poolFree(), pool.poolLeft(), key);
+                break;
+            case SKELETON_SOURCE_SKE:
+            case SKELETON_SOURCE_ASE: {
+                char path[512];
+                pool.filePathBy(path, key, pool.sourceKind == SKELETON_SOURCE_SKE ? "ske" : "ase");
+                fresh.loadFrom(path, pool.poolFree(), pool.poolLeft());
+                break;
+            }
+            default:
+                skeletonManagerTag.errorTermination("unknown source kind(%d)-getSkeletonPtrBy()", pool.sourceKind);
         }
-        default:
-            skeletonManagerTag.errorTermination("unknown source kind(%d)-getSkeletonPtrBy()", pool.sourceKind);
-    }
-    pool.usePool(skeleton.dataSize);
-    pool.addBy(key, slot);
-    return &skeleton;
+    });
 }
 
 void SkeletonManager::releaseSkeletons() { pool.releaseItems(); }

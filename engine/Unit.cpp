@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/ClassTags.h"
+#include "engine/DataMemory.h"
 #include "engine/GL.h"
 #include "engine/ShapeManager.h"
 #include "engine/SkeletonManager.h"
@@ -69,17 +70,7 @@ void Unit::loadFrom(ShapeManager& shapes, SkeletonManager& skeletons, int newPar
         if (Shape* shape = shapeOf(i)) vertices += shape->vertexCount;
     const int colourCount = keeps ? static_cast<int>(std::min<int64_t>(vertices, INT32_MAX)) : 0;
     const int size = getDataSizeBy(newPartCount, newPoseCount, colourCount);
-    if (reservedMemory) {
-        if (reservedSize < size) unitTag.errorTermination("reserved dataMemory overflow(%d/%d)-loadFrom()", size, reservedSize);
-        dataMemory = static_cast<unsigned char*>(reservedMemory);
-        owned = 0;
-    } else {
-        dataMemory = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
-        if (!dataMemory) unitTag.errorTermination("insufficient memory for dataMemory(%d)-loadFrom()", size);
-        owned = 1;
-    }
-    std::memset(dataMemory, 0, static_cast<size_t>(size));
-    dataSize = size;
+    takeDataMemory(dataMemory, owned, dataSize, size, reservedMemory, reservedSize, unitTag);
     partCount = newPartCount;
     vertexTotal = static_cast<int32_t>(vertices);
     poseCount = newPoseCount;
@@ -141,25 +132,7 @@ void Unit::animateBy(const Matrix4* base) {
         const SkeletonNode& node = skeleton->node(k);
         UnitPart& part = parts[k];
         Matrix4 m = node.parent < 0 ? start : parts[node.parent].matrix;
-        Vector3 position = node.restPosition;
-        if (node.positionKeyCount > 0) {
-            int32_t trackTime = t;
-            float w;
-            const PositionKey& key = node.positionKeys()[findKeyBy(node.positionKeys(), node.positionKeyCount, trackTime, w)];
-            position = key.position + key.delta * w;
-        }
-        position *= part.positionScale;
-        translateMatrixBy(m, position.x, position.y, position.z);
-        if (node.rotationKeyCount == 0) {
-            const Rotation& r = node.restRotation;
-            turnMatrixBy(m, r.angle, r.x, r.y, r.z);
-        } else {
-            int32_t trackTime = t;
-            float w;
-            const RotationKey& key = node.rotationKeys()[findKeyBy(node.rotationKeys(), node.rotationKeyCount, trackTime, w)];
-            turnMatrixBy(m, key.rotation.angle, key.rotation.x, key.rotation.y, key.rotation.z);
-            turnMatrixBy(m, w * key.delta.angle, key.delta.x, key.delta.y, key.delta.z);
-        }
+        node.transformBy(m, t, part.positionScale, false);
         part.matrix = m;
         part.worldPosition = {m[12], m[13], m[14]};
         part.worldCentre = part.shape ? transformPointBy(m, part.shape->centre) : part.worldPosition;

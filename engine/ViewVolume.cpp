@@ -182,6 +182,17 @@ void ViewVolume::addTriangleBy(int textureId, const Vector2* texCoords, const Pa
     ++triangleCount;
 }
 
+namespace {
+// What a queued quad keeps besides its corners; an untextured one keeps no coordinates.
+void fillQuad(RenderQuadInfo& r, int textureId, float uA, float vA, float uB, float vB, PackedColor color, int pass) {
+    r.textureId = textureId;
+    r.texCoordA = textureId >= 0 ? Vector2{uA, vA} : Vector2{0.0f, 0.0f};
+    r.texCoordB = textureId >= 0 ? Vector2{uB, vB} : Vector2{0.0f, 0.0f};
+    r.color = color;
+    r.pass = pass;
+}
+}  // namespace
+
 void ViewVolume::addQuadBy(int textureId, float uA, float vA, float uB, float vB, PackedColor color,
                            const Vector3* corners, int pass, int clip) {
     if (quadCount >= quadCapacity) return;
@@ -191,11 +202,7 @@ void ViewVolume::addQuadBy(int textureId, float uA, float vA, float uB, float vB
         r.positions[k] = getClipPositionBy(projectionModelview, corners[k]);
     }
     if (clip == 1 && allBeyondOnePlane(r.positions)) return;
-    r.textureId = textureId;
-    r.texCoordA = textureId >= 0 ? Vector2{uA, vA} : Vector2{0.0f, 0.0f};
-    r.texCoordB = textureId >= 0 ? Vector2{uB, vB} : Vector2{0.0f, 0.0f};
-    r.color = color;
-    r.pass = pass;
+    fillQuad(r, textureId, uA, vA, uB, vB, color, pass);
     ++quadCount;
 }
 
@@ -212,11 +219,7 @@ void ViewVolume::addBillboardBy(int textureId, float uA, float vA, float uB, flo
     r.eyePositions[3] = {c.x + a.x, c.y + b.y, z};
     for (int k = 0; k < 4; ++k) r.positions[k] = getClipPositionBy(projection, r.eyePositions[k]);
     if (clip == 1 && allBeyondOnePlane(r.positions)) return;
-    r.textureId = textureId;
-    r.texCoordA = textureId >= 0 ? Vector2{uA, vA} : Vector2{0.0f, 0.0f};
-    r.texCoordB = textureId >= 0 ? Vector2{uB, vB} : Vector2{0.0f, 0.0f};
-    r.color = color;
-    r.pass = pass;
+    fillQuad(r, textureId, uA, vA, uB, vB, color, pass);
     ++quadCount;
 }
 

@@ -159,6 +159,16 @@ void ViewVolume::renderSortedItems(int renderMode) {
 
     Batch batch(GL_QUADS);
     int current = -1;
+    // The primitive and the texture change only where the next record needs another.
+    auto switchTo = [&](GLenum mode, int textureId) {
+        if (batch.mode() != mode) batch.reopen(mode);
+        if (textureId != current) {
+            batch.close();
+            bindTextureBy(textureId, renderMode);
+            current = textureId;
+            batch.open(mode);
+        }
+    };
     int t = 0, q = 0;
     while (t < triangleDepthCount || q < quadDepthCount) {
         // Far to near; a quad goes first on a tie.
@@ -166,24 +176,12 @@ void ViewVolume::renderSortedItems(int renderMode) {
                         (t >= triangleDepthCount || quadDepthList[q].key <= triangleDepthList[t].key);
         if (takeQuad) {
             const auto& quad = *static_cast<const RenderQuadInfo*>(quadDepthList[q++].record);
-            if (batch.mode() != GL_QUADS) batch.reopen(GL_QUADS);
-            if (quad.textureId != current) {
-                batch.close();
-                bindTextureBy(quad.textureId, renderMode);
-                current = quad.textureId;
-                batch.open(GL_QUADS);
-            }
+            switchTo(GL_QUADS, quad.textureId);
             batch.makeRoom(6);
             drawQuad(quad);
         } else {
             const auto& tri = *static_cast<const RenderTriangleInfo*>(triangleDepthList[t++].record);
-            if (batch.mode() != GL_TRIANGLES) batch.reopen(GL_TRIANGLES);
-            if (tri.textureId != current) {
-                batch.close();
-                bindTextureBy(tri.textureId, renderMode);
-                current = tri.textureId;
-                batch.open(GL_TRIANGLES);
-            }
+            switchTo(GL_TRIANGLES, tri.textureId);
             batch.makeRoom(3);
             for (int k = 0; k < 3; ++k) {
                 glColor4ubv(&tri.colors[k].red);

@@ -22,3 +22,20 @@ inline FILE* fuzzOpenBytes(const uint8_t* data, size_t size) {
     if (size == 0) return nullptr;
     return fmemopen(const_cast<uint8_t*>(data), size, "rb");
 }
+
+// A reserved block for readers that are lent their memory, as a manager's pool lends it.
+alignas(16) inline unsigned char fuzzReservedMemory[1 << 20];
+
+// One run: read gets the input as a file, and a termination ends the run quietly.
+template <typename Read>
+int fuzzReadBytes(const uint8_t* data, size_t size, Read read) {
+    fuzzInstallHooks();
+    FILE* file = fuzzOpenBytes(data, size);
+    if (!file) return 0;
+    try {
+        read(file);
+    } catch (const FuzzTerminated&) {
+    }
+    std::fclose(file);
+    return 0;
+}

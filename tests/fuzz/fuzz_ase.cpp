@@ -1,26 +1,15 @@
 // ASE animations: any text gives a skeleton that samples safely, or a termination.
 #include <initializer_list>
 
-#include "engine/ClassTags.h"
 #include "engine/Skeleton.h"
 #include "tests/fuzz/FuzzSupport.h"
 
-namespace {
-alignas(16) unsigned char memory[1 << 20];
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzInstallHooks();
-    FILE* file = fuzzOpenBytes(data, size);
-    if (!file) return 0;
-    Skeleton skeleton;
-    try {
-        skeleton.loadAseFormatFrom(file, memory, sizeof memory, "fuzz.ase");
+    return fuzzReadBytes(data, size, [](FILE* file) {
+        Skeleton skeleton;
+        skeleton.loadAseFormatFrom(file, fuzzReservedMemory, sizeof fuzzReservedMemory, "fuzz.ase");
         Matrix4 m;
         for (int i = 0; i < skeleton.nodeCount; ++i)
             for (float phase : {0.0f, 0.5f, 1.0f}) skeleton.getTransformBy(m, i, phase);
-    } catch (const FuzzTerminated&) {
-    }
-    std::fclose(file);
-    return 0;
+    });
 }

@@ -36,3 +36,13 @@ void ErrorCapture::clear() {
     capturedReports.clear();
     capturedBoxes.clear();
 }
+
+std::string terminationOf(const std::function<void()>& run) {
+    ErrorCapture capture;
+    try {
+        run();
+    } catch (const Terminated& t) {
+        return t.message;
+    }
+    return "";
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,3 +27,6 @@ public:
     const std::vector<ErrorReport>& boxes() const;
     void clear();
 };
+
+// The message of the termination run ends in under a capture; empty when it returns.
+std::string terminationOf(const std::function<void()>& run);

@@ -30,3 +30,14 @@ ScopedChdir::~ScopedChdir() {
     std::error_code ec;
     std::filesystem::current_path(previous_, ec);
 }
+
+BytesFile::BytesFile(const std::string& bytes) : file_(std::tmpfile()) {
+    if (!file_) throw std::runtime_error("tmpfile failed");
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+        std::fclose(file_);
+        throw std::runtime_error("writing a temporary file failed");
+    }
+    std::rewind(file_);
+}
+
+BytesFile::~BytesFile() { std::fclose(file_); }

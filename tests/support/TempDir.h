@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <string>
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
@@ -23,4 +24,18 @@ public:
 
 private:
     std::string previous_;
+};
+
+// An unnamed temporary file holding bytes, positioned at its start, closed with the scope;
+// readers are handed it as they are handed an archive's item.
+class BytesFile {
+public:
+    explicit BytesFile(const std::string& bytes);
+    ~BytesFile();
+    BytesFile(const BytesFile&) = delete;
+    BytesFile& operator=(const BytesFile&) = delete;
+    FILE* get() const { return file_; }
+
+private:
+    FILE* file_;
 };

@@ -4,27 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/ByteOrder.h"
+#include "ByteAppend.h"
 
 namespace qorvdata {
 
 namespace {
-void putI32(std::string& out, int32_t v) {
-    unsigned char b[4];
-    storeI32(b, v);
-    out.append(reinterpret_cast<char*>(b), 4);
-}
-void putF32(std::string& out, float v) {
-    unsigned char b[4];
-    storeF32(b, v);
-    out.append(reinterpret_cast<char*>(b), 4);
-}
-void putVector(std::string& out, const Vector3& v) {
-    putF32(out, v.x);
-    putF32(out, v.y);
-    putF32(out, v.z);
-}
-
 int64_t dataSizeOf(const ShpSource& source) {
     int64_t size = int64_t(kShapePartSize) * source.parts.size();
     for (const auto& part : source.parts) {
@@ -89,7 +73,7 @@ bool encodeShp(const ShpSource& source, std::string& out, std::string& error, bo
     out.clear();
     putI32(out, 0);
     // An older file's dataSize leaves out the 24 bytes its parts grow by in memory.
-    putI32(out, static_cast<int32_t>(olderLayout ? size - 24 * int64_t(source.parts.size()) : size));
+    putI32(out, static_cast<int32_t>(olderLayout ? size - (kShapePartSize - kOldShapePartSize) * int64_t(source.parts.size()) : size));
     putI32(out, 0);
     putI32(out, 0);
     putI32(out, static_cast<int32_t>(source.parts.size()));

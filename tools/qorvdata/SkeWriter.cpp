@@ -2,21 +2,11 @@
 
 #include <cstring>
 
-#include "engine/ByteOrder.h"
+#include "ByteAppend.h"
 
 namespace qorvdata {
 
 namespace {
-void putI32(std::string& out, int32_t v) {
-    unsigned char b[4];
-    storeI32(b, v);
-    out.append(reinterpret_cast<char*>(b), 4);
-}
-void putF32(std::string& out, float v) {
-    unsigned char b[4];
-    storeF32(b, v);
-    out.append(reinterpret_cast<char*>(b), 4);
-}
 void putRotation(std::string& out, const Rotation& r) {
     putF32(out, r.angle);
     putF32(out, r.x);
@@ -63,9 +53,7 @@ bool write(int32_t duration, const std::vector<Track>& tracks, std::string& out,
         std::memcpy(name, n.name, std::strlen(n.name));
         out.append(name, 64);
         putI32(out, n.parent);
-        putF32(out, n.restPosition.x);
-        putF32(out, n.restPosition.y);
-        putF32(out, n.restPosition.z);
+        putVector(out, n.restPosition);
         putRotation(out, n.restRotation);
         putI32(out, static_cast<int32_t>(track.positions.size()));
         putI32(out, 0);
@@ -76,7 +64,8 @@ bool write(int32_t duration, const std::vector<Track>& tracks, std::string& out,
         for (const auto& k : track.positions) {
             putI32(out, k.time);
             putI32(out, k.duration);
-            for (float v : {k.position.x, k.position.y, k.position.z, k.delta.x, k.delta.y, k.delta.z}) putF32(out, v);
+            putVector(out, k.position);
+            putVector(out, k.delta);
         }
         for (const auto& k : track.rotations) {
             putI32(out, k.time);

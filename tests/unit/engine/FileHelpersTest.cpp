@@ -20,6 +20,18 @@ TEST(FileHelpers, RemoveFileExtension) {
     }
 }
 
+TEST(FileHelpers, ExtensionIsTheLastDotsFirstThreeLettersInAnyCase) {
+    struct Case {
+        const char* path;
+        bool shp;
+    } cases[] = {
+        {"a.shp", true},         {"A.SHP", true},       {"a.Shpx", true},     {"a.sh", false},
+        {"a.obj.d/mesh", false}, {"a.d\\m.shp", true}, {"a.shp.bak", false}, {"shp", false},
+        {"dir.shp/file", false}, {".shp", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(extensionIs(c.path, "shp"), c.shp) << c.path;
+}
+
 TEST(FileHelpers, ToUpperPathFoldsAsciiAndSlashesOnly) {
     char a[] = "data/image0";
     EXPECT_STREQ(toUpperPath(a), "DATA\\IMAGE0");

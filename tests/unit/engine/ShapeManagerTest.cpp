@@ -46,16 +46,6 @@ struct ShapeFolder {
     ~ShapeFolder() { ShapeManager::closeItemFile(); }
 };
 
-std::string terminationOf(const std::function<void()>& run) {
-    ErrorCapture capture;
-    try {
-        run();
-    } catch (const Terminated& t) {
-        return t.message;
-    }
-    return "";
-}
-
 const std::vector<std::string> kNine = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
 }  // namespace
 

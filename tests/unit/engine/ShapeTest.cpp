@@ -44,25 +44,8 @@ std::string encode(const ShpSource& source, bool older = false) {
 
 // Loads bytes through a file, as the manager does from an archive.
 void loadBytes(Shape& shape, const std::string& bytes, void* reserved = nullptr, int reservedSize = 0) {
-    FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    struct Closer {
-        FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{f};
-    shape.loadShpFormatFrom(f, reserved, reservedSize, "TEST.SHP");
-}
-
-std::string terminationOf(const std::function<void()>& run) {
-    ErrorCapture capture;
-    try {
-        run();
-    } catch (const Terminated& t) {
-        return t.message;
-    }
-    return "";
+    BytesFile f(bytes);
+    shape.loadShpFormatFrom(f.get(), reserved, reservedSize, "TEST.SHP");
 }
 
 void expectVector(const Vector3& v, float x, float y, float z) {

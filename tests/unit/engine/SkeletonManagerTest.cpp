@@ -22,15 +22,6 @@ std::string ske(int duration) {
 }
 const int kSkeSize = 112 + 2 * 32;
 
-std::string terminationOf(const std::function<void()>& run) {
-    ErrorCapture capture;
-    try {
-        run();
-    } catch (const Terminated& t) {
-        return t.message;
-    }
-    return "";
-}
 }  // namespace
 
 TEST(SkeletonManager, ArchiveItemsLoadOnceAndOverflowTerminates) {

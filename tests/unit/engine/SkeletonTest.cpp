@@ -29,29 +29,12 @@ Matrix4 turn(float degrees, float x, float y, float z) {
     return m;
 }
 
-std::string terminationOf(const std::function<void()>& run) {
-    ErrorCapture capture;
-    try {
-        run();
-    } catch (const Terminated& t) {
-        return t.message;
-    }
-    return "";
-}
-
 void loadBytes(Skeleton& skeleton, const std::string& bytes, bool ase = false) {
-    FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    struct Closer {
-        FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{f};
+    BytesFile f(bytes);
     if (ase)
-        skeleton.loadAseFormatFrom(f, nullptr, 0, "TEST.ASE");
+        skeleton.loadAseFormatFrom(f.get(), nullptr, 0, "TEST.ASE");
     else
-        skeleton.loadSkeFormatFrom(f, nullptr, 0, "TEST.SKE");
+        skeleton.loadSkeFormatFrom(f.get(), nullptr, 0, "TEST.SKE");
 }
 
 SkeSource walk() {

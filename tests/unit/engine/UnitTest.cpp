@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -60,6 +61,15 @@ qorvdata::SkeSource walk() {
     return {990, {root}};
 }
 
+// Position keys from 200 ms, rotation keys from 0 to a turn of 80 degrees about z at 400 ms.
+qorvdata::SkeSource lateStart() {
+    qorvdata::SkeNodeSource root;
+    root.name = "ROOT";
+    root.positionKeys = {{200, {0, 0, 0}}, {300, {0, 0, 0}}};
+    root.rotationKeys = {{0, {0, 0, 0, 1}}, {400, {80 * kQuarterTurn / 90, 0, 0, 1}}};
+    return {400, {root}};
+}
+
 struct UnitFolder {
     TempDir dir;
     ScopedChdir cd{dir.path()};
@@ -70,7 +80,9 @@ struct UnitFolder {
         EXPECT_TRUE(qorvdata::writeArchive(dir.file("Data/Shape.dat"), {{"PART", triangleShp({0, 0, 0})},
                                                                         {"OFFSET", triangleShp({3, 0, 0})}}));
         EXPECT_TRUE(qorvdata::writeArchive(dir.file("Data/Skeleton.dat"),
-                                           {{"CHAIN", skeBytes(chain())}, {"WALK", skeBytes(walk())}}));
+                                           {{"CHAIN", skeBytes(chain())},
+                                            {"LATE", skeBytes(lateStart())},
+                                            {"WALK", skeBytes(walk())}}));
         ShapeManager::closeItemFile();
         ShapeManager::openItemFile();
         SkeletonManager::closeItemFile();
@@ -102,15 +114,6 @@ void expectVector(const Vector3& v, float x, float y, float z) {
     EXPECT_NEAR(v.z, z, 1e-4f);
 }
 
-std::string terminationOf(const std::function<void()>& run) {
-    ErrorCapture capture;
-    try {
-        run();
-    } catch (const Terminated& t) {
-        return t.message;
-    }
-    return "";
-}
 }  // namespace
 
 TEST(Unit, BlockHoldsPartsPosePointersAndKeptColours) {
@@ -203,6 +206,22 @@ TEST(Unit, AnimationTimeWrapsAfterTheDuration) {
     unit.setPoseBy(1, 0.5f);
     unit.animateBy(&Matrix4::identity);
     EXPECT_NEAR(unit.parts[0].worldPosition.z, 0, 1e-4f);
+}
+
+TEST(Unit, TimeRaisedToThePositionTrackStaysOnIt) {
+    UnitFolder f;
+    const UnitPartInfo parts[1] = {partInfo("PART", 1)};
+    const UnitPoseInfo poses[1] = {poseInfo("LATE")};
+    Unit unit;
+    unit.loadFrom(f.shapes, f.skeletons, 1, parts, 1, poses, 0, nullptr, nullptr, nullptr, 0);
+    unit.time = 0;
+    unit.animateBy(&Matrix4::identity);
+    // The rotation track is read at 0, not at the 200 the position track was raised to.
+    EXPECT_NEAR(unit.parts[0].matrix[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(unit.parts[0].matrix[1], 0.0f, 1e-5f);
+    unit.time = 200;
+    unit.animateBy(&Matrix4::identity);
+    EXPECT_NEAR(unit.parts[0].matrix[0], std::cos(40 * kQuarterTurn / 90), 1e-5f);
 }
 
 TEST(Unit, WithoutABaseTheCurrentModelviewIsUsed) {

@@ -30,13 +30,8 @@ std::unique_ptr<Shape> loadShape(const qorvdata::ShpSource& source) {
     std::string bytes, error;
     EXPECT_TRUE(qorvdata::encodeShp(source, bytes, error)) << error;
     auto shape = std::make_unique<Shape>();
-    FILE* f = std::tmpfile();
-    EXPECT_NE(f, nullptr);
-    if (!f) return shape;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    shape->loadShpFormatFrom(f, nullptr, 0, "TEST.SHP");
-    std::fclose(f);
+    BytesFile f(bytes);
+    shape->loadShpFormatFrom(f.get(), nullptr, 0, "TEST.SHP");
     return shape;
 }
 

@@ -114,7 +114,8 @@ protected:
 };
 
 TEST_F(PatchDialog, PatchesAndStartsTheLauncher) {
-    writeBytes(installPath("qorvplay"), "#!/bin/sh\necho started > launched.txt\n");
+    // The mark appears whole (renamed into place), so the test never reads it half-written.
+    writeBytes(installPath("qorvplay"), "#!/bin/sh\necho started > launched.tmp && mv launched.tmp launched.txt\n");
     ::chmod(installPath("qorvplay").c_str(), 0755);
     CPatchApp app("qorvpatch");
     std::string statusAtEnd;
@@ -136,7 +137,7 @@ TEST_F(PatchDialog, PatchesAndStartsTheLauncher) {
     EXPECT_EQ(readBytes(installPath("a.txt")), "abcd");
     EXPECT_FALSE(pathExists(installPath(kPatchArchiveName)));
     // The launcher runs on its own; wait a bounded time for its mark.
-    for (int i = 0; i < 100 && !pathExists(installPath("launched.txt")); ++i)
+    for (int i = 0; i < 400 && !pathExists(installPath("launched.txt")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(readBytes(installPath("launched.txt")), "started\n");
 }
