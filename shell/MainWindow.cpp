@@ -103,6 +103,20 @@ intptr_t onLobbySocket(unsigned message, intptr_t event) {
     return 1;
 }
 
+std::string patchToken() {
+    // The store's value, when set, overrides the built-in word, as the downloader reads it.
+    platform::RegistryKey key;
+    if (platform::openRegistryKey(platform::kPatchSettingsKey, key) == platform::RegistryStatus::ok) {
+        char value[64] = {};
+        uint32_t type = 0, size = sizeof value - 1;
+        if (platform::queryRegistryValue(key, platform::kPatchTokenValue, &type, value, &size) ==
+                platform::RegistryStatus::ok &&
+            type == platform::kRegistryString && value[0] != '\0')
+            return std::string(value, strnlen(value, size));
+    }
+    return platform::kPatchTokenDefault;
+}
+
 [[noreturn]] void endProcess() {
     std::fflush(nullptr);
     _exit(0);  // the global objects are not destroyed
@@ -137,20 +151,6 @@ void applyLobbyStatuses(unsigned message, const LobbyStatuses& s) {
 void postQuit(int exitMode) {
     ExitMode = exitMode;
     platform::postMessage(mainWindow, platform::kMsgClose, 0, 0);
-}
-
-std::string patchToken() {
-    // The store's value, when set, overrides the built-in word, as the downloader reads it.
-    platform::RegistryKey key;
-    if (platform::openRegistryKey(platform::kPatchSettingsKey, key) == platform::RegistryStatus::ok) {
-        char value[64] = {};
-        uint32_t type = 0, size = sizeof value - 1;
-        if (platform::queryRegistryValue(key, platform::kPatchTokenValue, &type, value, &size) ==
-                platform::RegistryStatus::ok &&
-            type == platform::kRegistryString && value[0] != '\0')
-            return std::string(value, strnlen(value, size));
-    }
-    return platform::kPatchTokenDefault;
 }
 
 int runExitMode(int exitMode) {
