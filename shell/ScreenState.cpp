@@ -80,13 +80,6 @@ void reloadCharacterProfiles() {
     if (!loadCharacterProfiles(dataFolder, language)) std::exit(-1);
 }
 
-void setMenuCamera(float eyeZ, float targetZ) {
-    menuCameraPosition[0] = menuCameraPosition[1] = 0.0f;
-    menuCameraPosition[2] = eyeZ;
-    menuCameraTarget[0] = menuCameraTarget[1] = 0.0f;
-    menuCameraTarget[2] = targetZ;
-}
-
 void startMenuTunnel(int mode, int shortSegment) {
     callHook(shellHooks.startTunnel, mode, static_cast<const float*>(menuCameraPosition),
          static_cast<const float*>(menuCameraTarget), shortSegment);
@@ -126,6 +119,13 @@ const ScreenHandlers* screenHandlersOf(int state) {
 
 void clearScreenHandlers() {
     for (StateRow& row : stateTable) row.handlers = {};
+}
+
+void setMenuCamera(float eyeZ, float targetZ) {
+    menuCameraPosition[0] = menuCameraPosition[1] = 0.0f;
+    menuCameraPosition[2] = eyeZ;
+    menuCameraTarget[0] = menuCameraTarget[1] = 0.0f;
+    menuCameraTarget[2] = targetZ;
 }
 
 void resetMenuFrameTiming() {

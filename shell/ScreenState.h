@@ -61,6 +61,9 @@ inline constexpr const char* menuMusicTrack = "music/menu.mp3";
 extern int GameOrigin;       // 0 none or demo, 1 arena lobby, 2 online lobby, 3 skirmish
 extern int GameConnectStep;  // 104 hosting and 105 joining hold the menu input back
 
+// The menu camera on the tunnel's axis: the eye at eyeZ looking at targetZ.
+void setMenuCamera(float eyeZ, float targetZ);
+
 // The frame-rate counter and the frame clock start again (the next frame counts as 1.0).
 void resetMenuFrameTiming();
 

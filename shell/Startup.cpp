@@ -210,10 +210,7 @@ int initGame() {
     // The Console is created by its own subsystem.
     if (soundEnabled) initSoundTable("Data/Sound.dat", 100);
     loadingPictureId = interfaceTextureIdBy(loadingPictureName);
-    menuCameraPosition[0] = menuCameraPosition[1] = 0.0f;
-    menuCameraPosition[2] = 500.0f;
-    menuCameraTarget[0] = menuCameraTarget[1] = 0.0f;
-    menuCameraTarget[2] = 400.0f;
+    setMenuCamera(500.0f, 400.0f);
     resetMenuFrameTiming();
     setTextColor(0, 1, 0, 1);
     qgl::glClearColor(0, 0, 0, 1);
