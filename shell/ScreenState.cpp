@@ -80,25 +80,24 @@ void reloadCharacterProfiles() {
     if (!loadCharacterProfiles(dataFolder, language)) std::exit(-1);
 }
 
-void startMenuTunnel(int mode, int shortSegment) {
-    callHook(shellHooks.startTunnel, mode, static_cast<const float*>(menuCameraPosition),
-         static_cast<const float*>(menuCameraTarget), shortSegment);
-}
-
-// Every return to the menus ends an open text entry.
-void closeTextEntry() {
+// Every return to the menus starts so: an open text entry ends and the network game is left.
+void leaveForMenus(int origin, bool keepLadderLink) {
     textEntryActive = 0;
     callHook(shellHooks.resetKeyInput);
     createKeyboard();
-}
-
-void leaveNetworkGame(bool keepLadderLink) {
+    callHook(shellHooks.setLongTunnelSegment, 0);
+    GameOrigin = origin;
     callHook(shellHooks.closeProvider);
     if (!keepLadderLink) callHook(shellHooks.disconnectLobby);
     callHook(shellHooks.clearHostingAndSlots);
 }
 
-void clearMenuTimers() {
+// And ends so: a fresh tunnel, flown into from the camera at eyeZ.
+void flyIntoMenus(int rebuild, float eyeZ, float targetZ, int mode, int shortSegment) {
+    callHook(shellHooks.resetTunnel, rebuild);
+    setMenuCamera(eyeZ, targetZ);
+    callHook(shellHooks.startTunnel, mode, static_cast<const float*>(menuCameraPosition),
+             static_cast<const float*>(menuCameraTarget), shortSegment);
     playDemo = 0;
     menuTime = 0.0f;
     launchWarpTime = 0.0f;
@@ -232,55 +231,31 @@ void showNotice(int line) {
 }
 
 void returnToMainMenu() {
-    closeTextEntry();
-    callHook(shellHooks.setLongTunnelSegment, 0);
-    GameOrigin = 0;
-    leaveNetworkGame(false);
+    leaveForMenus(0, false);
     screenState = nextScreenState = SCREEN_MAIN_MENU;
-    callHook(shellHooks.resetTunnel, 0);
-    setMenuCamera(500.0f, 400.0f);
-    startMenuTunnel(2, 1);
-    clearMenuTimers();
+    flyIntoMenus(0, 500.0f, 400.0f, 2, 1);
     callHook(shellHooks.clearEditMask);
 }
 
 void returnToArenaLobby() {
-    closeTextEntry();
-    callHook(shellHooks.setLongTunnelSegment, 0);
-    GameOrigin = 0;
-    leaveNetworkGame(false);
+    leaveForMenus(0, false);
     nextScreenState = SCREEN_ARENA;
     screenState = enteredScreenState = SCREEN_MAIN_MENU;
-    callHook(shellHooks.resetTunnel, 1);
-    setMenuCamera(-450.0f, -550.0f);
-    startMenuTunnel(2, 0);
-    clearMenuTimers();
+    flyIntoMenus(1, -450.0f, -550.0f, 2, 0);
 }
 
 void returnToOnlineLobby() {
-    closeTextEntry();
-    callHook(shellHooks.setLongTunnelSegment, 0);
-    GameOrigin = 2;
-    leaveNetworkGame(true);
+    leaveForMenus(2, true);
     callHook(shellHooks.setOnlineLobbyPage, 99);
     screenState = nextScreenState = enteredScreenState = SCREEN_ONLINE_LOBBY;
-    callHook(shellHooks.resetTunnel, 1);
-    setMenuCamera(-450.0f, -550.0f);
-    startMenuTunnel(2, 0);
-    clearMenuTimers();
+    flyIntoMenus(1, -450.0f, -550.0f, 2, 0);
     callHook(shellHooks.clearOnlineLobbyFlags);
 }
 
 void returnToStageSelect() {
-    closeTextEntry();
-    callHook(shellHooks.setLongTunnelSegment, 0);
-    GameOrigin = 0;
-    leaveNetworkGame(false);
+    leaveForMenus(0, false);
     screenState = nextScreenState = SCREEN_SKIRMISH;
-    callHook(shellHooks.resetTunnel, 1);
-    setMenuCamera(-450.0f, -550.0f);
-    startMenuTunnel(0, 0);
-    clearMenuTimers();
+    flyIntoMenus(1, -450.0f, -550.0f, 0, 0);
 }
 
 void onGameServerLost() {
