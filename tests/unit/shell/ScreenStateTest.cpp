@@ -378,6 +378,7 @@ TEST_F(ScreenMachine, StageEndReturnsByOrigin) {
 TEST_F(ScreenMachine, QuickLaunchGameEndStopsTheScreens) {
     quickLaunchMode = 1;
     GameOrigin = 1;
+    ExitMode = EXIT_RESTART;  // so that the quit's own mode shows
     screenState = enteredScreenState = SCREEN_IN_GAME;
     endStage();
     EXPECT_EQ(screenState, -1);
