@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/GamePath.h"
+
 namespace platform {
 namespace {
 struct CaptureState {
@@ -44,49 +46,37 @@ void configureFromEnvironment() {
     }
 }
 
-struct PngFile {
-    FILE* file = nullptr;
+struct PngWriter {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    ~PngFile() {
+    ~PngWriter() {
         if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-        if (file) std::fclose(file);
     }
 };
 }  // namespace
 
 bool writePng(const std::string& path, const uint8_t* rgb, int width, int height) {
     if (!rgb || width <= 0 || height <= 0) return false;
-    std::string temp = path + ".part";
+    // Written beside the target and renamed, so a reader never sees half a picture; any
+    // failure leaves no temporary behind.
+    AtomicFileWriter out(path);
+    if (!out.file()) return false;
     {
-        PngFile f;
-        f.file = std::fopen(temp.c_str(), "wb");
-        if (!f.file) return false;
-        f.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        if (!f.png) return false;
-        f.info = png_create_info_struct(f.png);
-        if (!f.info) return false;
-        if (setjmp(png_jmpbuf(f.png))) {
-            std::remove(temp.c_str());
-            return false;
-        }
-        png_init_io(f.png, f.file);
-        png_set_IHDR(f.png, f.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+        PngWriter w;
+        w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        if (!w.png) return false;
+        w.info = png_create_info_struct(w.png);
+        if (!w.info) return false;
+        if (setjmp(png_jmpbuf(w.png))) return false;
+        png_init_io(w.png, out.file());
+        png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                      PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(f.png, f.info);
+        png_write_info(w.png, w.info);
         for (int y = 0; y < height; ++y)
-            png_write_row(f.png, const_cast<png_bytep>(rgb + static_cast<size_t>(y) * static_cast<size_t>(width) * 3));
-        png_write_end(f.png, nullptr);
-        if (std::fflush(f.file) != 0) {
-            std::remove(temp.c_str());
-            return false;
-        }
+            png_write_row(w.png, const_cast<png_bytep>(rgb + static_cast<size_t>(y) * static_cast<size_t>(width) * 3));
+        png_write_end(w.png, nullptr);
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return out.commit();
 }
 
 void setFrameCapture(const std::string& dir, int every) {
