@@ -1,4 +1,5 @@
 #include "ArtCanvas.h"
+#include "SystemFonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,7 +10,7 @@
 namespace qorvdata {
 namespace {
 
-const char* const artFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* const artFontPath = kSansBoldFont;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 

@@ -1,4 +1,5 @@
 #include "FontSheets.h"
+#include "SystemFonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,9 +13,9 @@
 namespace qorvdata {
 namespace {
 
-const char* const latinMonoFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
-const char* const latinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-const char* const hangulFont = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf";
+const char* const latinMonoFont = kMonoBoldFont;
+const char* const latinFont = kSansBoldFont;
+const char* const hangulFont = kHangulBoldFont;
 
 constexpr int sheetSize = 256;
 

@@ -1,4 +1,5 @@
 #include "PenFontSheet.h"
+#include "SystemFonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,8 +14,8 @@
 namespace qorvdata {
 namespace {
 
-const char* const sansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-const char* const monoBold = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+const char* const sansBold = kSansBoldFont;
+const char* const monoBold = kMonoBoldFont;
 constexpr int sheetSide = 256;
 
 class Face {
