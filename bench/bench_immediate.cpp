@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/GL.h"
+#include "bench/CountingDevice.h"
 #include "platform/render/RecordingDevice.h"
 
 using namespace qgl;
@@ -37,17 +38,6 @@ void setUp2D() {
     glDisable(GL_DEPTH_TEST);
 }
 
-// Counts vertices instead of logging, so that the interface's own cost is measured.
-class CountingDevice : public platform::render::RecordingDevice {
-public:
-    void setProjection(const float m[16]) override { Device::setProjection(m); }
-    void setWorld(const float m[16]) override { Device::setWorld(m); }
-    void draw(platform::render::Primitive, const platform::render::Vertex* v, int count) override {
-        vertices += count;
-        benchmark::DoNotOptimize(v);
-    }
-    long vertices = 0;
-};
 
 void BM_ImmediateIntoInterface(benchmark::State& state) {
     CountingDevice device;

@@ -12,6 +12,7 @@
 #include "engine/Light.h"
 #include "engine/Shape.h"
 #include "engine/ViewVolume.h"
+#include "bench/CountingDevice.h"
 #include "platform/render/RecordingDevice.h"
 #include "tools/qorvdata/ShpWriter.h"
 
@@ -19,17 +20,6 @@ using namespace qgl;
 
 namespace {
 
-// Counts vertices instead of keeping them, so that the queue's own cost is measured.
-class CountingDevice : public platform::render::RecordingDevice {
-public:
-    void setProjection(const float m[16]) override { Device::setProjection(m); }
-    void setWorld(const float m[16]) override { Device::setWorld(m); }
-    void draw(platform::render::Primitive, const platform::render::Vertex* v, int count) override {
-        vertices += count;
-        benchmark::DoNotOptimize(v);
-    }
-    long vertices = 0;
-};
 
 // A grid of 100 triangles (a 10 x 5 patch of quads), lit, one part.
 std::unique_ptr<Shape> gridShape() {

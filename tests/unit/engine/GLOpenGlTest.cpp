@@ -7,6 +7,7 @@
 #include "engine/GlWindow.h"
 #include "platform/render/RenderDevice.h"
 #include "tests/support/ErrorCapture.h"
+#include "tests/support/HiddenGlWindow.h"
 
 using namespace qgl;
 
@@ -15,22 +16,8 @@ namespace {
 // projection of interface drawing.
 class GLOpenGl : public testing::Test {
 protected:
-    void SetUp() override {
-        releaseDevice(nullptr);
-        resetState();
-        glWindowReset();
-        ASSERT_EQ(initDevice(nullptr, 640, 480, 16, 1), 1);
-        static int handle;
-        glWindowInit("Qorv Console", 640, 480, 16, 16, 0, &handle, nullptr);
-        glWindowSetProjectionBy(0, 1.0f);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    void TearDown() override {
-        releaseDevice(nullptr);
-        glWindowReset();
-        resetState();
-    }
+    void SetUp() override { ASSERT_TRUE(openHiddenGlWindow(0)); }
+    void TearDown() override { closeHiddenGlWindow(); }
 
     // Pixel of the frame by window coordinates, origin top left.
     std::uint16_t at(int x, int y) {

@@ -11,6 +11,7 @@
 #include "engine/ViewVolume.h"
 #include "platform/render/RenderDevice.h"
 #include "tests/support/ErrorCapture.h"
+#include "tests/support/HiddenGlWindow.h"
 #include "tests/unit/engine/ViewVolumeFixture.h"
 
 using namespace qgl;
@@ -29,22 +30,8 @@ std::string text(Rgb c) {
 // in the display window's perspective: near plane 100.
 class ViewVolumeFrame : public testing::Test {
 protected:
-    void SetUp() override {
-        releaseDevice(nullptr);
-        resetState();
-        glWindowReset();
-        ASSERT_EQ(initDevice(nullptr, 640, 480, 16, 1), 1);
-        static int handle;
-        glWindowInit("Qorv Console", 640, 480, 16, 16, 0, &handle, nullptr);
-        glWindowSetProjectionBy(1, 1.0f);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    void TearDown() override {
-        releaseDevice(nullptr);
-        glWindowReset();
-        resetState();
-    }
+    void SetUp() override { ASSERT_TRUE(openHiddenGlWindow(1)); }
+    void TearDown() override { closeHiddenGlWindow(); }
 
     // The pixel where an eye-space point lands, widened from the 16-bit target.
     Rgb at(const Vector3& eye) {
