@@ -1,0 +1,3 @@
+#include "battle/BattleInstall.h"
+
+void installBattle() {}

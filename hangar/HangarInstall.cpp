@@ -1,0 +1,3 @@
+#include "hangar/HangarInstall.h"
+
+void installHangar() {}

@@ -1,0 +1,3 @@
+#include "net/NetInstall.h"
+
+void installNet() {}

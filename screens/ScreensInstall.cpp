@@ -1,0 +1,3 @@
+#include "screens/ScreensInstall.h"
+
+void installScreens() {}

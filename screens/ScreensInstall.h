@@ -1,0 +1,4 @@
+#pragma once
+
+// Installs the game selection screens and lobbies and fills their shell hooks.
+void installScreens();

@@ -1,0 +1,4 @@
+#pragma once
+
+// Fills the shell's hooks of the Console and the world.
+void installWorld();
