@@ -53,9 +53,14 @@ bool readCounter(uint64_t& value) {
 
 bool counterIsFixed() { return fixed().enabled && !source().read; }
 
+static uint64_t passes = 0;
+
 void advanceFrame() {
+    ++passes;
     if (fixed().enabled) fixed().value += fixed().step;
 }
+
+uint64_t framePassCount() { return passes; }
 
 void advanceFixedCounter(double seconds) {
     if (fixed().enabled && seconds > 0.0)

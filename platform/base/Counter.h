@@ -12,6 +12,7 @@ bool readCounter(uint64_t& value);
 
 bool counterIsFixed();
 void advanceFrame();                       // one main-loop pass
+uint64_t framePassCount();                 // the passes so far (work capped per pass)
 void advanceFixedCounter(double seconds);  // a wait under the fixed counter
 
 // Tests replace the counter; an empty function restores the real one.

@@ -1,0 +1,279 @@
+#include "net/SessionMessages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "net/SessionHooks.h"
+#include "net/SessionLayer.h"
+#include "net/SessionList.h"
+#include "platform/base/Counter.h"
+
+PlayerSlot playerSlots[kPlayerSlotCount];
+int slotUsed[kPlayerSlotCount];
+int sessionClosed = 0;
+int sendEnabled = 0;
+uint8_t mySlot = 0;
+int hostedPlayerCount = 0;
+char* lastChatLine = nullptr;
+int chatLineReady = 0;
+
+uint8_t closeMessage[kControlMessageSize];
+uint8_t slotMessage[kControlMessageSize];
+uint8_t packetMessage[kPacketHeaderSize + 1024];
+
+namespace {
+
+// The player id that owns each slot as the host gave it out, read by the network thread's
+// check of what joiners send.
+std::atomic<uint32_t> slotOwners[kPlayerSlotCount];
+
+uint64_t budgetPass = ~0ull;
+int messagesLeft = kMessagesPerPass;
+
+int32_t readI32(const uint8_t* p) {
+    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+void writeI32(uint8_t* p, int32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+
+bool fromHost(uint32_t sender) {
+    platform::SessionNetwork* network = sessionNetwork();
+    return network && !isSessionHost && sender != 0 && sender == network->hostPlayerId();
+}
+
+void reportPlayerCount() {
+    if (providerKind == PROVIDER_TCPIP && onHostedPlayerCountChanged) onHostedPlayerCountChanged(hostedPlayerCount);
+}
+
+void onPlayerJoined(const platform::SessionEvent& event) {
+    if (!isSessionHost) return;
+    int slot = allocPlayerSlot();
+    // The newcomer holds its slot from now on, so one that leaves before its first record
+    // gives it back.
+    if (slot != kNoFreeSlot) initPlayerSlot(slot, event.player);
+    slotMessage[4] = static_cast<uint8_t>(slot);
+    sendSessionMessage(slotMessage, event.player, kControlMessageSize);
+    hostedPlayerCount = static_cast<int>(event.playerCount);
+    reportPlayerCount();
+}
+
+void onPlayerLeft(const platform::SessionEvent& event) {
+    if (sessionClosed) return;
+    freePlayerSlot(event.player);
+    if (isSessionHost) {
+        --hostedPlayerCount;
+        reportPlayerCount();
+    }
+}
+
+void onChat(uint32_t sender, const uint8_t* data, int size) {
+    if (size <= kChatHeaderSize) return;
+    // The text ends at its terminator or at the end of the message, whichever comes first.
+    int length = static_cast<int>(strnlen(reinterpret_cast<const char*>(data + kChatHeaderSize),
+                                          static_cast<size_t>(size - kChatHeaderSize)));
+    char text[1040];
+    std::memcpy(text, data + kChatHeaderSize, static_cast<size_t>(length));
+    text[length] = 0;
+    char* line = formatChatLine(sender, text);
+    if (!line) return;
+    std::free(lastChatLine);
+    lastChatLine = line;
+    chatLineReady = 1;
+}
+
+void onPacket(uint32_t sender, const uint8_t* data, int size) {
+    if (size < 5) return;
+    int slot = data[4];
+    if (slot >= kPlayerSlotCount) return;
+    PlayerSlot& s = playerSlots[slot];
+    // A record never speaks for a slot that another player holds here.
+    if (s.active && s.dpid != sender) return;
+    if (!s.active) {
+        s.active = 1;
+        s.dpid = sender;
+    }
+    if (size >= kPacketMessageSize && readI32(data + 5) == kPacketRecordSize) {
+        std::memcpy(s.data, data + kPacketHeaderSize, kPacketRecordSize);
+        s.size = kPacketRecordSize;
+        s.waiting = 1;
+    }
+}
+
+void onApplicationMessage(const platform::SessionEvent& event) {
+    const uint8_t* data = event.data;
+    int size = event.size;
+    if (size < 4) return;
+    switch (readI32(data)) {
+    case NETMSG_CHAT:
+        onChat(event.player, data, size);
+        break;
+    case NETMSG_CLOSE:
+        if (!fromHost(event.player) || size < kControlMessageSize) return;
+        sessionClosed = readI32(data + 4);
+        emptySessionList();
+        clearPlayerSlots();
+        break;
+    case NETMSG_SLOT:
+        if (!fromHost(event.player) || size < kControlMessageSize || data[4] >= kPlayerSlotCount) return;
+        initPlayerSlot(data[4], localPlayerDpid);
+        sendEnabled = 1;
+        mySlot = data[4];
+        break;
+    case NETMSG_PACKET:
+        if (size > kPacketMessageSize) return;
+        onPacket(event.player, data, size);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void resetSessionMessages() {
+    std::memset(closeMessage, 0, sizeof closeMessage);
+    writeI32(closeMessage, NETMSG_CLOSE);
+    std::memset(slotMessage, 0, sizeof slotMessage);
+    writeI32(slotMessage, NETMSG_SLOT);
+    std::memset(packetMessage, 0, sizeof packetMessage);
+    writeI32(packetMessage, NETMSG_PACKET);
+    sessionClosed = 0;
+}
+
+void pumpReceive() {
+    platform::SessionNetwork* network = sessionNetwork();
+    if (!network) return;
+    if (platform::framePassCount() != budgetPass) {
+        budgetPass = platform::framePassCount();
+        messagesLeft = kMessagesPerPass;
+    }
+    // Every waiting join and leave, then at most one application message, while this pass's
+    // share of messages lasts.
+    static platform::SessionEvent event;
+    while (network->receive(event, messagesLeft > 0)) {
+        if (event.kind == platform::SessionEvent::playerJoined) {
+            onPlayerJoined(event);
+        } else if (event.kind == platform::SessionEvent::playerLeft) {
+            onPlayerLeft(event);
+        } else {
+            --messagesLeft;
+            onApplicationMessage(event);
+            break;
+        }
+    }
+}
+
+int sendSessionMessage(const void* message, uint32_t to, int size) {
+    platform::SessionNetwork* network = sessionNetwork();
+    if (!network || !message) return 0;
+    const auto* bytes = static_cast<const uint8_t*>(message);
+    int32_t type = readI32(bytes);
+    if (type == NETMSG_CLOSE || type == NETMSG_SLOT) return network->send(to, true, bytes, kControlMessageSize) ? 1 : 0;
+    return network->send(to, false, bytes, size) ? 1 : 0;
+}
+
+char* formatChatLine(uint32_t dpid, const char* text) {
+    if (!text) return nullptr;
+    char name[platform::kPlayerNameSize] = "unknown";
+    platform::SessionNetwork* network = sessionNetwork();
+    if (!network || !network->playerName(dpid, name, sizeof name) || !name[0]) std::strcpy(name, "unknown");
+    size_t size = std::strlen(name) + 3 + std::strlen(text) + 1;
+    char* line = static_cast<char*>(std::malloc(size));
+    if (line) std::snprintf(line, size, "%s > %s", name, text);
+    return line;
+}
+
+int sendChat(const char* text) {
+    if (!text) return 0;
+    char* check = formatChatLine(localPlayerDpid, text);
+    if (!check) return 0;
+    std::free(check);
+    // Type, zero, sender, the text and its terminator, padded to the message's 16 bytes more
+    // than the text; a text that would not fit one message is cut.
+    uint8_t message[platform::kSessionMessageMax] = {};
+    size_t length = strnlen(text, sizeof message - 16);
+    writeI32(message, NETMSG_CHAT);
+    writeI32(message + 8, static_cast<int32_t>(localPlayerDpid));
+    std::memcpy(message + kChatHeaderSize, text, length);
+    return sendSessionMessage(message, 0, static_cast<int>(length + 16));
+}
+
+int allocPlayerSlot() {
+    for (int i = 0; i < kPlayerSlotCount; ++i)
+        if (!slotUsed[i]) {
+            slotUsed[i] = 1;
+            return i;
+        }
+    return kNoFreeSlot;
+}
+
+void initPlayerSlot(int slot, uint32_t dpid) {
+    if (slot < 0 || slot >= kPlayerSlotCount) return;
+    playerSlots[slot].active = 1;
+    playerSlots[slot].dpid = dpid;
+    if (isSessionHost) slotOwners[slot] = dpid;
+}
+
+void freePlayerSlot(uint32_t dpid) {
+    if (dpid == 0) return;  // no player has id 0: an empty slot is not "held"
+    for (int i = 0; i < kPlayerSlotCount; ++i) {
+        PlayerSlot& s = playerSlots[i];
+        if (s.dpid != dpid) continue;
+        s.active = 0;
+        s.dpid = 0;
+        s.waiting = 0;
+        s.size = 0;
+        slotUsed[i] = 0;
+        slotOwners[i] = 0;
+        if (i == 0) sessionClosed = 1;
+    }
+}
+
+void clearPlayerSlots() {
+    for (int i = 0; i < kPlayerSlotCount; ++i) {
+        slotUsed[i] = 0;
+        playerSlots[i].active = 0;
+        playerSlots[i].dpid = 0;
+        playerSlots[i].waiting = 0;
+        playerSlots[i].size = 0;
+        slotOwners[i] = 0;
+    }
+}
+
+void emptyPlayerSlots() {
+    for (PlayerSlot& s : playerSlots) {
+        s.active = 0;
+        s.dpid = 0;
+    }
+    for (auto& owner : slotOwners) owner = 0;
+}
+
+int takeHostSlot() {
+    if (!isSessionHost) return 0;
+    int slot = allocPlayerSlot();
+    if (slot == kNoFreeSlot) return 0;
+    initPlayerSlot(slot, localPlayerDpid);
+    mySlot = static_cast<uint8_t>(slot);
+    sendEnabled = 1;
+    return 1;
+}
+
+platform::RelayVerdict checkJoinerMessage(uint32_t sender, const uint8_t* data, int size) {
+    using platform::RelayVerdict;
+    if (size < 4) return RelayVerdict::malformed;
+    switch (readI32(data)) {
+    case NETMSG_CHAT:
+        return size > kChatHeaderSize ? RelayVerdict::pass : RelayVerdict::malformed;
+    case NETMSG_PACKET: {
+        if (size < kPacketHeaderSize) return RelayVerdict::malformed;
+        int slot = data[4];
+        if (slot >= kPlayerSlotCount || slotOwners[slot].load() != sender) return RelayVerdict::malformed;
+        return size > kPacketMessageSize ? RelayVerdict::drop : RelayVerdict::pass;
+    }
+    default:  // closing the session and handing out slots are the host's alone
+        return RelayVerdict::malformed;
+    }
+}

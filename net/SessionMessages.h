@@ -1,0 +1,62 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "platform/session/SessionNetwork.h"
+
+// The application messages of a session, the receive loop and the 16 player slots. Little-
+// endian; the first four bytes of each message are its type.
+enum NetMessageType : int32_t { NETMSG_CHAT = 1, NETMSG_CLOSE = 2, NETMSG_SLOT = 6, NETMSG_PACKET = 7 };
+
+inline constexpr int kPlayerSlotCount = 16;
+inline constexpr int kNoFreeSlot = 255;
+inline constexpr int kChatHeaderSize = 12;
+inline constexpr int kPacketHeaderSize = 9;  // type, sender's slot, record size
+inline constexpr int kPacketRecordSize = 64;
+inline constexpr int kPacketMessageSize = kPacketHeaderSize + kPacketRecordSize;  // 73
+inline constexpr int kControlMessageSize = 8;                                     // CLOSE, SLOT
+inline constexpr int kMessagesPerPass = 256;  // application messages taken per main-loop pass
+
+struct PlayerSlot {
+    int32_t active;
+    uint32_t dpid;
+    int32_t waiting;
+    int32_t size;
+    uint8_t data[1024];
+};
+
+extern PlayerSlot playerSlots[kPlayerSlotCount];
+extern int slotUsed[kPlayerSlotCount];  // the host's allocation marks
+extern int sessionClosed;
+extern int sendEnabled;
+extern uint8_t mySlot;
+extern int hostedPlayerCount;  // the player count the host reports to the lobby server
+extern char* lastChatLine;     // the session's last chat line (malloc), or null
+extern int chatLineReady;
+
+// The prepared messages.
+extern uint8_t closeMessage[kControlMessageSize];
+extern uint8_t slotMessage[kControlMessageSize];
+extern uint8_t packetMessage[kPacketHeaderSize + 1024];
+
+void resetSessionMessages();
+void pumpReceive();
+// To one player (its id) or to all (0): CLOSE and SLOT go guaranteed with 8 bytes, the others
+// unguaranteed with size bytes. 1 when handed to the transport.
+int sendSessionMessage(const void* message, uint32_t to, int size);
+int sendChat(const char* text);
+// "%s > %s" with the player's name ("unknown" without one) and the text, malloc'd; null when
+// there is no text or no memory.
+char* formatChatLine(uint32_t dpid, const char* text);
+
+int allocPlayerSlot();
+void initPlayerSlot(int slot, uint32_t dpid);
+void freePlayerSlot(uint32_t dpid);
+void clearPlayerSlots();
+int takeHostSlot();
+// The menus' reset: every slot's active flag and player id 0.
+void emptyPlayerSlots();
+
+// The host's check of what a joiner sends, on the network thread: a joiner speaks only for
+// the slot the host gave it and never closes the session or hands out slots.
+platform::RelayVerdict checkJoinerMessage(uint32_t sender, const uint8_t* data, int size);

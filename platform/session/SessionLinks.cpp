@@ -1,0 +1,413 @@
+// The links of a session on the network thread: the host's side (joins, relay, drops and the
+// discovery answers on its own socket) and the joiner's side.
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/session/SessionNetworkState.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kHostPeerSlots = 32;  // room for refusals beside 15 joiners
+constexpr size_t kMaxPacket = 2048;
+constexpr size_t kMaxWaitingData = 256 * 1024;
+constexpr size_t kControlHighWater = 4096;
+
+thread_local SessionNetwork::State* servicing = nullptr;
+
+int ENET_CALLBACK interceptDiscovery(ENetHost* host, ENetEvent*) {
+    if (!servicing) return 0;
+    return servicing->answerQuery(host->receivedData, host->receivedDataLength, host->receivedAddress,
+                                  host->socket)
+               ? 1
+               : 0;
+}
+
+void configurePeer(ENetPeer* peer) {
+    enet_peer_timeout(peer, 0, kSilentPeerMs, kSilentPeerMs);
+    // The game measures its link by the gaps it sees: the transport never holds records back.
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
+}
+
+void sendBytes(ENetPeer* peer, const uint8_t* bytes, size_t size) {
+    ENetPacket* packet = enet_packet_create(bytes, size, ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
+}
+
+ENetHost* createLink(const ENetAddress* bind, size_t peerSlots) {
+    ENetHost* link = enet_host_create(bind, peerSlots, 2, 0, 0);
+    if (!link) return nullptr;
+    link->maximumPacketSize = kMaxPacket;
+    link->maximumWaitingData = kMaxWaitingData;
+    return link;
+}
+
+}  // namespace
+
+void SessionNetwork::State::serviceLink() {
+    if (!link) return;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (control.size() > kControlHighWater) {  // the main thread is far behind: wait for it
+            enet_host_flush(link);
+            return;
+        }
+    }
+    servicing = this;
+    ENetEvent event;
+    while (link && role != LinkRole::ended && enet_host_service(link, &event, 0) > 0) {
+        if (hostPeer)
+            joinerEvent(event);
+        else
+            hostEvent(event);
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    }
+    servicing = nullptr;
+    if (link && role == LinkRole::ended) closeLink();
+}
+
+void SessionNetwork::State::checkTimers() {
+    auto now = SessionClock::now();
+    if (role == LinkRole::joining && link && now >= joinDeadline) {
+        finishJoin(JoinOutcome::timedOut);
+        closeLink();
+    }
+    if (role == LinkRole::host)
+        for (LinkPeer& p : peers)
+            if (p.peer && !p.joined && now - p.since > std::chrono::milliseconds(kJoinWaitMs)) {
+                enet_peer_disconnect_now(p.peer, 0);
+                p = LinkPeer{};
+            }
+}
+
+// ---- host ----
+
+bool SessionNetwork::State::startHost(const SessionInfo& hosted, uint16_t port, const char* name) {
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (role != LinkRole::none && role != LinkRole::ended) return false;
+    }
+    ENetAddress bind{};
+    bind.host = ENET_HOST_ANY;
+    bind.port = port;
+    link = createLink(&bind, kHostPeerSlots);
+    if (!link) return false;
+    link->intercept = interceptDiscovery;
+    peers.assign(link->peerCount, LinkPeer{});
+    info = hosted;
+    myId = randomPlayerId();
+    hostId = myId;
+    copyBoundedText(myName, sizeof myName, name);
+    info.currentPlayers = 1;
+    std::lock_guard<std::mutex> hold(lock);
+    players.clear();
+    PlayerEntry self;
+    self.id = myId;
+    copyBoundedText(self.name, sizeof self.name, name);
+    players.push_back(self);
+    sharedHostId = myId;
+    role = LinkRole::host;
+    return true;
+}
+
+bool SessionNetwork::State::answerQuery(const uint8_t* bytes, size_t size, const ENetAddress& from, int socket) {
+    // Discovery datagrams all start so; no datagram of an ENet link to this host can.
+    if (size < 3 || std::memcmp(bytes, "QRV", 3) != 0) return false;
+    DiscoveryQuery query;
+    if (role != LinkRole::host || !readDiscoveryQuery(bytes, size, query) || query.provider != provider ||
+        !(query.application == info.application))
+        return true;
+    uint8_t answer[kDiscoveryAnswerSize];
+    ENetBuffer buffer;
+    buffer.data = answer;
+    buffer.dataLength = writeDiscoveryAnswer(provider, info, answer);
+    enet_socket_send(socket, &from, &buffer, 1);
+    return true;
+}
+
+LinkPeer* SessionNetwork::State::peerOf(ENetPeer* peer) {
+    if (!link || peer < link->peers || peer >= link->peers + link->peerCount) return nullptr;
+    return &peers[static_cast<size_t>(peer - link->peers)];
+}
+
+LinkPeer* SessionNetwork::State::peerById(uint32_t id) {
+    for (LinkPeer& p : peers)
+        if (p.joined && p.id == id) return &p;
+    return nullptr;
+}
+
+void SessionNetwork::State::hostEvent(ENetEvent& event) {
+    LinkPeer* from = peerOf(event.peer);
+    if (!from) return;
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        if (event.data != kLinkConnectWord) {
+            enet_peer_disconnect_now(event.peer, 0);
+            *from = LinkPeer{};
+            return;
+        }
+        configurePeer(event.peer);
+        *from = LinkPeer{};
+        from->peer = event.peer;
+        from->since = SessionClock::now();
+        break;
+    case ENET_EVENT_TYPE_RECEIVE:
+        if (from->peer) hostReceive(*from, event);
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        hostLost(*from);
+        break;
+    default:
+        break;
+    }
+}
+
+void SessionNetwork::State::hostReceive(LinkPeer& from, ENetEvent& event) {
+    LinkDatagram d;
+    bool ok = readLinkDatagram(event.packet->data, event.packet->dataLength, d);
+    if (!from.joined) {
+        if (ok && d.kind == LinkKind::join) {
+            hostJoin(from, d.join);
+        } else {  // a link that does not start with a join is not one of ours
+            enet_peer_disconnect_now(from.peer, 0);
+            from = LinkPeer{};
+        }
+        return;
+    }
+    if (!ok || d.kind != LinkKind::message) {
+        countMalformed(from);
+        return;
+    }
+    RelayFilter check;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        check = filter;
+    }
+    RelayVerdict verdict = check ? check(from.id, d.payload, d.payloadSize) : RelayVerdict::pass;
+    if (verdict == RelayVerdict::malformed) countMalformed(from);
+    if (verdict != RelayVerdict::pass) return;
+    relay(&from, d.id, (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0, d.payload, d.payloadSize);
+}
+
+void SessionNetwork::State::hostJoin(LinkPeer& from, const JoinRequest& join) {
+    std::unique_lock<std::mutex> hold(lock);
+    JoinRefusal why = JoinRefusal::refused;
+    bool refuse = true;
+    if (!(join.application == info.application))
+        why = JoinRefusal::refused;
+    else if (!(join.instance == info.instance))
+        why = JoinRefusal::otherInstance;
+    else if (players.size() >= std::min<size_t>(info.maxPlayers, kMaxSessionPlayers))
+        why = JoinRefusal::full;
+    else
+        refuse = false;
+    if (refuse) {
+        hold.unlock();
+        uint8_t bytes[kRefusalSize];
+        sendBytes(from.peer, bytes, writeRefusal(why, bytes));
+        enet_peer_disconnect_later(from.peer, 0);
+        from = LinkPeer{};
+        return;
+    }
+    uint32_t id = 0;
+    while (id == 0 || std::any_of(players.begin(), players.end(), [&](const PlayerEntry& p) { return p.id == id; }))
+        id = randomPlayerId();
+    PlayerEntry entry;
+    entry.id = id;
+    copyBoundedText(entry.name, sizeof entry.name, join.name);
+    players.push_back(entry);
+    uint32_t count = static_cast<uint32_t>(players.size());
+    info.currentPlayers = count;
+    Welcome welcome;
+    welcome.yourId = id;
+    welcome.hostId = myId;
+    welcome.count = static_cast<int>(players.size());
+    std::copy(players.begin(), players.end(), welcome.players);
+    pushControl(SessionEvent::playerJoined, id, count, entry.name);
+    hold.unlock();
+
+    uint8_t bytes[kWelcomeMaxSize];
+    sendBytes(from.peer, bytes, writeWelcome(welcome, bytes));
+    uint8_t announce[kPlayerJoinedSize];
+    size_t size = writePlayerJoined(entry, count, announce);
+    for (LinkPeer& p : peers)
+        if (p.joined) sendBytes(p.peer, announce, size);
+    from.joined = true;
+    from.id = id;
+    std::memcpy(from.name, entry.name, sizeof from.name);
+}
+
+void SessionNetwork::State::hostLost(LinkPeer& from) {
+    if (from.joined) {
+        uint32_t id = from.id;
+        uint32_t count;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            std::erase_if(players, [&](const PlayerEntry& p) { return p.id == id; });
+            count = static_cast<uint32_t>(players.size());
+            info.currentPlayers = count;
+            pushControl(SessionEvent::playerLeft, id, count, nullptr);
+        }
+        from = LinkPeer{};
+        uint8_t bytes[kPlayerLeftSize];
+        size_t size = writePlayerLeft(id, bytes);
+        for (LinkPeer& p : peers)
+            if (p.joined) sendBytes(p.peer, bytes, size);
+    }
+    from = LinkPeer{};
+}
+
+void SessionNetwork::State::countMalformed(LinkPeer& from) {
+    if (++from.malformed < kMalformedLimit) return;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ++counts.peersDropped;
+    }
+    ENetPeer* peer = from.peer;
+    hostLost(from);
+    enet_peer_disconnect_now(peer, 0);
+}
+
+void SessionNetwork::State::relay(const LinkPeer* from, uint32_t to, bool guaranteed, const uint8_t* payload,
+                                  int size) {
+    uint32_t sender = from ? from->id : myId;
+    if (to == myId) {
+        if (from) {
+            std::lock_guard<std::mutex> hold(lock);
+            pushMessage(sender, guaranteed, payload, size);
+        }
+        return;
+    }
+    LinkPeer* only = nullptr;
+    if (to != 0) {
+        only = peerById(to);
+        if (!only || only == from) return;
+    } else if (from) {
+        std::lock_guard<std::mutex> hold(lock);
+        pushMessage(sender, guaranteed, payload, size);
+    }
+    uint8_t bytes[kEnvelopeSize + kSessionMessageMax];
+    writeEnvelope(sender, bytes);
+    std::memcpy(bytes + kEnvelopeSize, payload, static_cast<size_t>(size));
+    ENetPacket* packet =
+        enet_packet_create(bytes, kEnvelopeSize + static_cast<size_t>(size),
+                           guaranteed ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    if (!packet) return;
+    for (LinkPeer& p : peers)
+        if (p.joined && &p != from && (!only || &p == only)) enet_peer_send(p.peer, guaranteed ? 0 : 1, packet);
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
+// ---- joiner ----
+
+void SessionNetwork::State::startJoin(uint32_t address, uint16_t port, const JoinRequest& join) {
+    link = createLink(nullptr, 1);
+    ENetAddress to{};
+    to.host = htonl(address);
+    to.port = port;
+    hostPeer = link ? enet_host_connect(link, &to, 2, kLinkConnectWord) : nullptr;
+    if (!hostPeer) {
+        finishJoin(JoinOutcome::refused);
+        closeLink();
+        return;
+    }
+    link->intercept = interceptDiscovery;  // a joiner answers no query, but swallows them
+    enet_peer_timeout(hostPeer, 0, kSilentPeerMs, kSilentPeerMs);
+    pendingJoin = join;
+    copyBoundedText(myName, sizeof myName, join.name);
+}
+
+void SessionNetwork::State::finishJoin(JoinOutcome outcome) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (role != LinkRole::joining) return;
+    joinDone = true;
+    joinResult = outcome;
+    role = outcome == JoinOutcome::joined ? LinkRole::joined : LinkRole::ended;
+    changed.notify_all();
+}
+
+void SessionNetwork::State::joinerEvent(ENetEvent& event) {
+    if (event.peer != hostPeer) return;
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+        configurePeer(hostPeer);
+        uint8_t bytes[kJoinSize];
+        sendBytes(hostPeer, bytes, writeJoin(pendingJoin, bytes));
+        break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE:
+        joinerReceive(event);
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        if (role == LinkRole::joining)
+            finishJoin(JoinOutcome::refused);
+        else
+            hostGone();
+        break;
+    default:
+        break;
+    }
+}
+
+void SessionNetwork::State::joinerReceive(ENetEvent& event) {
+    LinkDatagram d;
+    if (!readLinkDatagram(event.packet->data, event.packet->dataLength, d)) return;
+    std::unique_lock<std::mutex> hold(lock);
+    bool joining = role == LinkRole::joining;
+    if (joining) {
+        hold.unlock();
+        if (d.kind == LinkKind::refusal) {
+            finishJoin(d.refusal == JoinRefusal::full            ? JoinOutcome::full
+                       : d.refusal == JoinRefusal::otherInstance ? JoinOutcome::noSession
+                                                                 : JoinOutcome::refused);
+            enet_peer_disconnect(hostPeer, 0);
+        } else if (d.kind == LinkKind::welcome) {
+            myId = d.welcome.yourId;
+            hostId = d.welcome.hostId;
+            {
+                std::lock_guard<std::mutex> again(lock);
+                players.assign(d.welcome.players, d.welcome.players + d.welcome.count);
+                sharedHostId = hostId;
+            }
+            finishJoin(JoinOutcome::joined);
+        }
+        return;
+    }
+    if (role != LinkRole::joined) return;
+    switch (d.kind) {
+    case LinkKind::message:
+        pushMessage(d.id, (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0, d.payload, d.payloadSize);
+        break;
+    case LinkKind::playerJoined:
+        if (d.id != myId && std::none_of(players.begin(), players.end(), [&](const PlayerEntry& p) { return p.id == d.id; })) {
+            PlayerEntry entry;
+            entry.id = d.id;
+            std::memcpy(entry.name, d.name, sizeof entry.name);
+            players.push_back(entry);
+            pushControl(SessionEvent::playerJoined, d.id, d.playerCount, d.name);
+        }
+        break;
+    case LinkKind::playerLeft:
+        if (d.id != hostId && d.id != myId &&
+            std::erase_if(players, [&](const PlayerEntry& p) { return p.id == d.id; }) > 0)
+            pushControl(SessionEvent::playerLeft, d.id, static_cast<uint32_t>(players.size()), nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void SessionNetwork::State::hostGone() {
+    std::lock_guard<std::mutex> hold(lock);
+    // Without the host there is no session: every other player leaves, the host last.
+    for (const PlayerEntry& p : players)
+        if (p.id != myId && p.id != hostId) pushControl(SessionEvent::playerLeft, p.id, 0, nullptr);
+    if (hostId) pushControl(SessionEvent::playerLeft, hostId, 0, nullptr);
+    players.clear();
+    role = LinkRole::ended;
+}
+
+}  // namespace platform

@@ -1,0 +1,140 @@
+#pragma once
+// The network thread's side of SessionNetwork; only platform/session includes it.
+#include <enet/enet.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/session/SessionNetwork.h"
+
+namespace platform {
+
+using SessionClock = std::chrono::steady_clock;
+
+// A fixed ring of records; when full, the newest is refused.
+template <typename T>
+class FixedRing {
+public:
+    explicit FixedRing(int capacity) : items_(static_cast<size_t>(capacity)) {}
+    bool full() const { return count_ == items_.size(); }
+    bool empty() const { return count_ == 0; }
+    T* pushSlot() {
+        if (full()) return nullptr;
+        T* slot = &items_[(head_ + count_) % items_.size()];
+        ++count_;
+        return slot;
+    }
+    T& front() { return items_[head_]; }
+    void pop() {
+        head_ = (head_ + 1) % items_.size();
+        --count_;
+    }
+
+private:
+    std::vector<T> items_;
+    size_t head_ = 0;
+    size_t count_ = 0;
+};
+
+struct OutgoingMessage {
+    uint32_t to = 0;
+    bool guaranteed = false;
+    int size = 0;
+    uint8_t data[kSessionMessageMax] = {};
+};
+
+struct LinkPeer {
+    ENetPeer* peer = nullptr;
+    uint32_t id = 0;  // 0 until joined
+    bool joined = false;
+    int malformed = 0;
+    SessionClock::time_point since;
+    char name[kPlayerNameSize] = {};
+};
+
+struct HeldAnswer {
+    FoundSession found;
+    SessionClock::time_point firstSeen;
+    SessionClock::time_point lastSeen;
+};
+
+enum class LinkRole { none, host, joining, joined, ended };
+
+struct SessionNetwork::State {
+    explicit State(SessionProvider p);
+
+    const SessionProvider provider;
+
+    // Shared with the main thread, under lock.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<SessionEvent> control;
+    FixedRing<SessionEvent> data{kDataQueueSize};
+    FixedRing<OutgoingMessage> outgoing{kDataQueueSize};
+    std::deque<std::function<void()>> commands;
+    std::vector<HeldAnswer> held;
+    std::vector<PlayerEntry> players;  // everyone in the session, this station too
+    SessionCounters counts;
+    RelayFilter filter = nullptr;
+    std::atomic<LinkRole> role{LinkRole::none};
+    JoinOutcome joinResult = JoinOutcome::timedOut;
+    bool joinDone = false;
+    bool stop = false;
+    uint32_t sharedHostId = 0;  // hostId, for the main thread
+
+    // The network thread's own.
+    std::thread thread;
+    int wakeFd = -1;
+    int discoveryFd = -1;
+    ENetHost* link = nullptr;
+    ENetPeer* hostPeer = nullptr;  // a joiner's link to its host
+    SessionInfo info;              // the host's session
+    uint32_t myId = 0;
+    uint32_t hostId = 0;
+    char myName[kPlayerNameSize] = {};
+    std::vector<LinkPeer> peers;  // host: one per ENet peer slot
+    SessionClock::time_point joinDeadline;
+    JoinRequest pendingJoin;
+
+    void run();
+    void wake();
+    void post(std::function<void()> command);
+    void runCommands();
+    void flushOutgoing();
+    void serviceLink();
+    void readDiscovery();
+    void checkTimers();
+    void takeCounters();
+    void closeLink();
+
+    // Host.
+    bool startHost(const SessionInfo& info, uint16_t port, const char* name);
+    void hostEvent(ENetEvent& event);
+    void hostReceive(LinkPeer& from, ENetEvent& event);
+    void hostJoin(LinkPeer& from, const JoinRequest& join);
+    void hostLost(LinkPeer& from);
+    void relay(const LinkPeer* from, uint32_t to, bool guaranteed, const uint8_t* payload, int size);
+    void countMalformed(LinkPeer& from);
+    bool answerQuery(const uint8_t* data, size_t size, const ENetAddress& from, int socket);
+    LinkPeer* peerOf(ENetPeer* peer);
+    LinkPeer* peerById(uint32_t id);
+
+    // Joiner.
+    void startJoin(uint32_t address, uint16_t port, const JoinRequest& join);
+    void joinerEvent(ENetEvent& event);
+    void joinerReceive(ENetEvent& event);
+    void finishJoin(JoinOutcome outcome);
+    void hostGone();
+
+    // Queues to the main thread (lock held by the caller).
+    void pushControl(SessionEvent::Kind kind, uint32_t player, uint32_t count, const char* name);
+    void pushMessage(uint32_t from, bool guaranteed, const uint8_t* payload, int size);
+};
+
+}  // namespace platform

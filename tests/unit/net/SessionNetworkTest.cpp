@@ -1,0 +1,218 @@
+// The session transport itself, several stations in one process on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/session/SessionProbe.h"
+#include "tests/unit/net/NetTestSupport.h"
+
+namespace {
+
+using platform::JoinOutcome;
+using platform::SessionEvent;
+using platform::SessionNetwork;
+using platform::SessionProvider;
+
+const platform::SessionId kApp = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
+
+struct Session : ::testing::Test {
+    uint16_t port = freeUdpPort();
+    platform::SessionInfo info = testSessionInfo(kApp, 4);
+    SessionNetwork host{SessionProvider::internet};
+    uint32_t hostId = 0;
+    std::vector<std::unique_ptr<SessionNetwork>> joiners;
+    std::vector<uint32_t> ids;
+
+    void SetUp() override { ASSERT_TRUE(host.host(info, port, "host", hostId)); }
+
+    JoinOutcome join(const char* name, const platform::SessionId& instance) {
+        auto station = std::make_unique<SessionNetwork>(SessionProvider::internet);
+        uint32_t id = 0;
+        JoinOutcome outcome = station->join(kLoopbackAddress, port, kApp, instance, name, id);
+        if (outcome == JoinOutcome::joined) {
+            joiners.push_back(std::move(station));
+            ids.push_back(id);
+        }
+        return outcome;
+    }
+    SessionNetwork& joiner(int i) { return *joiners[static_cast<size_t>(i)]; }
+
+    // The host takes the join of joiner i (and joiner j takes its announcement).
+    void expectJoined(SessionNetwork& station, uint32_t id, uint32_t count) {
+        SessionEvent e;
+        ASSERT_TRUE(nextEvent(station, e));
+        EXPECT_EQ(e.kind, SessionEvent::playerJoined);
+        EXPECT_EQ(e.player, id);
+        EXPECT_EQ(e.playerCount, count);
+    }
+};
+
+TEST_F(Session, JoinersGetDistinctIdsAndEveryoneHearsOfThem) {
+    ASSERT_EQ(join("one", info.instance), JoinOutcome::joined);
+    expectJoined(host, ids[0], 2);
+    ASSERT_EQ(join("two", info.instance), JoinOutcome::joined);
+    expectJoined(host, ids[1], 3);
+    expectJoined(joiner(0), ids[1], 3);
+    EXPECT_NE(ids[0], 0u);
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[0], hostId);
+    EXPECT_EQ(joiner(1).hostPlayerId(), hostId);
+    char name[32];
+    ASSERT_TRUE(joiner(1).playerName(ids[0], name, sizeof name));
+    EXPECT_STREQ(name, "one");
+    ASSERT_TRUE(joiner(0).playerName(hostId, name, sizeof name));
+    EXPECT_STREQ(name, "host");
+}
+
+TEST_F(Session, RefusalsGiveTheirOutcome) {
+    EXPECT_EQ(join("x", platform::newSessionId()), JoinOutcome::noSession);
+    for (const char* name : {"a", "b", "c"}) ASSERT_EQ(join(name, info.instance), JoinOutcome::joined);
+    EXPECT_EQ(join("d", info.instance), JoinOutcome::full);
+
+    SessionNetwork lonely(SessionProvider::internet);
+    uint32_t id = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(lonely.join(kLoopbackAddress, freeUdpPort(), kApp, info.instance, "e", id, 300), JoinOutcome::timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST_F(Session, MessagesToAllNeverReturnAndKeepTheSender) {
+    ASSERT_EQ(join("one", info.instance), JoinOutcome::joined);
+    ASSERT_EQ(join("two", info.instance), JoinOutcome::joined);
+    expectJoined(host, ids[0], 2);
+    expectJoined(host, ids[1], 3);
+    expectJoined(joiner(0), ids[1], 3);
+
+    const char text[] = "hello";
+    ASSERT_TRUE(joiner(0).send(0, false, text, sizeof text));
+    for (SessionNetwork* s : {&host, &joiner(1)}) {
+        SessionEvent e;
+        ASSERT_TRUE(nextEvent(*s, e));
+        EXPECT_EQ(e.kind, SessionEvent::message);
+        EXPECT_EQ(e.player, ids[0]);
+        EXPECT_FALSE(e.guaranteed);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(e.data), static_cast<size_t>(e.size)),
+                  std::string(text, sizeof text));
+    }
+    // Directed and guaranteed: only the one named takes it.
+    const char direct[] = "just you";
+    ASSERT_TRUE(host.send(ids[1], true, direct, sizeof direct));
+    SessionEvent e;
+    ASSERT_TRUE(nextEvent(joiner(1), e));
+    EXPECT_TRUE(e.guaranteed);
+    EXPECT_EQ(e.player, hostId);
+    ASSERT_TRUE(joiner(1).send(ids[0], false, direct, sizeof direct));
+    ASSERT_TRUE(nextEvent(joiner(0), e));
+    EXPECT_EQ(e.player, ids[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(joiner(0).receive(e)) << "the sender of the first message heard it back";
+    EXPECT_FALSE(host.receive(e)) << "the host took a message for another";
+}
+
+TEST_F(Session, LeavesAreAnnouncedAndLosingTheHostLeavesEveryone) {
+    ASSERT_EQ(join("one", info.instance), JoinOutcome::joined);
+    ASSERT_EQ(join("two", info.instance), JoinOutcome::joined);
+    expectJoined(host, ids[0], 2);
+    expectJoined(host, ids[1], 3);
+    expectJoined(joiner(0), ids[1], 3);
+
+    joiner(1).leave(500);
+    SessionEvent e;
+    for (SessionNetwork* s : {&host, &joiner(0)}) {
+        ASSERT_TRUE(nextEvent(*s, e));
+        EXPECT_EQ(e.kind, SessionEvent::playerLeft);
+        EXPECT_EQ(e.player, ids[1]);
+    }
+    EXPECT_EQ(host.playerCount(), 2);
+
+    host.leave(500);
+    ASSERT_TRUE(nextEvent(joiner(0), e));
+    EXPECT_EQ(e.kind, SessionEvent::playerLeft);
+    EXPECT_EQ(e.player, hostId);
+    EXPECT_FALSE(joiner(0).send(0, false, "x", 1));
+}
+
+// A joiner whose messages the host's check refuses is dropped after eight of them.
+platform::RelayVerdict refuseBang(uint32_t, const uint8_t* data, int) {
+    return data[0] == '!' ? platform::RelayVerdict::malformed : platform::RelayVerdict::pass;
+}
+
+TEST_F(Session, TheHostDropsAJoinerAfterEightMalformedMessages) {
+    host.setRelayFilter(refuseBang);
+    ASSERT_EQ(join("bad", info.instance), JoinOutcome::joined);
+    ASSERT_EQ(join("good", info.instance), JoinOutcome::joined);
+    expectJoined(host, ids[0], 2);
+    expectJoined(host, ids[1], 3);
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(joiner(0).send(0, true, "!", 1));
+    ASSERT_TRUE(joiner(0).send(0, true, "ok", 2));
+    SessionEvent e;
+    ASSERT_TRUE(nextEvent(host, e));
+    EXPECT_EQ(e.kind, SessionEvent::message) << "seven refusals are borne";
+    ASSERT_TRUE(joiner(0).send(0, true, "!", 1));
+    ASSERT_TRUE(nextEvent(host, e));
+    EXPECT_EQ(e.kind, SessionEvent::playerLeft);
+    EXPECT_EQ(e.player, ids[0]);
+    EXPECT_EQ(host.counters().peersDropped, 1u);
+    ASSERT_TRUE(joiner(1).send(0, false, "still", 5));
+    ASSERT_TRUE(nextEvent(host, e));
+    EXPECT_EQ(e.player, ids[1]);
+}
+
+TEST_F(Session, DiscoveryFindsTheHostAndAProbeTimesIt) {
+    SessionNetwork seeker(SessionProvider::internet);
+    seeker.enumerate(kLoopbackAddress, port, kApp);
+    std::vector<platform::FoundSession> found;
+    ASSERT_TRUE(waitUntil([&] { return !(found = seeker.heldSessions()).empty(); }));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].info.instance == info.instance);
+    EXPECT_EQ(found[0].info.user[0], 0x0103u);
+    EXPECT_EQ(found[0].info.currentPlayers, 1u);
+    EXPECT_STREQ(found[0].info.name, "room");
+    EXPECT_EQ(found[0].address, kLoopbackAddress);
+    EXPECT_EQ(found[0].port, port);
+
+    // Another application or the other provider is not answered.
+    SessionNetwork lan(SessionProvider::lan);
+    lan.enumerate(kLoopbackAddress, port, kApp);
+    const platform::SessionId other = {{9}};
+    seeker.enumerate(kLoopbackAddress, port, other);
+
+    std::string address = "127.0.0.1:" + std::to_string(port);
+    EXPECT_GE(platform::probeSessionHost(address.c_str(), 1, kApp, 1000), 1);
+    EXPECT_GE(platform::probeSessionHost("127.0.0.1", port, kApp, 1000), 1);
+    EXPECT_EQ(platform::probeSessionHost(address.c_str(), 1, other, 300), 0);
+    EXPECT_EQ(platform::probeSessionHost(("127.0.0.1:" + std::to_string(freeUdpPort())).c_str(), 1, kApp, 300), 0);
+    EXPECT_EQ(platform::probeSessionHost("127.0.0.1:0", 1, kApp, 300), 0);
+    EXPECT_TRUE(lan.heldSessions().empty());
+
+    // The link still works after the queries went through its socket.
+    ASSERT_EQ(join("one", info.instance), JoinOutcome::joined);
+}
+
+TEST_F(Session, AFullDataQueueDropsTheNewestAndCountsIt) {
+    ASSERT_EQ(join("one", info.instance), JoinOutcome::joined);
+    SessionEvent e;
+    ASSERT_TRUE(nextEvent(host, e));
+    uint8_t record[73] = {7};
+    const int sent = platform::kDataQueueSize + 100;
+    for (int i = 0; i < sent; ++i) {
+        record[9] = static_cast<uint8_t>(i);
+        while (!joiner(0).send(0, false, record, sizeof record)) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (i % 64 == 63) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // no burst past the socket
+    }
+    ASSERT_TRUE(waitUntil([&] { return host.counters().messagesDropped + platform::kDataQueueSize >= static_cast<uint64_t>(sent); }))
+        << "dropped " << host.counters().messagesDropped;
+    int taken = 0;
+    int first = -1;
+    while (host.receive(e)) {
+        if (first < 0) first = e.data[9];
+        ++taken;
+    }
+    EXPECT_EQ(taken, platform::kDataQueueSize);
+    EXPECT_EQ(first, 0) << "the oldest are kept";
+}
+
+}  // namespace
