@@ -1,0 +1,136 @@
+#pragma once
+// Runs of the station program (tests/programs/qorvstation) and what their reports say.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+// How long a test waits for a station at the most (a bound for a busy machine).
+inline constexpr double kStationLimit = 60.0;
+
+// The last "report" line of a station's output.
+struct Report {
+    int slot = -2;
+    long sent = 0;
+    int gaps = -1;
+    int closed = -1;
+    std::set<int> from;  // slots it took records from
+};
+
+inline Report lastReport(const std::string& out) {
+    Report r;
+    size_t at = out.rfind("report ");
+    if (at == std::string::npos) return r;
+    std::istringstream line(out.substr(at, out.find('\n', at) - at));
+    std::string word;
+    while (line >> word) {
+        size_t eq = word.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+        if (key == "slot") r.slot = std::stoi(value);
+        if (key == "sent") r.sent = std::stol(value);
+        if (key == "gaps") r.gaps = std::stoi(value);
+        if (key == "closed") r.closed = std::stoi(value);
+        if (key == "from") {
+            std::istringstream list(value);
+            std::string item;
+            while (std::getline(list, item, ','))
+                if (!item.empty()) r.from.insert(std::stoi(item.substr(0, item.find(':'))));
+        }
+    }
+    return r;
+}
+
+// Polls a run's output until the condition holds; false when the run ended or the bound ran out.
+inline bool waitForOutput(ProgramRun& run, const std::function<bool(const std::string&)>& condition,
+                          double seconds = kStationLimit) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (condition(run.output())) return true;
+        if (!run.running()) return condition(run.output());
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+inline uint16_t freeStationPort() {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t size = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Stations of one session, each with its own settings store; all are stopped with the group.
+class StationGroup {
+public:
+    // prefix: a command that runs the station elsewhere (e.g. in a network namespace).
+    explicit StationGroup(std::vector<std::string> prefix = {}) : prefix_(std::move(prefix)) {}
+
+    uint16_t port() const { return port_; }
+    const std::string& hostAddress() const { return hostAddress_; }
+
+    ProgramRun& host(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {}) {
+        std::vector<std::string> all = {"host", "--port", std::to_string(port_)};
+        all.insert(all.end(), args.begin(), args.end());
+        runs_.push_back(start(all, prefix));
+        ProgramRun& run = *runs_.back();
+        EXPECT_TRUE(waitForOutput(run, [](const std::string& out) { return out.find("hosting port=") != std::string::npos; }))
+            << run.output() << run.errors();
+        return run;
+    }
+    void setHostAddress(const std::string& address) { hostAddress_ = address; }
+
+    std::unique_ptr<ProgramRun> startJoiner(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {}) {
+        std::vector<std::string> all = {"join", hostAddress_ + ":" + std::to_string(port_)};
+        all.insert(all.end(), args.begin(), args.end());
+        return start(all, prefix);
+    }
+    ProgramRun& join(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {}) {
+        runs_.push_back(startJoiner(args, prefix));
+        return *runs_.back();
+    }
+    ProgramRun& run(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {}) {
+        runs_.push_back(start(args, prefix));
+        return *runs_.back();
+    }
+
+private:
+    std::unique_ptr<ProgramRun> start(const std::vector<std::string>& args, const std::vector<std::string>& prefix) {
+        const std::vector<std::string>& before = prefix.empty() ? prefix_ : prefix;
+        std::string station = binDir() + "/qorvstation";
+        std::string program = before.empty() ? station : before[0];
+        std::vector<std::string> all(before.empty() ? before.begin() : before.begin() + 1, before.end());
+        if (!before.empty()) all.push_back(station);
+        all.insert(all.end(), args.begin(), args.end());
+        std::string own = dir_.file("station-" + std::to_string(++count_));
+        auto run = std::make_unique<ProgramRun>();
+        EXPECT_TRUE(run->start(program, all, dir_.path(),
+                               {{"QORV_REGISTRY", own + ".ini"}, {"XDG_RUNTIME_DIR", dir_.path()}}));
+        return run;
+    }
+
+    TempDir dir_;
+    std::vector<std::string> prefix_;
+    uint16_t port_ = freeStationPort();
+    std::string hostAddress_ = "127.0.0.1";
+    int count_ = 0;
+    std::vector<std::unique_ptr<ProgramRun>> runs_;
+};
