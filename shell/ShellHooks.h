@@ -77,6 +77,8 @@ struct ShellHooks {
     void (*setStageNameBy)(const char* name) = nullptr;
     int (*takeMissingStageFlag)() = nullptr;  // the loading process could not find the stage file
     int (*currentMapIndex)() = nullptr;
+    void (*createConsole)() = nullptr;  // game initialisation makes the one Console
+    void (*deleteConsole)() = nullptr;  // and shut-down deletes it
 };
 
 extern ShellHooks shellHooks;

@@ -207,7 +207,7 @@ int initGame() {
     loadFontTextures();
     ShapeManager::openItemFile();
     SkeletonManager::openItemFile();
-    // The Console is created by its own subsystem.
+    callHook(shellHooks.createConsole);
     if (soundEnabled) initSoundTable("Data/Sound.dat", 100);
     loadingPictureId = interfaceTextureIdBy(loadingPictureName);
     setMenuCamera(500.0f, 400.0f);
@@ -227,6 +227,7 @@ int initGame() {
 }
 
 void shutdownGame() {
+    callHook(shellHooks.deleteConsole);
     changeDisplayMode(desktopWidth, desktopHeight, 0, desktopBits);
     platform::showSystemCursor(true);
     releaseInput();

@@ -1,0 +1,186 @@
+#include "world/Console.h"
+
+#include <cstring>
+
+#include "engine/ClassTags.h"
+#include "engine/GlWindow.h"
+#include "platform/base/GamePath.h"
+#include "world/GameSettings.h"
+
+Console* console = nullptr;
+
+namespace {
+// Values 0 to 5 of the ten camera presets; 0-2 are distances and angles, 3-5 switches.
+constexpr float kPresetValues[10][6] = {
+    {0, 0, 1800, 1, 0, 0},   {0, 0, 10, 0, 0, 0},      {0, 0, 300, 0, 0, 0},  {0, 0, 3000, 0, 0, 0},
+    {0, 900, 1800, 0, 1, 0}, {0, -900, 1800, 0, 1, 0}, {50, 300, 1800, 0, 0, 0}, {0, -100, 3000, 0, 0, 0},
+    {0, 1800, 1800, 0, 1, 0}, {0, 0, 1800, 0, 1, 1},
+};
+
+// The eleven numbered command values 1-42 and 44-47 that a new play clears (the 43rd and the
+// spectator pair after the 47th keep theirs).
+void clearPlayCommands(ConsoleCommands& c) {
+    const int32_t digitKey = c.digitKey;
+    const int32_t nextPlayer = c.nextPlayer;
+    const int32_t nextPreset = c.nextPreset;
+    const int32_t cursorX = c.frameCursorX;
+    const int32_t cursorY = c.frameCursorY;
+    c = ConsoleCommands{};
+    c.frameCursorX = cursorX;
+    c.frameCursorY = cursorY;
+    c.weaponSlot = -1;
+    c.digitKey = digitKey;
+    c.nextPlayer = nextPlayer;
+    c.nextPreset = nextPreset;
+}
+}  // namespace
+
+Console::Console() {
+    networkRole = -1;
+    playKind = -1;
+    timeSync.clear();
+    for (float& delta : frameTimeRing) delta = 1.0f / 30.0f;
+    frameTimeIndex = 0;
+    viewVolume.initBy(10000, 1000, 20000, 4000, 400, 10000, viewVolumeMemory, kViewVolumeMemorySize);
+    stage.initBy("Stage", "Map", "Texture", "Shape", "Skeleton", "Actor", "Bullet", "Effect", "Scene");
+    for (int i = 0; i < 10; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            cameraPresets.value[c][i] = kPresetValues[i][c];
+            cameraPresets.option[c][i] = static_cast<int32_t>(kPresetValues[i][c + 3]);
+        }
+    }
+    workingCameraPresets = cameraPresets;
+    cameraOption = 1;
+    stage.cameraActorIndex = -1;
+    followedPlayer = -1;
+    for (int32_t& v : followValue) v = 0;
+    readHelpText();
+    readChatMacros();
+}
+
+Console::~Console() {
+    if (autoPlayFile) std::fclose(autoPlayFile);
+    autoPlayFile = nullptr;
+}
+
+void Console::readHelpText() {
+    for (auto& line : helpText) line[0] = '\0';
+    FILE* file = platform::openGameFile("Help.txt", "rt");
+    if (!file) return;
+    // Each line keeps at most 62 characters and its terminator; the rest of a longer line
+    // becomes the next help line.
+    int n = 0;
+    while (n < kHelpLineCount && std::fgets(helpText[n], kHelpLineSize - 1, file)) ++n;
+    std::fclose(file);
+    for (auto& line : helpText) {
+        size_t length = std::strlen(line);
+        if (length > 0) line[length - 1] = '\0';
+    }
+}
+
+void Console::startPlayBy(int role, int kind) {
+    networkRole = role;
+    playKind = kind;
+    renderMode = 0;
+    mapCycleCount = 0;
+    mapCycleIndex = 0;
+    isWaitingForStageInfo = 0;
+    isStageLoaded = 0;
+    stageBattleValue = 0;
+    isLadderGame = 0;
+    autoPlayCount = 0;
+    if (kind == 3) {
+        const int entries = demoCount < 0 ? 0 : (demoCount > kDemoListCapacity ? kDemoListCapacity : demoCount);
+        for (int i = 0; i < entries && autoPlayCount < kAutoPlayListSize; ++i) {
+            if (demoList[i].marked != 1) continue;
+            std::memcpy(autoPlayList[autoPlayCount], demoList[i].name, sizeof autoPlayList[0]);
+            autoPlayList[autoPlayCount][sizeof autoPlayList[0] - 1] = '\0';
+            ++autoPlayCount;
+        }
+    }
+    autoPlayIndex = 0;
+    autoPlayVersion = 0;
+    stage.resetPlayers();
+    stage.resetPlayState();
+    if (kind == 2) {
+        stage.silentActorIndex = 0;
+        stage.localActorIndex = 0;
+        stage.areaMin = {-100000.0f, -100000.0f, -100000.0f};
+        stage.areaMax = {100000.0f, 100000.0f, 100000.0f};
+        stage.groundAreaMin = stage.areaMin;
+        stage.groundAreaMax = stage.areaMax;
+        stage.groundAreaFactor = 1.0f;
+        stage.setGameTypeBy(0);
+    }
+    cameraMode = 0;
+    freeCamera = FreeCamera{};
+    freeCamera.direction = {0.0f, 0.0f, -1.0f};
+    freeCamera.up = {0.0f, 1.0f, 0.0f};
+    mode = kind == 2 ? 3 : (kind == 3 ? 1 : 2);
+    modeFrameCount = 0;
+    playTime = 0;
+    playTimeFraction = 0.0f;
+    messageBoxTimer = 0.0f;
+    ladderReportTimer = 300.0f;
+    statusTimer = 3.0f;
+    resendTimer = 5.0f;
+    entryTimer = 15.0f;
+    if (autoPlayFile) std::fclose(autoPlayFile);
+    autoPlayFile = nullptr;
+    isRecording = 0;
+    autoPlayClock = 0.0f;
+    stageInfoWaitTime = 0.0f;
+    for (int32_t& v : waitValue) v = 0;
+    fragLimit = 0;
+    timeLimit = 0;
+    previewTurnAngle = 0.0f;
+    clearPlayCommands(commands);
+    resetTeamSlots();
+    afterLimits = -1;
+    clearPendingEvents();
+    localPlayerIndex = kind == 1 || kind == 3 ? -1 : 0;
+    emblemUpdateTimer = 0.0f;
+    for (int32_t& v : emblemValue) v = 0;
+    emblemValue[2] = -1;
+    previewDragX = 0;
+}
+
+void Console::setStageNameBy(const char* name) {
+    std::snprintf(stageName, sizeof stageName, "%s", name ? name : "");
+    stage.setStageNameBy(stageName);
+}
+
+int Console::processMode() {
+    switch (mode) {
+    case 1: mode = processLoadingMode(); break;
+    case 2:
+        mode = processGameMode();
+        if (isStageLoaded == 1) glWindowSwapBuffers();
+        break;
+    case 3:
+        mode = processShowroomMode();
+        glWindowSwapBuffers();
+        break;
+    case 4:
+        mode = processAutoPlayMode();
+        glWindowSwapBuffers();
+        break;
+    default: break;
+    }
+    return mode;
+}
+
+void Console::clearCommands() {
+    commands = ConsoleCommands{};
+    commands.weaponSlot = -1;
+    commands.digitKey = -1;
+}
+
+float Console::updateFrameTime() {
+    frameTimeRing[frameTimeIndex] = timeSync.getFrameTime();
+    frameTimeIndex = (frameTimeIndex + 1) % 10;
+    float sum = 0.0f;
+    for (float delta : frameTimeRing) sum += delta;
+    frameTime = sum * 0.1f;
+    return frameTime;
+}

@@ -1,0 +1,397 @@
+#pragma once
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/Vector3.h"
+#include "engine/ViewVolume.h"
+#include "world/Stage.h"
+#include "world/TimeSync.h"
+
+// One map of a network game's cycle.
+struct MapCycleEntry {
+    int32_t map{};
+    int32_t gameType{};
+    int32_t fragLimit{};
+    int32_t timeLimit{};
+};
+
+// The ten camera presets: value c of preset i at [c][i]; values 0-2 are floats, 3-5 integers.
+struct CameraPresetTable {
+    float value[3][10]{};
+    int32_t option[3][10]{};
+};
+
+// The free camera of the battle and the replay.
+struct FreeCamera {
+    int32_t isActive{};
+    Vector3 position{};
+    Vector3 direction{};
+    Vector3 up{};
+    float pitch{};  // tenths of a degree
+    float yaw{};
+};
+
+// The per-frame commands the battle's input fills: the cursor pair, then the numbered values
+// 1 to 49 (the 11th and the 43rd are selectors, -1 for none).
+struct ConsoleCommands {
+    int32_t frameCursorX{};
+    int32_t frameCursorY{};
+    int32_t fixedAltitude{};
+    int32_t moveForward{};
+    int32_t moveBackward{};
+    int32_t stepLeft{};
+    int32_t stepRight{};
+    int32_t moveUp{};
+    int32_t moveDown{};
+    int32_t fireHeld{};
+    int32_t firePressed{};
+    int32_t booster{};
+    int32_t weaponSlot{};  // 11th
+    int32_t zoom{};
+    int32_t showScore{};
+    float pitchDelta{};
+    float turnDelta{};
+    int32_t zoomIn{};
+    int32_t zoomOut{};
+    int32_t cameraUp{};
+    int32_t cameraDown{};
+    int32_t cameraLeft{};
+    int32_t cameraRight{};
+    int32_t selectHead{};
+    int32_t selectChest{};
+    int32_t selectArm{};
+    int32_t selectLeg{};
+    int32_t selectBooster{};
+    int32_t selectItem{};
+    int32_t previousPart{};
+    int32_t nextPart{};
+    int32_t cameraReset{};
+    int32_t menuRequest{};
+    int32_t slowMotion{};
+    int32_t skipRequest{};
+    int32_t spare1{};
+    int32_t spare2{};
+    int32_t previousWeapon{};
+    int32_t nextWeapon{};
+    int32_t spare3{};
+    int32_t spare4{};
+    int32_t talk{};
+    int32_t teamTalk{};
+    int32_t help{};
+    int32_t digitKey{};  // 43rd
+    int32_t menuUp{};
+    int32_t menuDown{};
+    int32_t menuSelect{};
+    int32_t menuBack{};
+    int32_t nextPlayer{};
+    int32_t nextPreset{};
+};
+
+// One line of the message log.
+struct MessageLine {
+    int32_t color{};  // 0 normal, 1 chat to all, 2 second team slot, 3 first team slot, 4 highlighted
+    char text[256]{};
+    float lifetime{};
+};
+
+// Per player: what the battle still has to send of it.
+struct StatusRequest {
+    uint8_t sendStatus{};
+    uint8_t sendEntry{};
+    uint8_t resendStatus{};
+    uint8_t resendEntry{};
+    uint8_t spare[12]{};
+};
+static_assert(sizeof(StatusRequest) == 16);
+
+// One pending event per kind, sent by the battle one a pass.
+struct EventQueue {
+    int32_t hasPendingEvents{};
+    struct {
+        int32_t player{};
+        char name[64]{};
+        int32_t pending{};
+    } connected;
+    struct {
+        int32_t player{};
+        int32_t pending{};
+    } left;
+    struct {
+        int32_t player{};
+        char text[57]{};
+        int32_t value{};
+        int32_t pending{};
+    } chat;
+    struct {
+        int32_t player{};
+        int32_t team{};
+        char name[64]{};
+        int32_t pending{};
+    } joinedTeam;
+    struct {
+        int32_t player{};
+        int32_t team{};
+        char name[64]{};
+        int32_t pending{};
+    } changedTeam;
+    int32_t serverEndPending{};
+    int32_t fragLimitPending{};
+    int32_t timeLimitPending{};
+    struct {
+        int32_t value[3]{};
+        int32_t pending{};
+    } battleEvent;
+};
+
+// The root object of a running game: the frame timer, the render queue, the world, the mode
+// machine and everything the battle runtime keeps between frames. One exists for the run.
+class Console {
+public:
+    static constexpr int kViewVolumeMemorySize = 2000000;
+    static constexpr int kMapCycleSize = 100;
+    static constexpr int kAutoPlayListSize = 100;
+    static constexpr int kChatMacroCount = 100;
+    static constexpr int kChatMacroSize = 57;
+    static constexpr int kTeamSlotCount = 5;
+    static constexpr int kMessageLineCount = 5;
+    static constexpr int kHelpLineCount = 30;
+    static constexpr int kHelpLineSize = 64;
+    static constexpr int kPlayerNameSize = 17;
+
+    Console();
+    virtual ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Play start and mode dispatch (Console.cpp)
+    void startPlayBy(int role, int kind);
+    void setStageNameBy(const char* name);
+    int processMode();
+    void clearCommands();
+    float updateFrameTime();
+    void readHelpText();
+
+    // Loading process (ConsoleLoading.cpp)
+    int processLoadingMode();
+    void openAutoPlayFile();
+
+    // Battle runtime drivers and services (BattleRuntime.cpp)
+    int processGameMode();
+    int processShowroomMode();
+    int processAutoPlayMode();
+    void sendStatusBy(int slot);
+    void receiveBattleMessageBy(const uint8_t* record, int sender, int length);
+
+    // Message log, centre message, announcements and music (ConsoleMessages.cpp)
+    void resetMessageLogBy(float lifetime);
+    void addMessageBy(int color, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void ageMessagesBy(float frameSeconds);
+    void setCenterMessageBy(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void announceConnectedBy(int player);
+    void announceLeftBy(int player);
+    void announceJoinBy(int type, int team);
+    void announceTeamChangeBy(int type, int team);
+    void announceServerEnd();
+    void announceUserEnd();
+    void announceFragLimit();
+    void announceTimeLimit();
+    void announceCheatBy(int player, int entry);
+    void announceKillBy(int victim, int killer);
+    void announceConnectionLost();
+    void announceUnstableNetwork();
+    void playStageMusic();
+
+    // Chat, macros and cheat phrases (ConsoleChat.cpp)
+    void showChatBy(int player, const char* text, int team);
+    int expandChatMacroBy(const char* text, char* out);
+    void readChatMacros();
+    void writeChatMacros();
+    int checkCheatPhraseBy(int player, const char* text);
+
+    // Event queue (ConsoleEvents.cpp)
+    void clearPendingEvents();
+    void queueConnectedEventBy(int player, const char* name);
+    void queueLeftEventBy(int player);
+    void queueChatEventBy(int player, const char* text, int value);
+    void queueJoinTeamEventBy(int player, int team, const char* name);
+    void queueChangeTeamEventBy(int player, int team, const char* name);
+    void queueServerEndEvent();
+    void queueFragLimitEvent();
+    void queueTimeLimitEvent();
+
+    // Team slots and ranking (ConsoleTeams.cpp)
+    void resetTeamSlots();
+    int findTeamSlotBy(int team) const;
+    int getTeamSlotBy(int team);
+    int getTeamOfSlotBy(int slot) const;
+    void resetScores();
+    void electKing();
+    Actor* getLeaderActorPtr();
+
+    // Local player set-up and hangar preview (ConsoleLocalPlayer.cpp)
+    void setLocalPlayerNameBy(const char* name);
+    void setLocalPlayerCharacterBy(int index);
+    void setLocalPlayerTeamBy(int team);
+    void setLocalPlayerHeadBy(int index);
+    void setLocalPlayerChestBy(int index);
+    void setLocalPlayerArmBy(int index);
+    void setLocalPlayerLegBy(int index);
+    void setLocalPlayerBoosterBy(int index);
+    void setLocalPlayerItemBy(int slot, int index);
+    void setLocalPlayerBy(const char* name, int character, int team, int head, int chest, int arm, int leg,
+                          int booster, int item0, int item1, int item2, int item3, int item4, int item5);
+    void savePlayerNames();
+    void restorePlayerNames();
+
+    // Names for the texts: an actor's and an actor type's name, a team colour slot's name and a
+    // cheat phrase in the current language; empty outside their tables.
+    const char* actorNameOf(int actor) const;
+    const char* actorTypeNameOf(int type) const;
+    const char* teamColorNameOf(int slot) const;
+    const char* cheatPhraseOf(int entry) const;
+
+    // Battle frame, logic, input and drawing
+
+    // HUD
+
+    // In-game menu and camera
+
+    // Battle messages and replay
+
+    // Showroom
+
+    // Station and play kind
+    int32_t networkRole{};  // 0 hosting or alone, 1 joining; -1 before the first play
+    int32_t playKind{};     // 0 single player, 1 network, 2 showroom, 3 auto-play; -1 before the first play
+
+    // Frame timing
+    TimeSync timeSync;
+    float frameTime{};  // mean of the last ten deltas
+    float frameTimeRing[10]{};
+    int32_t frameTimeIndex{};
+
+    // Render queue and its block
+    ViewVolume viewVolume;
+    alignas(std::max_align_t) unsigned char viewVolumeMemory[kViewVolumeMemorySize];
+    int32_t renderMode{};
+
+    // Map cycle and auto-play list
+    MapCycleEntry mapCycle[kMapCycleSize]{};
+    int32_t mapCycleCount{};
+    int32_t mapCycleIndex{};
+    int32_t isWaitingForStageInfo{};
+    int32_t nextMapIndex{};
+    int32_t nextGameType{};
+    char autoPlayList[kAutoPlayListSize][64]{};
+    int32_t autoPlayCount{};
+    int32_t autoPlayIndex{};
+    int32_t autoPlayVersion{};
+    char stageName[256]{};
+
+    // World
+    Stage stage;
+    int32_t isStageLoaded{};
+    int32_t stageBattleValue{};
+    int32_t isLadderGame{};
+    int32_t crosshairTextureId{};
+
+    // Cameras
+    int32_t cameraMode{};
+    FreeCamera freeCamera{};
+    CameraPresetTable cameraPresets{};
+    CameraPresetTable workingCameraPresets{};
+    int32_t cameraOption{};
+
+    // Mode machine
+    int32_t mode{};  // 1 loading, 2 game, 3 showroom, 4 auto-play; 0 leaves the stage
+    int32_t loadingStep{};
+    int32_t modeFrameCount{};
+
+    // Battle clocks and send timers
+    int32_t playTime{};
+    float playTimeFraction{};
+    float messageBoxTimer{};
+    float ladderReportTimer{};
+    float statusTimer{};
+    float resendTimer{};
+    float entryTimer{};
+
+    // Battle state
+    int32_t followedPlayer{};  // -1 none
+    int32_t followValue[3]{};
+
+    // Replay file and recording
+    FILE* autoPlayFile{};
+    int32_t isRecording{};
+    float autoPlayClock{};
+    int32_t sentMessageCount{};
+    int32_t receivedMessageCount{};
+
+    // Chat macros and team slots
+    char chatMacros[kChatMacroCount][kChatMacroSize]{};
+    int32_t teamSlots[kTeamSlotCount]{};
+
+    // Stage-information wait and limits
+    float stageInfoWaitTime{};
+    int32_t waitValue[5]{};
+    int32_t fragLimit{};
+    int32_t timeLimit{};  // minutes
+    int32_t afterLimits{};  // -1 at play start
+
+    // Battle results and flags
+
+    // Networked-battle check data
+
+    // Local player set-up
+    float previewTurnAngle{};
+    int32_t localPlayerIndex{};  // player slot, actor type and actor of this station; -1 none
+    float emblemUpdateTimer{};
+    int32_t emblemValue[4]{};
+    char localPlayerName[kPlayerNameSize]{};
+    int32_t localCharacterIndex{};
+    int32_t localTeam{};
+    int32_t localLevel{};
+    int32_t localExperience{};
+    int32_t localPartIndex[5]{};
+    int32_t localItemIndex[6]{};
+    int32_t localPaintHue[10]{};
+    int32_t localPaintSaturation[10]{};
+    int32_t localPaintValue[10]{};
+    int32_t hudValue[2]{};
+    char playerNameList[Stage::kPlayerCount][64]{};
+
+    // Ranking
+    int32_t rankOrder[Stage::kPlayerCount]{};
+    int32_t rankOfPlayer[Stage::kPlayerCount]{};
+    int32_t numOfRankedPlayer{};
+    int32_t localRank{};
+    int32_t teamMemberCount[2]{};
+    int32_t spectatorCount{};
+
+    // Message log and centre message
+    MessageLine messageLog[kMessageLineCount]{};
+    int32_t messageWriteCount{};
+    int32_t messageReadCount{};
+    float messageLifetime{};
+    float centerMessageTimer{};
+    char centerMessage[256]{};
+
+    // Status requests and events
+    StatusRequest statusRequests[Stage::kPlayerCount]{};
+    EventQueue events{};
+
+    // Hangar preview drag
+    int32_t previewDragX{};
+    int32_t previewDragY{};
+
+    // Commands
+    ConsoleCommands commands{};
+
+    // Help text
+    char helpText[kHelpLineCount][kHelpLineSize]{};
+};
+
+// The game's one Console, made by game initialisation.
+extern Console* console;

@@ -1,0 +1,215 @@
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+
+#include "engine/Light.h"
+#include "engine/Matrix4.h"
+#include "engine/ShapeManager.h"
+#include "engine/SkeletonManager.h"
+#include "engine/Vector3.h"
+#include "world/Actor.h"
+#include "world/ActorType.h"
+#include "world/Pool.h"
+
+// The world of a play: every record of a stage, held by value and built once with the Console.
+// Each fixed array is a pool or a table with its count; nothing is allocated while playing.
+class Stage {
+public:
+    static constexpr int kFolderCount = 9;
+    static constexpr int kNameSize = 256;
+    static constexpr int kActorTypeCount = 16;
+    static constexpr int kActorCount = 100;
+    static constexpr int kPlayerCount = 16;
+    static constexpr int kTeamCount = 100;
+    static constexpr int kCommonTextureCount = 10;
+    static constexpr int kHudTableSize = 50;
+
+    Stage();
+    virtual ~Stage();
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    // Set-up, folders and the stage name (Stage.cpp)
+    void initBy(const char* stage, const char* map, const char* texture, const char* shape, const char* skeleton,
+                const char* actor, const char* bullet, const char* effect, const char* scene);
+    void setFoldersBy(const char* stage, const char* map, const char* texture, const char* shape,
+                      const char* skeleton, const char* actor, const char* bullet, const char* effect,
+                      const char* scene);
+    void setStageNameBy(const char* name);
+    void setGameTypeBy(int type);
+    void clearDynamicLight();
+    void setStatusLineBy(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Loading reports (LoadingDisplay.cpp)
+    void reportProgressBy(int kind, int value, const char* format, ...) __attribute__((format(printf, 4, 5)));
+
+    // Resets between plays, players and maps (StageReset.cpp)
+    void resetPlayers();
+    void resetPlayState();
+    void clearPlayerSetups();
+    void resetActorBy(int actor);
+    void resetActorPool();
+    void clearTeamFrags();
+
+    // Actor types (StageActorTypes.cpp)
+    void resetActorTypes();
+    void setActorTypeNameBy(int slot, const char* name);
+    void setActorTypeCharacterBy(int slot, int character);
+    void setActorTypeTeamBy(int slot, int team);
+    void useActorTypeBy(int slot);
+    void releaseActorTypeBy(int slot);
+    void releaseEmblemBy(int slot);
+
+    // Stage file loaders
+
+    // Component database and item types
+
+    // Collision volume
+
+    // Ground layers, sky and background
+
+    // Objects
+
+    // Mission, triggers and scene
+
+    // Actors
+
+    // Camera, view range and lights
+
+    // Projectiles
+
+    // Effects
+
+    // Items
+
+    // Set-up and folders
+    int32_t isInitialised{};
+    char stageFolder[kNameSize]{};
+    char mapFolder[kNameSize]{};
+    char textureFolder[kNameSize]{};
+    char shapeFolder[kNameSize]{};
+    char skeletonFolder[kNameSize]{};
+    char actorFolder[kNameSize]{};
+    char bulletFolder[kNameSize]{};
+    char effectFolder[kNameSize]{};
+    char sceneFolder[kNameSize]{};
+    char stageName[kNameSize]{};  // upper case, '\' separators
+
+    // View range
+
+    // Collision volume
+
+    // Common textures
+    int32_t commonTextureId[kCommonTextureCount]{};
+
+    // Lights
+    Light stageLight;
+    int32_t dynamicLightCount{};
+    Light dynamicLight;
+    Light actorLight;
+
+    // Background colours, fog and sky values
+
+    // World limits
+    Vector3 areaMin{};
+    Vector3 areaMax{};
+    Vector3 groundAreaMin{};
+    Vector3 groundAreaMax{};
+    float groundAreaFactor{};
+    int32_t mapNumber{};
+    int32_t musicType{};
+
+    // Ground layers, sky and background shapes and point tables
+
+    // Objects: meshes, shading colours, animations, types and the object pool
+    ShapeManager objectShapeManager;
+    SkeletonManager objectSkeletonManager;
+
+    // Component database
+
+    // Actor types
+    ActorType actorType[kActorTypeCount];
+    int32_t numOfActorType{};
+
+    // Item models: weapons, items, projectiles and effects
+    ShapeManager itemShapeManager;
+    SkeletonManager itemSkeletonManager;
+
+    // HUD table
+    int32_t hudTable[kHudTableSize]{};
+
+    // Spawn records
+
+    // Actors: the pool's count is numOfActor
+    Pool<Actor, kActorCount> actorPool;
+    int32_t localActorIndex{};
+    int32_t cameraActorIndex{};
+    int32_t silentActorIndex{};  // its step sounds are not played
+    int32_t lastKilledActorIndex{};
+    int32_t suspendedActorIndex{};
+    int32_t spareActorIndex{};
+    int32_t isPlayerListChanged{};
+    int32_t teamFragCount[kTeamCount]{};
+    float lockTime[kActorCount]{};
+    int32_t actorValue[2][kActorCount]{};
+    int32_t actorValueCount{};
+
+    // Projectile pool
+
+    // Effect pool
+
+    // Actor looks: overlay textures (DAMAGE AMP, OVERED BOOSTER, GRAVITY ARMOR), cloak and overlay surfaces
+    int32_t overlayTextureId[3]{};
+    Matrix4 cloakSurface{};
+    Matrix4 overlaySurface{};
+
+    // Camera
+    Vector3 cameraEye{};
+    Vector3 cameraDirection{};
+    Vector3 cameraUp{};
+    Vector3 cameraSecondEye{};
+    Matrix4 cameraViewMatrix{};
+    Matrix4 cameraProjectionMatrix{};
+
+    // Game type
+    int32_t gameType{};
+    int32_t isTeamGame{};
+    int32_t isSuddenDeath{};
+    int32_t isShotgunArena{};
+    int32_t isIonCannonArena{};
+    int32_t isRocketArena{};
+    int32_t isGladiator{};
+    int32_t isKingOfTheHill{};
+    int32_t isPlatoon{};
+
+    // Item types
+
+    // Start points
+    int32_t numOfMultiPlayStartPoint{};
+
+    // Item points
+    int32_t numOfItemPoint{};
+    int32_t lastTakenItemPoint{};  // by the local player, -1 none
+
+    // Mission clock and status line
+    int32_t missionTime{};
+    float missionTimeFraction{};
+    int32_t missionClockFlag{};
+    char statusLine[256]{};
+
+    // King and commanders
+    int32_t kingActorIndex{};
+    int32_t teamCommanderIndex[kTeamCount]{};
+
+    // Emblem texture
+
+    // Mission
+
+    // Mission messages
+
+    // Scene
+};
+
+// Loading reports: kind -1 start, -2 end, 1 a new status text, 0 keep the text.
+using ProgressHandler = void (*)(int kind, int value, const char* text);
+extern ProgressHandler progressHandler;

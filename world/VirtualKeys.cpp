@@ -1,0 +1,80 @@
+#include "world/VirtualKeys.h"
+
+#include <cstdint>
+
+#include "engine/Input.h"
+#include "platform/input/Input.h"
+
+namespace {
+int32_t latches[kVirtualKeyCount] = {};
+
+// Keyboard scan codes of a virtual key (second 0: one key only); 0 0 for none.
+struct ScanPair {
+    int first;
+    int second;
+};
+
+ScanPair scanCodesOf(int vk) {
+    static constexpr int kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                         49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    static constexpr int kNumpad[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+    static constexpr int kFunction[12] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 87, 88};
+    if (vk >= 'A' && vk <= 'Z') return {kLetters[vk - 'A'], 0};
+    if (vk >= '1' && vk <= '9') return {vk - '1' + 2, 0};
+    if (vk == '0') return {11, 0};
+    if (vk >= VK_NUMPAD0 && vk < VK_NUMPAD0 + 10) return {kNumpad[vk - VK_NUMPAD0], 0};
+    if (vk >= VK_F1 && vk < VK_F1 + 12) return {kFunction[vk - VK_F1], 0};
+    switch (vk) {
+    case VK_BACK: return {14, 0};
+    case VK_TAB: return {15, 0};
+    case VK_RETURN: return {28, 156};
+    case VK_SHIFT: return {42, 54};
+    case VK_CONTROL: return {29, 157};
+    case VK_MENU: return {56, 184};
+    case VK_ESCAPE: return {1, 0};
+    case VK_SPACE: return {57, 0};
+    case VK_PRIOR: return {201, 0};
+    case VK_NEXT: return {209, 0};
+    case VK_END: return {207, 0};
+    case VK_HOME: return {199, 0};
+    case VK_LEFT: return {203, 0};
+    case VK_UP: return {200, 0};
+    case VK_RIGHT: return {205, 0};
+    case VK_DOWN: return {208, 0};
+    case VK_INSERT: return {210, 0};
+    case VK_DELETE: return {211, 0};
+    case VK_LSHIFT: return {42, 0};
+    case VK_RSHIFT: return {54, 0};
+    case VK_LCONTROL: return {29, 0};
+    case VK_RCONTROL: return {157, 0};
+    default: return {0, 0};
+    }
+}
+}  // namespace
+
+int isVirtualKeyDown(int vk) {
+    switch (vk) {
+    case VK_LBUTTON: return mouseButtonDown[0] ? 1 : 0;
+    case VK_RBUTTON: return mouseButtonDown[1] ? 1 : 0;
+    case VK_MBUTTON: return mouseButtonDown[2] ? 1 : 0;
+    default: break;
+    }
+    const ScanPair scan = scanCodesOf(vk);
+    if (scan.first == 0) return 0;
+    return platform::input::isKeyHeld(scan.first) || (scan.second && platform::input::isKeyHeld(scan.second)) ? 1 : 0;
+}
+
+int isVirtualKeyPressed(int vk) {
+    if (vk < 0 || vk >= kVirtualKeyCount) return 0;
+    if (!isVirtualKeyDown(vk)) {
+        latches[vk] = 0;
+        return 0;
+    }
+    if (latches[vk]) return 0;
+    latches[vk] = 1;
+    return 1;
+}
+
+void resetVirtualKeyLatches() {
+    for (int32_t& latch : latches) latch = 0;
+}
