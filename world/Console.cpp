@@ -107,8 +107,8 @@ void Console::startPlayBy(int role, int kind) {
         stage.localActorIndex = 0;
         stage.areaMin = {-100000.0f, -100000.0f, -100000.0f};
         stage.areaMax = {100000.0f, 100000.0f, 100000.0f};
-        stage.groundAreaMin = stage.areaMin;
-        stage.groundAreaMax = stage.areaMax;
+        stage.moveAreaMin = stage.areaMin;
+        stage.moveAreaMax = stage.areaMax;
         stage.groundAreaFactor = 1.0f;
         stage.setGameTypeBy(0);
     }

@@ -76,6 +76,10 @@ int Console::processLoadingMode() {
                                     loadingStep);
     const int next = loadingStep >= 0 && loadingStep < 8 ? kNextStep[loadingStep][playKind] : loadingStep;
 
+    // The stage file the loading steps read.
+    char stageFileName[sizeof stageName + 4];
+    std::snprintf(stageFileName, sizeof stageFileName, "%s.bfd", stageName);
+
     switch (loadingStep) {
     case 0:
         stopMusic();
@@ -105,6 +109,8 @@ int Console::processLoadingMode() {
         break;
     case 3:
         stage.reportProgressBy(1, 0, ".load zone information");
+        if (stage.loadGroundInfoFrom(stageFileName) == 0 || stage.mapNumber != gameSettings.map)
+            consoleTag.errorTermination("file damaged!");
         loadingStep = next;
         break;
     case 4:

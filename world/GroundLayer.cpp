@@ -110,6 +110,9 @@ void GroundLayer::buildBy(const unsigned char* picture, LayerDataHeap& heap) {
         }
 
     place(colorsOffset, heap.take(n * int32_t(sizeof(PackedColor))));
+    PackedColor* color = colors();
+    for (int k = 0; k < n; ++k) color[k] = packedColorWhite;
+    for (PackedColor& c : skirtColors) c = packedColorWhite;
     spareOffset = 0;
 
     place(texCoordsOffset, heap.take(n * int32_t(sizeof(TexCoord))));

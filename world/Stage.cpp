@@ -57,9 +57,14 @@ void Stage::initBy(const char* stage, const char* map, const char* texture, cons
 
     areaMin = {-100000.0f, -100000.0f, -100000.0f};
     areaMax = {100000.0f, 100000.0f, 100000.0f};
-    groundAreaMin = areaMin;
-    groundAreaMax = areaMax;
+    moveAreaMin = areaMin;
+    moveAreaMax = areaMax;
     groundAreaFactor = 1.0f;
+    groundLayerCount = 0;
+    layerDataHeap.clear();
+    groundShape.parts = groundShapeParts;
+    skirtShape.parts = skirtShapeParts;
+    backgroundPoints.build();
 
     objectShapeManager.initBy(shapeFolder, 400, SHAPE_SOURCE_ARCHIVE, 939200, nullptr, 0);
     objectSkeletonManager.initBy(skeletonFolder, 100, SKELETON_SOURCE_ARCHIVE, 28800, nullptr, 0);

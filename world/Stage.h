@@ -4,12 +4,19 @@
 
 #include "engine/Light.h"
 #include "engine/Matrix4.h"
+#include "engine/RealColor.h"
+#include "engine/Shape.h"
 #include "engine/ShapeManager.h"
 #include "engine/SkeletonManager.h"
 #include "engine/Vector3.h"
 #include "world/Actor.h"
 #include "world/ActorType.h"
+#include "world/BackgroundPoints.h"
+#include "world/GroundLayer.h"
+#include "world/ObjectInstance.h"
 #include "world/Pool.h"
+
+class ViewVolume;
 
 // The world of a play: every record of a stage, held by value and built once with the Console.
 // Each fixed array is a pool or a table with its count; nothing is allocated while playing.
@@ -23,6 +30,12 @@ public:
     static constexpr int kTeamCount = 100;
     static constexpr int kCommonTextureCount = 10;
     static constexpr int kHudTableSize = 50;
+    static constexpr int kSphereFaceCount = 6;
+    static constexpr int kSideTextureCount = 6;
+    static constexpr int kFloorFrameCount = 16;
+    static constexpr int kObjectPoolSize = 1000;
+    static constexpr int kObjectTypeCapacity = 1000;
+    static constexpr int kObjectShadingColorCapacity = 1000000;
 
     Stage();
     virtual ~Stage();
@@ -66,9 +79,30 @@ public:
 
     // Collision volume
 
-    // Ground layers, sky and background
+    // Ground layers, sky and background (StageGround.cpp, StageBackground.cpp)
+    // Reads the stage file's ground section and builds the layers; 1 when read.
+    int loadGroundInfoFrom(const char* name);
+    void initLayerRendering();
+    void animateBackgroundBy(float t);
+    void renderBackground(float far);
+    // Queues this frame's ground strips and skirts.
+    void processRenderingBy(ViewVolume& viewVolume, float far);
 
-    // Objects
+    // Objects (StageObjects.cpp)
+    void clearObjects();
+    // The slot, or -1 (reported) when the pool is full.
+    int addObjectBy(const ObjectInfo& record);
+    void initObjectBy(int slot, const ObjectInfo& record);
+    int getObjectTypeBy(const char* name);
+    void processObjects(float dt);
+    void processObjectBy(int slot, float dt);
+    void renderObjects(ViewVolume& viewVolume);
+    void renderObjectBy(int slot, ViewVolume& viewVolume);
+    // No name or play kind 0 stops the animation where it is.
+    void animateObjectBy(int slot, const char* skeletonName, float duration, int playKind);
+    void showObjectBy(int slot);
+    void hideObjectBy(int slot);
+    void stopObjectAnimationBy(int slot);
 
     // Mission, triggers and scene
 
@@ -96,6 +130,8 @@ public:
     char stageName[kNameSize]{};  // upper case, '\' separators
 
     // View range
+    float viewRange{};
+    float viewRangeDepth{};  // the range's projected depth
 
     // Collision volume
 
@@ -109,21 +145,58 @@ public:
     Light actorLight;
 
     // Background colours, fog and sky values
+    int32_t clearFlag{};
+    RealColor clearColor{};
+    int32_t fogFlag{};
+    RealColor fogColor{};
+    float fogDensity{};
+    float fogStart{};
+    float fogEnd{};
+    int32_t sphereType{};  // SphereType
+    int32_t skyType{};     // SkyType
+    int32_t sideType{};    // SideType
+    int32_t floorType{};   // FloorType
+    int32_t sphereTextureId[kSphereFaceCount]{};  // ceiling, east, south, west, north, floor
+    int32_t skyOuterTextureId{};
+    int32_t skyInnerTextureId{};
+    int32_t sideTextureId[kSideTextureCount]{};
+    int32_t floorTextureId[kFloorFrameCount]{};
+    float skyScrollU{};
+    float skyScrollV{};
+    int32_t floorFrame{};
+    float floorFrameTime{};
 
     // World limits
     Vector3 areaMin{};
     Vector3 areaMax{};
-    Vector3 groundAreaMin{};
-    Vector3 groundAreaMax{};
+    Vector3 moveAreaMin{};  // holds the end of every sphere move
+    Vector3 moveAreaMax{};
     float groundAreaFactor{};
     int32_t mapNumber{};
     int32_t musicType{};
 
     // Ground layers, sky and background shapes and point tables
+    int32_t groundLayerCount{};
+    GroundLayer groundLayers[kGroundLayerLimit]{};
+    LayerDataHeap layerDataHeap;
+    Shape groundShape;
+    ShapePart groundShapeParts[kGroundLayerLimit]{};
+    Shape skirtShape;
+    ShapePart skirtShapeParts[kGroundLayerLimit]{};
+    BackgroundPoints backgroundPoints{};
 
     // Objects: meshes, shading colours, animations, types and the object pool
     ShapeManager objectShapeManager;
+    PackedColor objectShapeElementShadingColorHeap[kObjectShadingColorCapacity]{};
+    int32_t objectShadingColorCount{};
+    int32_t isObjectShadingCacheLoaded{};
     SkeletonManager objectSkeletonManager;
+    char objectTypeName[kObjectTypeCapacity][kObjectNameSize]{};
+    int32_t objectTypeCount{};
+    ObjectInstance objectPool[kObjectPoolSize]{};
+    int32_t objectCount{};  // high-water mark
+    int32_t objectFirstFree{};
+    int32_t objectSerial{};
 
     // Component database
 
@@ -208,6 +281,8 @@ public:
     // Mission messages
 
     // Scene
+    int32_t sceneType{};
+    int32_t isScenePausing{};
 };
 
 // Loading reports: kind -1 start, -2 end, 1 a new status text, 0 keep the text.

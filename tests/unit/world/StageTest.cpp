@@ -33,9 +33,9 @@ TEST(StageSetUp, InitLeavesNoPlayerAndTheWholeAreaOpen) {
 }
 
 TEST(StageSetUp, StageNameIsKeptUpperCaseWithBackslashes) {
-    Stage s;
-    s.setStageNameBy("maps/dunes/Dunes_b");
-    EXPECT_STREQ(s.stageName, "MAPS\\DUNES\\DUNES_B");
+    auto s = std::make_unique<Stage>();  // far too large for the stack
+    s->setStageNameBy("maps/dunes/Dunes_b");
+    EXPECT_STREQ(s->stageName, "MAPS\\DUNES\\DUNES_B");
 }
 
 TEST(StageSetUp, GameTypesSetTheirRuleFlags) {
@@ -48,7 +48,8 @@ TEST(StageSetUp, GameTypesSetTheirRuleFlags) {
         {10, 0, 0, 0, 0, 0, 1, 0, 0}, {12, 0, 0, 0, 0, 0, 0, 1, 0}, {13, 1, 0, 0, 0, 0, 0, 0, 1},
         {14, 0, 0, 0, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0, 0, 0},
     };
-    Stage s;
+    auto stage = std::make_unique<Stage>();
+    Stage& s = *stage;
     for (const Row& r : rows) {
         s.setGameTypeBy(12);
         s.setGameTypeBy(r.type);
