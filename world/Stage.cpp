@@ -41,6 +41,8 @@ void Stage::initBy(const char* stage, const char* map, const char* texture, cons
                    const char* skeleton, const char* actor, const char* bullet, const char* effect,
                    const char* scene) {
     setFoldersBy(stage, map, texture, shape, skeleton, actor, bullet, effect, scene);
+    collisionVolume.initBy(kCollisionPlanes, kCollisionNodes, kCollisionUnits, kCollisionBlocks, kCollisionCells,
+                           collisionVolumeMemory, kCollisionDataSize);
 
     for (int i = 0; i < kCommonTextureCount; ++i) {
         char name[kNameSize + 8];

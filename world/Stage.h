@@ -12,6 +12,7 @@
 #include "world/Actor.h"
 #include "world/ActorType.h"
 #include "world/BackgroundPoints.h"
+#include "world/CollisionVolume.h"
 #include "world/GroundLayer.h"
 #include "world/ObjectInstance.h"
 #include "world/Pool.h"
@@ -77,7 +78,14 @@ public:
 
     // Component database and item types
 
-    // Collision volume
+    // Collision volume (StageCollision.cpp)
+    void setCollisionBounds();
+    // A sphere moved by motion in steps of at most step, kept inside the move area: 1 on
+    // contact (put it at end + slide), 0 when it may move to end.
+    int moveSphereBy(float radius, const Vector3& start, const Vector3& motion, float step, float bounce,
+                     Vector3& outEnd, Vector3& outSlide, float& outRemaining, float* outPlane, const Vector3* guide);
+    // The first plane the segment hits, or null; the point in outPoint.
+    const CollisionPlane* getLineHitBy(const Vector3& start, const Vector3& end, Vector3& outPoint);
 
     // Ground layers, sky and background (StageGround.cpp, StageBackground.cpp)
     // Reads the stage file's ground section and builds the layers; 1 when read.
@@ -133,7 +141,22 @@ public:
     float viewRange{};
     float viewRangeDepth{};  // the range's projected depth
 
-    // Collision volume
+    // Collision volume: its block is sized from its records, which name each other by index, so
+    // a 64-bit build holds what the 32-bit one did in no more memory; then the moving objects
+    // that the current query also tests.
+    static constexpr int kCollisionPlanes = 40000;
+    static constexpr int kCollisionNodes = 160000;
+    static constexpr int kCollisionUnits = 1000;
+    static constexpr int kCollisionBlocks = 10000;
+    static constexpr int kCollisionCells = 1000;
+    static constexpr int kCollisionDataSize = static_cast<int>(CollisionVolume::getDataSizeBy(
+        kCollisionPlanes, kCollisionNodes, kCollisionUnits, kCollisionBlocks, kCollisionCells));
+    static_assert(kCollisionDataSize <= 10262000);
+    static constexpr int kMovingObjectCapacity = 1000;
+    CollisionVolume collisionVolume;
+    alignas(8) unsigned char collisionVolumeMemory[kCollisionDataSize];
+    int32_t movingObjectCount{};
+    MovingObjectEntry movingObjectList[kMovingObjectCapacity];
 
     // Common textures
     int32_t commonTextureId[kCommonTextureCount]{};

@@ -74,6 +74,7 @@ void Stage::resetPlayState() {
     statusLine[0] = '\0';
     kingActorIndex = -1;
     for (int32_t& commander : teamCommanderIndex) commander = -1;
+    setCollisionBounds();
     for (int32_t& v : hudTable) v = -1;
 }
 

@@ -20,14 +20,18 @@ void addQuad(CollisionVolume& v, Vector3 a, Vector3 b, Vector3 c, Vector3 d, uin
     v.addPlaneBy(flags, a, c, d, nullptr, -1, -1, -1, -1);
 }
 
+void buildRoomIn(CollisionVolume& v) {
+    v.setBy({0, 0, 0}, {kRoom, kRoom, kRoom}, 2, 2, 2, 500.0f, 16, 3);
+    const float L = kRoom;
+    v.addPlaneBy(16, {0, 0, 0}, {0, 0, L}, {L, 0, 0}, nullptr, -1, -1, -1, -1);
+    v.addPlaneBy(16, {L, 0, 0}, {0, 0, L}, {L, 0, L}, nullptr, -1, -1, -1, -1);
+    v.addPlaneBy(0, {0, 0, 0}, {0, L, 0}, {0, 0, L}, nullptr, -1, -1, -1, -1);
+    v.addPlaneBy(0, {0, L, 0}, {0, L, L}, {0, 0, L}, nullptr, -1, -1, -1, -1);
+}
+
 std::unique_ptr<CollisionVolume> makeRoom() {
     auto v = makeVolume();
-    v->setBy({0, 0, 0}, {kRoom, kRoom, kRoom}, 2, 2, 2, 500.0f, 16, 3);
-    const float L = kRoom;
-    v->addPlaneBy(16, {0, 0, 0}, {0, 0, L}, {L, 0, 0}, nullptr, -1, -1, -1, -1);
-    v->addPlaneBy(16, {L, 0, 0}, {0, 0, L}, {L, 0, L}, nullptr, -1, -1, -1, -1);
-    v->addPlaneBy(0, {0, 0, 0}, {0, L, 0}, {0, 0, L}, nullptr, -1, -1, -1, -1);
-    v->addPlaneBy(0, {0, L, 0}, {0, L, L}, {0, 0, L}, nullptr, -1, -1, -1, -1);
+    buildRoomIn(*v);
     return v;
 }
 

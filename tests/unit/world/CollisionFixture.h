@@ -17,9 +17,10 @@ std::unique_ptr<CollisionVolume> makeVolume(int32_t planes = 2000, int32_t nodes
 // Two triangles a, b, c and a, c, d (corners counter-clockwise seen from the front).
 void addQuad(CollisionVolume& v, Vector3 a, Vector3 b, Vector3 c, Vector3 d, uint32_t flags = 0);
 
-// The room: box 0..40000 in 2 x 2 x 2 cells, margin 500, split 16, depth 3; a floor in y = 0
-// facing up (split along x + z = 40000, as a stage's floor is) and a wall in x = 0 facing +x
-// (split along y + z = 40000).
+// The room (in a volume of its own, or in v): box 0..40000 in 2 x 2 x 2 cells, margin 500, split 16, depth 3; a floor
+// in y = 0 facing up (split along x + z = 40000, as a stage's floor is) and a wall in x = 0 facing +x (split along y +
+// z = 40000).
+void buildRoomIn(CollisionVolume& v);
 std::unique_ptr<CollisionVolume> makeRoom();
 
 std::unique_ptr<Shape> loadShape(const qorvdata::ShpSource& source);
