@@ -119,6 +119,7 @@ int Console::processLoadingMode() {
         break;
     case 5:
         stage.reportProgressBy(1, 0, ".analyze collision information");
+        stage.initCollisionVolume(20000.0f, 20000.0f, 20000.0f, 500.0f, 16, 3);
         loadingStep = next;
         break;
     case 6: {

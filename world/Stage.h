@@ -79,6 +79,7 @@ public:
     // Component database and item types
 
     // Collision volume (StageCollision.cpp)
+    void initCollisionVolume(float cellZ, float cellX, float cellY, float margin, int split, int depth);
     void setCollisionBounds();
     // A sphere moved by motion in steps of at most step, kept inside the move area: 1 on
     // contact (put it at end + slide), 0 when it may move to end.
