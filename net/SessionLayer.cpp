@@ -37,7 +37,7 @@ std::unique_ptr<platform::SessionNetwork> network;
 int sessionLayerInUse = 0;
 
 // How long a closing station waits for the others to take its last messages.
-constexpr int kCloseLingerMs = 500;
+constexpr int kCloseLingerMs = 1000;
 
 struct ProviderName {
     int kind;

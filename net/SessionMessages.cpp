@@ -102,36 +102,34 @@ void onPacket(uint32_t sender, const uint8_t* data, int size) {
     }
 }
 
-void onApplicationMessage(const platform::SessionEvent& event) {
-    const uint8_t* data = event.data;
-    int size = event.size;
-    if (size < 4) return;
+}  // namespace
+
+void receiveSessionMessage(uint32_t sender, const uint8_t* data, int size) {
+    if (!data || size < 4) return;
     switch (readI32(data)) {
     case NETMSG_CHAT:
-        onChat(event.player, data, size);
+        onChat(sender, data, size);
         break;
     case NETMSG_CLOSE:
-        if (!fromHost(event.player) || size < kControlMessageSize) return;
+        if (!fromHost(sender) || size < kControlMessageSize) return;
         sessionClosed = readI32(data + 4);
         emptySessionList();
         clearPlayerSlots();
         break;
     case NETMSG_SLOT:
-        if (!fromHost(event.player) || size < kControlMessageSize || data[4] >= kPlayerSlotCount) return;
+        if (!fromHost(sender) || size < kControlMessageSize || data[4] >= kPlayerSlotCount) return;
         initPlayerSlot(data[4], localPlayerDpid);
         sendEnabled = 1;
         mySlot = data[4];
         break;
     case NETMSG_PACKET:
         if (size > kPacketMessageSize) return;
-        onPacket(event.player, data, size);
+        onPacket(sender, data, size);
         break;
     default:
         break;
     }
 }
-
-}  // namespace
 
 void resetSessionMessages() {
     std::memset(closeMessage, 0, sizeof closeMessage);
@@ -160,7 +158,7 @@ void pumpReceive() {
             onPlayerLeft(event);
         } else {
             --messagesLeft;
-            onApplicationMessage(event);
+            receiveSessionMessage(event.player, event.data, event.size);
             break;
         }
     }

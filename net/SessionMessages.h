@@ -41,6 +41,8 @@ extern uint8_t packetMessage[kPacketHeaderSize + 1024];
 
 void resetSessionMessages();
 void pumpReceive();
+// One application message as pumpReceive takes it, from the player with that id.
+void receiveSessionMessage(uint32_t sender, const uint8_t* data, int size);
 // To one player (its id) or to all (0): CLOSE and SLOT go guaranteed with 8 bytes, the others
 // unguaranteed with size bytes. 1 when handed to the transport.
 int sendSessionMessage(const void* message, uint32_t to, int size);

@@ -101,10 +101,20 @@ std::vector<uint32_t> broadcastTargets() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) == 0) {
         for (ifaddrs* i = list; i; i = i->ifa_next) {
-            if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !i->ifa_broadaddr) continue;
+            if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
             if (!(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_BROADCAST)) continue;
-            uint32_t b = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr);
-            if (b && std::find(targets.begin(), targets.end(), b) == targets.end()) targets.push_back(b);
+            uint32_t a = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+            auto add = [&](uint32_t b) {
+                if (b && b != a && std::find(targets.begin(), targets.end(), b) == targets.end()) targets.push_back(b);
+            };
+            // The subnet's own broadcast address, and the one configured if it differs (an
+            // address set without one reports the address itself).
+            if (i->ifa_netmask) {
+                uint32_t mask = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr);
+                if (mask != 0xFFFFFFFF) add(a | ~mask);
+            }
+            if (i->ifa_broadaddr && i->ifa_broadaddr->sa_family == AF_INET)
+                add(ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr));
         }
         freeifaddrs(list);
     }

@@ -2,7 +2,7 @@
 // tests and benchmarks run across processes and network namespaces.
 //
 //   qorvstation host [--kind 0|1] [--max N] [--port P] [--rate N] [--seconds S] [--name NAME]
-//   qorvstation join ADDRESS[:PORT] [--kind 0|1] [--rate N] [--seconds S] [--name NAME]
+//   qorvstation join [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--rate N] [--seconds S] [--name NAME]
 //   qorvstation enumerate [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--seconds S]
 //
 // A host or joiner sends N 64-byte records a second once it holds a slot, takes every record
@@ -13,6 +13,7 @@
 //   session closed
 //   report slot=S sent=N gaps=G closed=C dropped=D from=0:N,1:N,...   every second and at the end
 //   session name=NAME address=TEXT players=C/M      (enumerate: each session listed)
+// Without an address a joiner or an enumeration broadcasts its query to the session port.
 // It ends after S seconds (0: never), at SIGTERM or SIGINT (a host closes its session first),
 // or when its session is closed. Exit code 0, or 2 for bad arguments, 3 when the session
 // cannot be opened.
@@ -57,7 +58,6 @@ bool parse(int argc, char** argv, Options& o) {
     o.mode = argv[1];
     int i = 2;
     if ((o.mode == "join" || o.mode == "enumerate") && i < argc && argv[i][0] != '-') o.address = argv[i++];
-    if (o.mode == "join" && o.address.empty()) return false;
     if (o.mode != "host" && o.mode != "join" && o.mode != "enumerate") return false;
     for (; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: qorvstation host [--kind 0|1] [--max N] [--port P] [--rate N] [--seconds S] [--name NAME]\n"
-                     "       qorvstation join ADDRESS[:PORT] [--kind 0|1] [--rate N] [--seconds S] [--name NAME]\n"
+                     "       qorvstation join [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--rate N] [--seconds S] [--name NAME]\n"
                      "       qorvstation enumerate [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--seconds S]\n");
         return 2;
     }
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
         return runSession(o);
     }
 
-    if (!openProvider(o.kind, o.address.c_str())) {
+    if (!openProvider(o.kind, o.address.empty() ? nullptr : o.address.c_str())) {
         std::printf("open failed\n");
         return 3;
     }
