@@ -44,7 +44,13 @@ public:
                  run("ip -n " + ns + " addr add " + address(i) + "/24 dev eth0") == 0 &&
                  run("ip -n " + ns + " link set eth0 up") == 0 && run("ip -n " + ns + " link set lo up") == 0;
         }
-        if (!ok) reason_ = "the namespaces and their bridge could not be made here";
+        if (!ok) {
+            reason_ = "the namespaces and their bridge could not be made here";
+            return;
+        }
+        std::string nft = "ip netns exec " + station(0) + " nft ";
+        if (run(nft + "add table inet qorvprobe") != 0 || run(nft + "delete table inet qorvprobe") != 0)
+            reason_ = "nftables cannot filter packets here";
     }
     ~BridgedNamespaces() {
         for (const std::string& ns : made_) run("ip netns del " + ns);
