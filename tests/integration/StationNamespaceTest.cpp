@@ -107,7 +107,8 @@ TEST(StationNamespaces, BroadcastFindsEachHostOnceWithItsAddressForTcpIp) {
     ProgramRun& joiner = group.run({"join", "--kind", "1", "--port", port}, spaces.inside(2));
     ASSERT_TRUE(waitForOutput(joiner, [](const std::string& out) { return lastReport(out).from.count(0) > 0; }))
         << joiner.output();
-    EXPECT_EQ(lastReport(joiner.output()).slot, 1);
+    ASSERT_TRUE(waitForOutput(joiner, [](const std::string& out) { return slotOf(out) >= 0; }));
+    EXPECT_EQ(slotOf(joiner.output()), 1);
 }
 
 TEST(StationNamespaces, LossCountsGapsWhileSlotAndCloseArrive) {
@@ -139,7 +140,8 @@ TEST(StationNamespaces, AJoinerCutOffIsDroppedAtTheTimeOut) {
     ProgramRun& stays = group.join({}, spaces.inside(1));
     ProgramRun& cut = group.join({}, spaces.inside(2));
     ASSERT_TRUE(waitForOutput(cut, [](const std::string& out) { return lastReport(out).from.size() == 2; }));
-    int cutSlot = lastReport(cut.output()).slot;
+    int cutSlot = slotOf(cut.output());
+    ASSERT_GE(cutSlot, 1);
     ASSERT_TRUE(spaces.dropUdp(2, 100, true));
     std::string left = "peer slot=" + std::to_string(cutSlot) + " left";
     auto start = std::chrono::steady_clock::now();

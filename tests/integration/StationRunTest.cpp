@@ -63,8 +63,8 @@ TEST(StationRun, AKilledJoinerIsReportedLeftAndItsSlotReused) {
     auto doomed = group.startJoiner({});
     ProgramRun& stays = group.join({});
     ASSERT_TRUE(waitForOutput(stays, [](const std::string& out) { return lastReport(out).from.size() == 2; }));
-    int doomedSlot = lastReport(doomed->output()).slot;
-    ASSERT_GE(doomedSlot, 1);
+    ASSERT_TRUE(waitForOutput(*doomed, [](const std::string& out) { return slotOf(out) >= 1; }));
+    int doomedSlot = slotOf(doomed->output());
     doomed.reset();  // killed without a word: the host notices when the link falls silent
     std::string left = "peer slot=" + std::to_string(doomedSlot) + " left";
     ASSERT_TRUE(waitForOutput(host, [&](const std::string& out) { return out.find(left) != std::string::npos; }))

@@ -55,6 +55,13 @@ inline Report lastReport(const std::string& out) {
     return r;
 }
 
+// The slot a station reported holding ("slot N"); -1 before it has one.
+inline int slotOf(const std::string& out) {
+    size_t at = out.compare(0, 5, "slot ") == 0 ? 0 : out.find("\nslot ");
+    if (at == std::string::npos) return -1;
+    return std::atoi(out.c_str() + at + (at == 0 ? 5 : 6));
+}
+
 // Polls a run's output until the condition holds; false when the run ended or the bound ran out.
 inline bool waitForOutput(ProgramRun& run, const std::function<bool(const std::string&)>& condition,
                           double seconds = kStationLimit) {
