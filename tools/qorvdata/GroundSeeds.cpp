@@ -49,7 +49,7 @@ bool groundSeeds(const std::string& dir) {
     light.addDirectionalFactorBy({255, 240, 200, 255}, {-1.0f, -1.0f, 0.5f});
 
     qorvdata::GroundSectionSource source;
-    source.textureFolder = kSeedFolder;
+    source.textureFolder = std::string(kSeedFolder);
     source.viewRange = 20000.0f;
     source.light = &light;
     GroundSettingsInfo& s = source.settings;
