@@ -64,18 +64,9 @@ Console::~Console() {
 }
 
 void Console::readHelpText() {
-    for (auto& line : helpText) line[0] = '\0';
     FILE* file = platform::openGameFile("Help.txt", "rt");
-    if (!file) return;
-    // Each line keeps at most 62 characters and its terminator; the rest of a longer line
-    // becomes the next help line.
-    int n = 0;
-    while (n < kHelpLineCount && std::fgets(helpText[n], kHelpLineSize - 1, file)) ++n;
-    std::fclose(file);
-    for (auto& line : helpText) {
-        size_t length = std::strlen(line);
-        if (length > 0) line[length - 1] = '\0';
-    }
+    readHelpLinesFrom(file, helpText);
+    if (file) std::fclose(file);
 }
 
 void Console::startPlayBy(int role, int kind) {

@@ -6,6 +6,7 @@
 
 #include "engine/Vector3.h"
 #include "engine/ViewVolume.h"
+#include "world/ConsoleFiles.h"
 #include "world/Stage.h"
 #include "world/TimeSync.h"
 
@@ -152,12 +153,8 @@ public:
     static constexpr int kViewVolumeMemorySize = 2000000;
     static constexpr int kMapCycleSize = 100;
     static constexpr int kAutoPlayListSize = 100;
-    static constexpr int kChatMacroCount = 100;
-    static constexpr int kChatMacroSize = 57;
     static constexpr int kTeamSlotCount = 5;
     static constexpr int kMessageLineCount = 5;
-    static constexpr int kHelpLineCount = 30;
-    static constexpr int kHelpLineSize = 64;
     static constexpr int kPlayerNameSize = 17;
 
     Console();
@@ -176,6 +173,8 @@ public:
     // Loading process (ConsoleLoading.cpp)
     int processLoadingMode();
     void openAutoPlayFile();
+    void sendHostStatus();
+    int waitForStageInfo();
 
     // Battle runtime drivers and services (BattleRuntime.cpp)
     int processGameMode();

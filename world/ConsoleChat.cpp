@@ -55,17 +55,12 @@ int Console::expandChatMacroBy(const char* text, char* out) {
 }
 
 void Console::readChatMacros() {
-    std::memset(chatMacros, 0, sizeof chatMacros);
     FILE* file = platform::openGameFile(kChatMacroFile, "rb");
-    if (!file) {
+    readChatMacrosFrom(file, chatMacros);
+    if (file)
+        std::fclose(file);
+    else
         writeChatMacros();
-        return;
-    }
-    // Raw records of 57 bytes; a short file leaves the rest empty.
-    const size_t read = std::fread(chatMacros, 1, sizeof chatMacros, file);
-    (void)read;
-    std::fclose(file);
-    for (auto& macro : chatMacros) macro[kChatMacroSize - 1] = '\0';
 }
 
 void Console::writeChatMacros() { platform::writeFileAtomically(kChatMacroFile, chatMacros, sizeof chatMacros); }

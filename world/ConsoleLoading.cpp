@@ -1,9 +1,10 @@
 #include <cstring>
 
 #include "engine/ClassTags.h"
+#include "engine/Input.h"
 #include "engine/Music.h"
-#include "engine/Scrambler.h"
 #include "engine/TextureManager.h"
+#include "net/PacketChannel.h"
 #include "platform/base/GamePath.h"
 #include "shell/MapInfo.h"
 #include "shell/ScreenState.h"
@@ -14,7 +15,10 @@
 #include "world/VirtualKeys.h"
 
 namespace {
-constexpr int32_t kAutoPlayVersion = 4609;
+constexpr float kStageInfoWaitLimit = 5.0f;
+constexpr int kGapLimit = 128;
+// Records taken in one waiting pass at most, so a flood of records cannot stall the pass.
+constexpr int kRecordsPerPass = 256;
 constexpr int kError = -1;
 
 // The step after each step, by play kind 0 to 3.
@@ -25,43 +29,29 @@ constexpr int kNextStep[8][4] = {
 
 // The stage file base name of a map, empty for a map outside the table.
 const char* stageNameOfMap(int map) { return map >= 0 && map < mapCount ? mapInfo[map].name : ""; }
-
-bool readWord(int32_t& out, FILE* file) {
-    uint8_t bytes[4];
-    if (scrambledRead(bytes, 1, 4, file) != 4) return false;
-    out = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                               static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-    return true;
-}
 }  // namespace
-
-// The version word, the origin and the game's settings, 60 bytes.
-static_assert(4 + 4 + 4 + 32 + 4 + 4 + 4 + 4 == 60);
 
 void Console::openAutoPlayFile() {
     char path[128];
-    std::snprintf(path, sizeof path, "AutoPlay/%s", autoPlayIndex >= 0 && autoPlayIndex < kAutoPlayListSize
-                                                        ? autoPlayList[autoPlayIndex]
-                                                        : "");
+    const bool listed = autoPlayIndex >= 0 && autoPlayIndex < autoPlayCount && autoPlayIndex < kAutoPlayListSize;
+    std::snprintf(path, sizeof path, "AutoPlay/%s", listed ? autoPlayList[autoPlayIndex] : "");
     if (autoPlayFile) std::fclose(autoPlayFile);
-    autoPlayFile = platform::openGameFile(path, "rb");
+    autoPlayFile = listed ? platform::openGameFile(path, "rb") : nullptr;
     if (!autoPlayFile) consoleTag.errorTermination("can't open file %s - processAutoPlayMode()", path);
-    int32_t version = 0;
-    if (!readWord(version, autoPlayFile) || (autoPlayVersion = version) != kAutoPlayVersion)
+    AutoPlayHeader header;
+    const AutoPlayHeaderRead read = readAutoPlayHeaderFrom(autoPlayFile, header);
+    autoPlayVersion = header.version;
+    if (read == AutoPlayHeaderRead::wrongVersion)
         consoleTag.errorTermination("incorrect file version, remove the file %s - processLoadingMode()", path);
-    GameSettings read{};
-    int32_t origin = 0;
-    char title[32];
-    bool whole = readWord(origin, autoPlayFile) && readWord(read.map, autoPlayFile) &&
-                 scrambledRead(title, 1, sizeof title, autoPlayFile) == sizeof title &&
-                 readWord(read.useCustomMaps, autoPlayFile) && readWord(read.gameType, autoPlayFile) &&
-                 readWord(read.fragLimit, autoPlayFile) && readWord(read.timeLimit, autoPlayFile);
-    if (!whole) consoleTag.errorTermination("file damaged! %s - processLoadingMode()", path);
-    std::memcpy(read.title, title, sizeof title);
-    read.title[sizeof read.title - 1] = '\0';
-    GameOrigin = origin;
-    gameSettings = read;
-    stage.setGameTypeBy(read.gameType);
+    if (read != AutoPlayHeaderRead::ok) consoleTag.errorTermination("file damaged! %s - processLoadingMode()", path);
+    GameOrigin = header.origin;
+    std::memcpy(gameSettings.title, header.title, sizeof gameSettings.title);
+    gameSettings.map = header.map;
+    gameSettings.useCustomMaps = header.useCustomMaps;
+    gameSettings.gameType = header.gameType;
+    gameSettings.fragLimit = header.fragLimit;
+    gameSettings.timeLimit = header.timeLimit;
+    stage.setGameTypeBy(header.gameType);
 }
 
 int Console::processLoadingMode() {
@@ -82,6 +72,7 @@ int Console::processLoadingMode() {
 
     switch (loadingStep) {
     case 0:
+        sendHostStatus();
         stopMusic();
         if (playKind == 3) openAutoPlayFile();
         progressHandler = showLoadingProgressBy;
@@ -102,28 +93,35 @@ int Console::processLoadingMode() {
         break;
     case 2:
         stage.reportProgressBy(1, 0, ".receiving stage play information");
+        sendHostStatus();
         if (isWaitingForStageInfo == 0) {
             setStageNameBy(stageNameOfMap(gameSettings.map));
             loadingStep = next;
+        } else if (waitForStageInfo()) {
+            leave = 1;
         }
         break;
     case 3:
         stage.reportProgressBy(1, 0, ".load zone information");
+        sendHostStatus();
         if (stage.loadGroundInfoFrom(stageFileName) == 0 || stage.mapNumber != gameSettings.map)
             consoleTag.errorTermination("file damaged!");
         loadingStep = next;
         break;
     case 4:
         stage.reportProgressBy(1, 0, ".load obstacle information");
+        sendHostStatus();
         loadingStep = next;
         break;
     case 5:
         stage.reportProgressBy(1, 0, ".analyze collision information");
+        sendHostStatus();
         stage.initCollisionVolume(20000.0f, 20000.0f, 20000.0f, 500.0f, 16, 3);
         loadingStep = next;
         break;
     case 6: {
         stage.reportProgressBy(1, 0, ".analyze battle field");
+        sendHostStatus();
         char crosshair[64];
         std::snprintf(crosshair, sizeof crosshair, "Texture/Crosshair/Crosshair%d", mouseSettings.crosshair);
         crosshairTextureId = textureManager ? textureManager->getIdBy(crosshair, 0, 0, 0, 0, 0, 0, 0) : -1;
@@ -131,12 +129,14 @@ int Console::processLoadingMode() {
         break;
     }
     case 7:
+        sendHostStatus();
         stage.reportProgressBy(1, 0, ".transmit mission objectives");
         if (playKind == 0) stage.reportProgressBy(0, 0, "load actor info");
         loadingStep = next;
         break;
     case 8:
         stage.reportProgressBy(-2, 0, ".end loading process");
+        sendHostStatus();
         playStageMusic();
         isStageLoaded = 1;
         mode = playKind == 2 ? 3 : (playKind == 3 ? 4 : 2);
@@ -151,4 +151,32 @@ int Console::processLoadingMode() {
         return 0;
     }
     return mode;
+}
+
+void Console::sendHostStatus() {
+    if (playKind == 1 && localPlayerIndex == 0 && pnIsSendEnabled()) sendStatusBy(0);
+}
+
+int Console::waitForStageInfo() {
+    int leave = 0;
+    pnPump();
+    uint8_t record[64];
+    for (int taken = 0; taken < kRecordsPerPass; ++taken) {
+        int slot = 0, size = 0;
+        const int result = pnReceivePacketData(&slot, &size, record);
+        if (result == 0) break;
+        if (result == 1) receiveBattleMessageBy(record, slot, size);
+        ++receivedMessageCount;
+        pnPump();
+    }
+    if (!pnIsSendEnabled()) {
+        stageInfoWaitTime += frameTime;
+        if (stageInfoWaitTime > kStageInfoWaitLimit) leave = 1;
+    }
+    if (pnGapCount() >= kGapLimit) leave = 1;
+    for (int k = 0; k < 2; ++k) {
+        const int key = keyBindings.keys[2 * ACTION_CALL_MENU + k];
+        if (key != 0 && isKeyPressed(key)) leave = 1;
+    }
+    return leave;
 }

@@ -1,0 +1,90 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AudioSettings.h"
+#include "engine/SoundBuffer.h"
+#include "engine/SoundTable.h"
+#include "platform/audio/RecordingSoundSink.h"
+#include "shell/MainWindow.h"
+#include "tests/support/ErrorCapture.h"
+#include "tests/support/TempDir.h"
+#include "tools/qorvdata/Registry.h"
+#include "tools/qorvdata/Synth.h"
+#include "world/Console.h"
+
+// A Console made in a game folder of its own, with a recording sound device: the sounds of
+// the given ids are loaded into the sound table, and what the Console plays is recorded.
+class ConsoleWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setAudioSettingsReader([] { return AudioSettings{100, 100, 0}; });
+        platform::audio::setSinkOverride(&sink);
+        ASSERT_EQ(initSound(), 1);
+        savedLanguage = language;
+        language = 2;
+    }
+    void TearDown() override {
+        console.reset();
+        for (int id : loadedSounds) {
+            deleteSoundBuffer(soundTable[id]);
+            soundTable[id] = nullptr;
+        }
+        releaseSound();
+        platform::audio::setSinkOverride(nullptr);
+        setAudioSettingsReader(nullptr);
+        language = savedLanguage;
+    }
+
+    void make() { console = std::make_unique<Console>(); }
+
+    void loadSounds(std::initializer_list<int> ids) {
+        const std::string wav = qorvdata::synth::wavBytes(
+            qorvdata::synth::sweep(qorvdata::synth::Wave::tone, 440, 880, 0.01, 22050, 1), 22050, false);
+        ASSERT_TRUE(qorvdata::writeFile(dir.file("beep.wav"), wav));
+        for (int id : ids) {
+            soundTable[id] = createSoundBufferFrom("beep.wav");
+            ASSERT_NE(soundTable[id], nullptr);
+            loadedSounds.push_back(id);
+        }
+        sink.clearEvents();
+    }
+
+    // The table ids of the sounds played since the last call.
+    std::vector<int> soundsPlayed() {
+        std::vector<int> ids;
+        for (const auto& e : sink.eventsOf(platform::audio::RecordingSoundSink::Kind::play))
+            for (int id : loadedSounds)
+                if (soundTable[id] && soundTable[id]->voiceSet == e.set) ids.push_back(id);
+        sink.clearEvents();
+        return ids;
+    }
+
+    std::string readFile(const std::string& name) {
+        std::ifstream in(dir.file(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void writeFile(const std::string& name, const std::string& bytes) {
+        ASSERT_TRUE(qorvdata::writeFile(dir.file(name), bytes));
+    }
+
+    // The lines the message log shows now, oldest first.
+    std::vector<std::string> shownLines() const {
+        std::vector<std::string> lines;
+        for (int i = console->messageReadCount; i < console->messageWriteCount; ++i)
+            lines.push_back(console->messageLog[i % Console::kMessageLineCount].text);
+        return lines;
+    }
+
+    platform::audio::RecordingSoundSink sink;
+    TempDir dir;
+    ScopedChdir chdir{dir.path()};
+    ErrorCapture errors;
+    std::unique_ptr<Console> console;
+    std::vector<int> loadedSounds;
+    int savedLanguage = 2;
+};
