@@ -10,8 +10,8 @@
 #include "platform/input/SdlInput.h"
 #include "shell/MapInfo.h"
 #include "shell/ScreenState.h"
-#include "tests/support/RecordingGl.h"
 #include "tests/unit/world/WorldTestSupport.h"
+#include "tests/unit/world/StageGroundFixture.h"
 #include "world/BattleRuntime.h"
 #include "world/GameSettings.h"
 #include "world/LoadingDisplay.h"
@@ -41,6 +41,19 @@ protected:
         std::snprintf(gameSettings.title, sizeof gameSettings.title, "Sunday league");
         gameSettings.fragLimit = 20;
         gameSettings.timeLimit = 10;
+        std::vector<std::string> names = groundtest::groundTextureNames();
+        for (int i = 0; i < 10; ++i) names.push_back("Texture\\0" + std::to_string(i));
+        for (const char* n : {"Texture\\Item_damagemap_ani0", "Texture\\Item_booster_ani0",
+                              "Texture\\Item_shield_ani0", "Iftex/Cylinder"})
+            names.push_back(n);
+        for (int i = 0; i < 8; ++i) names.push_back("Texture/Crosshair/Crosshair" + std::to_string(i));
+        textures = std::make_unique<ShapeTextures>(names);
+        std::filesystem::create_directories(dir.file("Map"));
+        qorvdata::GroundSectionSource ground = groundtest::section();
+        ground.settings.mapNumber = 0;
+        ground.settings.areaMin = {-10000.0f, -10000.0f, -10000.0f};  // one collision cell on each axis
+        std::string error;
+        ASSERT_TRUE(qorvdata::writeStageFileWithGround(dir.file("Map/Dunes.bfd"), {}, ground, error)) << error;
         make();
     }
     void TearDown() override {
@@ -51,6 +64,7 @@ protected:
         pnInit(0);
         gapCount = 0;
         ConsoleWorld::TearDown();
+        textures.reset();
     }
 
     void pressEscape() { platform::input::handleEvent(platform::input::makeKeyEvent(1, true)); }
@@ -101,11 +115,11 @@ protected:
 
     int presents() const {
         int n = 0;
-        for (const std::string& call : gl.device.calls()) n += call == "present";
+        for (const std::string& call : textures->gl.device.calls()) n += call == "present";
         return n;
     }
 
-    RecordingGl gl;
+    std::unique_ptr<ShapeTextures> textures;
     uint64_t clock = 0;
     int savedMapCount = 0;
 };
@@ -124,7 +138,10 @@ TEST_F(Loading, StepsFollowThePlayKindsTable) {
     for (const Row& r : rows) {
         if (r.kind == 3) writeAutoPlay("demo.ape", kAutoPlayVersion, 0, 12);
         start(r.role, r.kind);
-        EXPECT_EQ(runSteps(), r.steps) << r.kind;
+        std::vector<int> steps;
+        const std::string stop = terminationOf([&] { steps = runSteps(); });
+        ASSERT_EQ(stop, "") << r.kind;
+        EXPECT_EQ(steps, r.steps) << r.kind;
         EXPECT_EQ(console->mode, r.mode) << r.kind;
         EXPECT_EQ(console->isStageLoaded, 1);
         EXPECT_EQ(console->modeFrameCount, 0);
@@ -173,7 +190,7 @@ TEST_F(Loading, AnAutoPlayMapWithoutAStageLeavesWithoutAFade) {
         writeAutoPlay("nostage.ape", kAutoPlayVersion, map, 0);
         start(0, 3);
         console->processMode();  // step 0 with its fade-in
-        gl.device.forget();
+        textures->gl.device.forget();
         EXPECT_EQ(console->loadingStep, 1);
         const int counted = console->modeFrameCount;
         EXPECT_EQ(console->processMode(), 0) << map;
@@ -256,9 +273,9 @@ TEST_F(Loading, OneFrameIsTheTubeUnderThePlaysInformation) {
     } rows[] = {{0, {102, 134, 166, 198, 246}}, {1, {102, 134, 166, 198, 230, 278}}};
     for (const Row& r : rows) {
         console->playKind = r.kind;
-        gl.device.forget();
+        textures->gl.device.forget();
         drawLoadingScreenBy(0.25f);
-        const auto& draws = gl.device.draws();
+        const auto& draws = textures->gl.device.draws();
         ASSERT_EQ(draws.size(), 1 + r.rows.size()) << r.kind;
 
         // 18 quads as triangle pairs a b c, c d a around the z axis at radius 400.
@@ -299,10 +316,10 @@ TEST_F(Loading, WhileWaitingTheZoneAndTypeAreOnReceiving) {
     loadingConsole = console.get();
     console->playKind = 0;
     console->isWaitingForStageInfo = 1;
-    gl.device.forget();
+    textures->gl.device.forget();
     drawLoadingScreenBy(0.0f);
     // One glyph a character, spaces too.
-    ASSERT_EQ(gl.device.draws().size(), 5u);
-    EXPECT_EQ(gl.device.draws()[1].vertices.size(), 6u * std::strlen("ZONE: ON RECEIVING"));
-    EXPECT_EQ(gl.device.draws()[2].vertices.size(), 6u * std::strlen("PLAY TYPE: ON RECEIVING"));
+    ASSERT_EQ(textures->gl.device.draws().size(), 5u);
+    EXPECT_EQ(textures->gl.device.draws()[1].vertices.size(), 6u * std::strlen("ZONE: ON RECEIVING"));
+    EXPECT_EQ(textures->gl.device.draws()[2].vertices.size(), 6u * std::strlen("PLAY TYPE: ON RECEIVING"));
 }
