@@ -50,7 +50,9 @@ void BM_SessionTraffic(benchmark::State& state) {
         info.application = kApp;
         info.maxPlayers = 16;
         uint32_t id = 0;
-        if (!all[0]->host(info, port, "host", id)) {
+        bool hosting = all[0]->host(info, port, "host", id);
+        for (int attempt = 0; !hosting && attempt < 10; ++attempt) hosting = all[0]->host(info, port = freePort(), "host", id);
+        if (!hosting) {
             state.SkipWithError("no host");
             return;
         }

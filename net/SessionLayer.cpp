@@ -187,7 +187,7 @@ int joinSession(int index, const platform::SessionId* instance, const char* play
     if (!entry) return NET_NO_ENTRY;
     if (entry->currentPlayers == entry->maxPlayers) return NET_SESSION_FULL;
     if (providerKind < 0 || providerKind > PROVIDER_SERIAL || !connections[providerKind].providerReady || !network)
-        return NET_NO_DIRECTPLAY;
+        return NET_NO_TRANSPORT;
     if (!instance) return NET_OPEN_FAILED;
     // The session opened is the one the id names; its host is where that id answered.
     EnumeratedSession* target = entry;

@@ -22,7 +22,7 @@ enum NetResult : int {
     NET_OPEN_TIMEOUT = 504,
     NET_NO_SESSION = 505,
     NET_PLAYER_FAILED = 506,
-    NET_NO_DIRECTPLAY = 507,
+    NET_NO_TRANSPORT = 507,
 };
 
 // The game's own session id: every station hosts, finds and joins with it.

@@ -92,9 +92,9 @@ TEST(StationNamespaces, BroadcastFindsEachHostOnceWithItsAddressForTcpIp) {
     BridgedNamespaces spaces;
     SKIP_WITHOUT(spaces);
     StationGroup group;
-    std::string port = std::to_string(group.port());
     group.host({"--kind", "1", "--name", "lan"}, spaces.inside(0));
     group.host({"--kind", "0", "--name", "net"}, spaces.inside(1));
+    std::string port = std::to_string(group.port());
     for (int kind : {1, 0}) {
         ProgramRun& seeker = group.run({"enumerate", "--kind", std::to_string(kind), "--port", port, "--seconds", "1.5"},
                                        spaces.inside(2));

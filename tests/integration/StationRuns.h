@@ -94,14 +94,23 @@ public:
     uint16_t port() const { return port_; }
     const std::string& hostAddress() const { return hostAddress_; }
 
+    // A host on the group's port; when another program took the port meanwhile, the group
+    // moves to a free one (before any station joins).
     ProgramRun& host(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {}) {
-        std::vector<std::string> all = {"host", "--port", std::to_string(port_)};
-        all.insert(all.end(), args.begin(), args.end());
-        runs_.push_back(start(all, prefix));
-        ProgramRun& run = *runs_.back();
-        EXPECT_TRUE(waitForOutput(run, [](const std::string& out) { return out.find("hosting port=") != std::string::npos; }))
-            << run.output() << run.errors();
-        return run;
+        for (int attempt = 0;; ++attempt) {
+            std::vector<std::string> all = {"host", "--port", std::to_string(port_)};
+            all.insert(all.end(), args.begin(), args.end());
+            runs_.push_back(start(all, prefix));
+            ProgramRun& run = *runs_.back();
+            bool hosting = waitForOutput(run, [](const std::string& out) {
+                return out.find("hosting port=") != std::string::npos || out.find("host failed") != std::string::npos;
+            }) && run.output().find("hosting port=") != std::string::npos;
+            if (hosting || attempt == 9 || run.output().find("host failed") == std::string::npos) {
+                EXPECT_TRUE(hosting) << run.output() << run.errors();
+                return run;
+            }
+            port_ = freeStationPort();
+        }
     }
     void setHostAddress(const std::string& address) { hostAddress_ = address; }
 

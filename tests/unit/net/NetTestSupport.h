@@ -25,6 +25,14 @@ inline uint16_t freeUdpPort() {
 
 inline constexpr uint32_t kLoopbackAddress = 0x7F000001;
 
+// Hosts on port, or on another free port when another program took that one meanwhile.
+inline bool hostOnFreePort(platform::SessionNetwork& station, const platform::SessionInfo& info, uint16_t& port,
+                           const char* name, uint32_t& id) {
+    for (int attempt = 0; attempt < 10; ++attempt, port = freeUdpPort())
+        if (station.host(info, port, name, id)) return true;
+    return false;
+}
+
 // Polls until the condition holds; false when the bound (only a guard for a busy machine)
 // runs out first.
 template <typename F>

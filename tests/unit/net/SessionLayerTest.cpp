@@ -95,7 +95,7 @@ TEST_F(StationFixture, AFullSessionIsRefusedWithoutAskingItsHost) {
     platform::SessionNetwork watcher(platform::SessionProvider::internet);
     platform::SessionInfo info = testSessionInfo(kApplicationGuid, 8);
     uint32_t id = 0;
-    ASSERT_TRUE(watcher.host(info, port, "watcher", id));
+    ASSERT_TRUE(hostOnFreePort(watcher, info, port, "watcher", id));
     platform::FoundSession full = foundWith(1, 8, 8);
     full.info.instance = info.instance;
     full.port = port;
@@ -112,7 +112,7 @@ TEST_F(StationFixture, JoinResultsFollowTheHostsAnswer) {
     platform::SessionNetwork other(platform::SessionProvider::internet);
     platform::SessionInfo info = testSessionInfo(kApplicationGuid, 1);
     uint32_t id = 0;
-    ASSERT_TRUE(other.host(info, port, "full host", id));
+    ASSERT_TRUE(hostOnFreePort(other, info, port, "full host", id));
     std::string address = "127.0.0.1:" + std::to_string(port);
     ASSERT_EQ(openProvider(PROVIDER_TCPIP, address.c_str()), 1);
     ASSERT_TRUE(waitUntil([] { return enumSessions() && getSessionCount() > 0; }));
@@ -130,7 +130,7 @@ TEST_F(StationFixture, JoinResultsFollowTheHostsAnswer) {
 
 TEST_F(StationFixture, HostingAnnouncesItselfAndReopeningClosesTheOldSession) {
     ASSERT_EQ(openProvider(PROVIDER_TCPIP, nullptr), 1);
-    ASSERT_EQ(hostSession("first", "host", 0x0102, 8, 5, 12, 7, 0), 1);
+    ASSERT_EQ(hostHere("first", 0x0102, 8, 5, 12, 7), 1);
     EXPECT_EQ(isSessionHost, 1);
     EXPECT_NE(localPlayerDpid, 0u);
     platform::SessionNetwork seeker(platform::SessionProvider::internet);
@@ -154,7 +154,7 @@ TEST_F(StationFixture, HostingAnnouncesItselfAndReopeningClosesTheOldSession) {
     while (!closed && nextEvent(peer, e)) closed = e.kind == platform::SessionEvent::message && e.data[0] == NETMSG_CLOSE && e.data[4] == 1;
     EXPECT_TRUE(closed) << "the old session's players heard of its end";
 
-    ASSERT_EQ(hostSession("lan", "host", 0, 8, 0, 10, 10, 0), 1);
+    ASSERT_EQ(hostHere("lan", 0, 8, 0, 10, 10), 1);
     platform::SessionNetwork lanSeeker(platform::SessionProvider::lan);
     lanSeeker.enumerate(kLoopbackAddress, port, kApplicationGuid);
     ASSERT_TRUE(waitUntil([&] { return !(found = lanSeeker.heldSessions()).empty(); }));

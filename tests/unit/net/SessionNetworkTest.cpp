@@ -26,7 +26,7 @@ struct Session : ::testing::Test {
     std::vector<std::unique_ptr<SessionNetwork>> joiners;
     std::vector<uint32_t> ids;
 
-    void SetUp() override { ASSERT_TRUE(host.host(info, port, "host", hostId)); }
+    void SetUp() override { ASSERT_TRUE(hostOnFreePort(host, info, port, "host", hostId)); }
 
     JoinOutcome join(const char* name, const platform::SessionId& instance) {
         auto station = std::make_unique<SessionNetwork>(SessionProvider::internet);

@@ -51,10 +51,7 @@ struct StationFixture : ::testing::Test {
 
     void SetUp() override {
         setenv("QORV_REGISTRY", dir.file("registry.ini").c_str(), 1);
-        platform::RegistryKey key;
-        bool created = false;
-        ASSERT_EQ(platform::createRegistryKey(kSelectServerKey, key, &created), platform::RegistryStatus::ok);
-        ASSERT_EQ(platform::setRegistryDword(key, "SessionPort", port), platform::RegistryStatus::ok);
+        ASSERT_TRUE(storePort());
         onHostedPlayerCountChanged = nullptr;
         sendEnabled = 0;
         mySlot = 0;
@@ -66,6 +63,23 @@ struct StationFixture : ::testing::Test {
         peers.clear();
         onHostedPlayerCountChanged = nullptr;
         unsetenv("QORV_REGISTRY");
+    }
+
+    // The session port this station hosts on.
+    bool storePort() {
+        platform::RegistryKey key;
+        bool created = false;
+        return platform::createRegistryKey(kSelectServerKey, key, &created) == platform::RegistryStatus::ok &&
+               platform::setRegistryDword(key, "SessionPort", port) == platform::RegistryStatus::ok;
+    }
+    // hostSession on the session port, moved to another free port when another program took it.
+    int hostHere(const char* title, int mapAndCustom, int maxPlayers, int gameType, int frag, int time) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (hostSession(title, "host", mapAndCustom, maxPlayers, gameType, frag, time, 0)) return 1;
+            port = freeUdpPort();
+            if (!storePort()) return 0;
+        }
+        return 0;
     }
 
     // Pumps (one main-loop pass each) until the condition holds.
@@ -107,7 +121,7 @@ struct HostingStation : StationFixture {
     void SetUp() override {
         StationFixture::SetUp();
         ASSERT_EQ(openProvider(PROVIDER_TCPIP, nullptr), 1);
-        ASSERT_EQ(hostSession("room", "host", 3, 8, 0, 10, 10, 0), 1);
+        ASSERT_EQ(hostHere("room", 3, 8, 0, 10, 10), 1);
         instance = currentInstance();
     }
     // The instance id of this station's session, as a query finds it.
@@ -127,7 +141,7 @@ struct JoinedStation : StationFixture {
     uint32_t hostId = 0;
     void SetUp() override {
         StationFixture::SetUp();
-        ASSERT_TRUE(host.host(info, port, "host", hostId));
+        ASSERT_TRUE(hostOnFreePort(host, info, port, "host", hostId));
         std::string address = "127.0.0.1:" + std::to_string(port);
         ASSERT_EQ(openProvider(PROVIDER_TCPIP, address.c_str()), 1);
         ASSERT_TRUE(waitUntil([] { return enumSessions() && getSessionCount() > 0; }));
