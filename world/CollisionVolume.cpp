@@ -150,7 +150,9 @@ void CollisionVolume::setBy(const Vector3& min, const Vector3& max, int32_t nz, 
     cellCount = 0;
     if (nz < 1 || nx < 1 || ny < 1)
         collisionVolumeTag.errorTermination("non-zero size required(%dx%dx%d)-setBy()", nz, nx, ny);
-    const int64_t cells = int64_t(nz) * nx * ny;
+    int64_t cells = 0;
+    if (__builtin_mul_overflow(int64_t(nz), int64_t(nx), &cells) || __builtin_mul_overflow(cells, int64_t(ny), &cells))
+        cells = INT64_MAX;
     if (cells > blockIndexCapacity)
         collisionVolumeTag.errorTermination("blockIndexTable overflow((%dx%dx%d=%d)/%d) - setBy()", nz, nx, ny,
                                             static_cast<int32_t>(std::min<int64_t>(cells, INT32_MAX)),

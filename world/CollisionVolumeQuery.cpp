@@ -89,6 +89,8 @@ const CollisionPlane* walkCells(const CellGrid& grid, const Segment& s, float t0
 
 // Step i of a motion cut into steps of h along u ends at (i + 1) h: the range of i whose end
 // can lie strictly inside the box, widened by two steps each way against rounding.
+constexpr double kMaxSearchedSteps = 4096.0;
+
 void stepsInsideBy(const Vector3& start, const Vector3& u, double h, const Vector3& lo, const Vector3& hi,
                    double fullSteps, double& first, double& last) {
     double s0 = -HUGE_VAL, s1 = HUGE_VAL;
@@ -146,31 +148,39 @@ int CollisionVolume::collideMovingSphereBy(float radius, const Vector3& start, c
     }
     Vector3 u = motion;
     const float length = u.normalize();
-    // A step too small to divide by (or a length beyond the float range) makes one step of
+    // A step too small to divide by (or a step count beyond the float range) makes one step of
     // the whole motion.
-    if (!(step > kCollisionEpsilon) || !std::isfinite(step) || !std::isfinite(length))
+    if (!(step > kCollisionEpsilon) || !std::isfinite(step) || !std::isfinite(length / step))
         return collideSphereBy(radius, start, motion, bounce, outEnd, outSlide, outRemaining, outPlane, guide, list,
                                listCount);
 
-    const float fullSteps = std::trunc(length / step);
+    float h = step;
+    float fullSteps = std::trunc(length / h);
     if (cellCount >= 1 && fullSteps >= 1.0f) {
         // Steps whose end lies outside the grown box answer 0 unsearched: only the others run.
         const Vector3 lo{boxMin.x - margin, boxMin.y - margin, boxMin.z - margin};
         const Vector3 hi{boxMax.x + margin, boxMax.y + margin, boxMax.z + margin};
         double first, last;
-        stepsInsideBy(start, u, step, lo, hi, fullSteps, first, last);
-        const Vector3 stepMotion = u * step;
-        // The range is bounded by the box, however far out it starts.
+        stepsInsideBy(start, u, h, lo, hi, fullSteps, first, last);
+        // A step thousands of times shorter than the box would search without end: it is
+        // lengthened by a whole factor until the steps inside the box are few enough.
+        if (last - first + 1.0 > kMaxSearchedSteps) {
+            h = step * static_cast<float>(std::ceil((last - first + 1.0) / kMaxSearchedSteps));
+            fullSteps = std::isfinite(h) ? std::trunc(length / h) : 0.0f;
+            stepsInsideBy(start, u, h, lo, hi, fullSteps, first, last);
+        }
+        const Vector3 stepMotion = u * h;
         const int64_t count = last >= first ? static_cast<int64_t>(last - first) + 1 : 0;
         for (int64_t k = 0; k < count; ++k) {
             const float i = static_cast<float>(first + static_cast<double>(k));
-            const Vector3 stepStart = start + u * (i * step);
+            const Vector3 stepStart = start + u * (i * h);
             if (collideSphereBy(radius, stepStart, stepMotion, bounce, outEnd, outSlide, outRemaining, outPlane, guide,
                                 list, listCount))
                 return 1;
         }
     }
-    const Vector3 done = u * (fullSteps * step);
+    // A step lengthened beyond the float range leaves no full step.
+    const Vector3 done = fullSteps >= 1.0f ? u * (fullSteps * h) : Vector3::zero;
     return collideSphereBy(radius, start + done, motion - done, bounce, outEnd, outSlide, outRemaining, outPlane, guide,
                            list, listCount);
 }

@@ -120,6 +120,10 @@ TEST(CollisionQuery, BadOrHugeMotionsAnswerAtOnce) {
     expectVector(m.end, 2000, 500, 2000);
     m = moveSphere(*room, {2000, 1000, 2000}, {1e18f, 0, 0});
     EXPECT_EQ(m.hit, 0);
+    // Steps far shorter than the box are lengthened to a few thousand: still stopped at the wall.
+    m = moveSphere(*room, {20000, 1000, 2000}, {-20000, 0, 0}, 1e-3f);
+    EXPECT_EQ(m.hit, 1);
+    EXPECT_NEAR(m.end.x, 500.0f, 1e-2f);
     // A length beyond the float range is one step, ending far outside.
     m = moveSphere(*room, {2000, 1000, 2000}, {0, -1e30f, 0});
     EXPECT_EQ(m.hit, 0);

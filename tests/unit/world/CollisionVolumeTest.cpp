@@ -49,6 +49,8 @@ TEST(CollisionVolume, SetByRefusesGridsItCannotHold) {
         {0, 10, 10, 3, "non-zero size required(0x10x10)-setBy()"},
         {-1, -1, 1, 3, "non-zero size required(-1x-1x1)-setBy()"},
         {11, 10, 10, 3, "blockIndexTable overflow((11x10x10=1100)/1000) - setBy()"},
+        {INT32_MAX, INT32_MAX, INT32_MAX, 3,
+         "blockIndexTable overflow((2147483647x2147483647x2147483647=2147483647)/1000) - setBy()"},
         {10, 10, 10, 9, "blockRecursionLimit overflow(9/8)-setBlockPtrBufferBy()"},
         {10, 10, 10, 8, ""},
     };

@@ -1,0 +1,149 @@
+// A stage's collision build and the queries on it: any area, floor, layers, object shape and
+// pools give a volume within its pools or a termination, and every answer names a plane in use.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/Matrix4.h"
+#include "engine/Shape.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tools/qorvdata/CollisionScenario.h"
+#include "world/Stage.h"
+
+namespace {
+using qorvdata::CollisionScenario;
+
+// Pools small enough to run out, large enough for a busy scenario.
+constexpr int kPoolLimits[5] = {4096, 16384, 64, 4096, 4096};
+
+Matrix4 translation(const Vector3& t) {
+    Matrix4 m = Matrix4::identity;
+    m[12] = t.x;
+    m[13] = t.y;
+    m[14] = t.z;
+    return m;
+}
+
+// The one object shape: the scenario's triangles as an obj mesh (non-finite corners included).
+void loadObjectShape(Shape& shape, const CollisionScenario& s) {
+    shape.release();
+    if (s.triangles.empty()) return;
+    std::string text = "usemtl fuzz\n";
+    char line[160];
+    for (const auto& t : s.triangles)
+        for (const Vector3& p : t) {
+            std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", p.x, p.y, p.z);
+            text += line;
+        }
+    for (size_t i = 0; i < s.triangles.size(); ++i) {
+        std::snprintf(line, sizeof line, "f %zu %zu %zu\n", 3 * i + 1, 3 * i + 2, 3 * i + 3);
+        text += line;
+    }
+    FILE* f = fmemopen(text.data(), text.size(), "rb");
+    if (!f) return;
+    try {
+        shape.loadObjFormatFrom(f, nullptr, 0, "fuzz.obj");
+    } catch (const FuzzTerminated&) {
+        shape.release();
+    }
+    std::fclose(f);
+}
+
+void setUpLayers(Stage& stage, const CollisionScenario& s) {
+    static std::vector<unsigned char> picture(kHeightPictureSize);
+    stage.layerDataHeap.clear();
+    stage.groundLayerCount = 0;
+    for (const auto& l : s.layers) {
+        GroundLayerInfo info{};
+        info.type = l.type;
+        info.origin = l.origin;
+        info.nz = l.nz;
+        info.nx = l.nx;
+        info.cellSize = l.cellSize;
+        info.heightScale = l.heightScale;
+        info.textureSize = 1000.0f;
+        const char* reason = nullptr;
+        if (!GroundLayer::infoIsValid(info, reason)) continue;  // the ground loader refuses it
+        for (int j = 0; j <= l.nz; ++j)
+            for (int i = 0; i <= l.nx; ++i) {
+                unsigned char* p = &picture[(j * kHeightPictureSide + i) * 3];
+                p[0] = p[1] = p[2] = l.heights[static_cast<size_t>(j * (l.nx + 1) + i)];
+            }
+        GroundLayer& layer = stage.groundLayers[stage.groundLayerCount++];
+        layer.setInfoBy(info);
+        layer.buildBy(picture.data(), stage.layerDataHeap);
+    }
+}
+
+void checkPools(const CollisionVolume& v) {
+    if (v.planes.used > v.planes.capacity || v.nodes.used > v.nodes.capacity || v.units.used > v.units.capacity ||
+        v.blocks.used > v.blocks.capacity || v.planes.used < 0 || v.nodes.used < 0 || v.blocks.used < 0)
+        __builtin_trap();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzInstallHooks();
+    static Stage* stage = new Stage;  // tens of megabytes: made once
+    static Shape shape;
+    const CollisionScenario s = qorvdata::CollisionScenarioReader(data, size).read();
+    Stage& st = *stage;
+    CollisionVolume& v = st.collisionVolume;
+    try {
+        v.initBy(s.pools[0] % kPoolLimits[0], s.pools[1] % kPoolLimits[1], s.pools[2] % kPoolLimits[2],
+                 s.pools[3] % kPoolLimits[3], s.pools[4] % kPoolLimits[4], nullptr, 0);
+        st.areaMin = s.areaMin;
+        st.areaMax = s.areaMax;
+        st.moveAreaMin = s.moveAreaMin;
+        st.moveAreaMax = s.moveAreaMax;
+        st.floorType = s.floorType;
+        setUpLayers(st, s);
+        loadObjectShape(shape, s);
+        st.objectCount = static_cast<int32_t>(s.objects.size());
+        for (size_t i = 0; i < s.objects.size(); ++i) {
+            ObjectInstance& o = st.objectPool[i];
+            o = ObjectInstance{};
+            o.isShown = s.objects[i].state & 1;
+            o.flags = (s.objects[i].state & 2) ? OBJECT_NO_COLLISION : 0;
+            o.shape = shape.partCount > 0 ? &shape : nullptr;
+            o.position = s.objects[i].position;
+            o.currentMatrix = o.baseMatrix = translation(o.position);
+            o.inverseCurrentMatrix = o.inverseBaseMatrix = translation(-o.position);
+            o.motionMatrix = o.inverseMotionMatrix = Matrix4::identity;
+        }
+        st.initCollisionVolume(s.cellSize.z, s.cellSize.x, s.cellSize.y, s.margin, s.split, s.depth);
+        checkPools(v);
+
+        // Animated objects carry their planes to where they stand now.
+        for (size_t i = 0; i < s.objects.size(); ++i) {
+            ObjectInstance& o = st.objectPool[i];
+            if (!(s.objects[i].state & 4) || !o.collisionUnit) continue;
+            o.isAnimated = 1;
+            o.collisionUnit->disablePlanes(v);
+            const Vector3 now = o.position + s.objects[i].moved;
+            o.currentMatrix = translation(now);
+            o.inverseCurrentMatrix = translation(-now);
+            o.motionMatrix = translation(s.objects[i].moved);
+            o.inverseMotionMatrix = translation(-s.objects[i].moved);
+        }
+
+        const Vector3 up{0, 1, 0};
+        for (const auto& q : s.queries) {
+            if (q.kind == qorvdata::COLLISION_QUERY_SPHERE) {
+                Vector3 end, slide;
+                float remaining = 0, plane[4];
+                st.moveSphereBy(q.radius, q.start, q.motion, q.step, q.bounce, end, slide, remaining, plane,
+                                q.guide ? &up : nullptr);
+            } else {
+                Vector3 point;
+                const CollisionPlane* hit = st.getLineHitBy(q.start, q.motion, point);
+                if (hit && v.findPlaneBy(v.indexOf(hit)) != hit) __builtin_trap();
+            }
+            if (st.movingObjectCount < 0 || st.movingObjectCount > static_cast<int32_t>(s.objects.size()))
+                __builtin_trap();
+        }
+    } catch (const FuzzTerminated&) {
+    }
+    return 0;
+}
