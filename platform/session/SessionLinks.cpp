@@ -58,22 +58,29 @@ void SessionNetwork::State::serviceLink() {
     }
     servicing = this;
     ENetEvent event;
-    while (link && role != LinkRole::ended && enet_host_service(link, &event, 0) > 0) {
+    while (link && enet_host_service(link, &event, 0) > 0) {
         if (hostPeer)
             joinerEvent(event);
         else
             hostEvent(event);
         if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        // A link whose join failed or whose host is gone ends at once, before the main thread
+        // can start the next join.
+        if (linkEnded) dropLink();
     }
     servicing = nullptr;
-    if (link && role == LinkRole::ended) closeLink();
 }
 
 void SessionNetwork::State::checkTimers() {
     auto now = SessionClock::now();
-    if (role == LinkRole::joining && link && now >= joinDeadline) {
+    bool late;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        late = role == LinkRole::joining && link && now >= joinDeadline;
+    }
+    if (late) {
         finishJoin(JoinOutcome::timedOut);
-        closeLink();
+        dropLink();
     }
     if (role == LinkRole::host)
         for (LinkPeer& p : peers)
@@ -304,6 +311,7 @@ void SessionNetwork::State::relay(const LinkPeer* from, uint32_t to, bool guaran
 // ---- joiner ----
 
 void SessionNetwork::State::startJoin(uint32_t address, uint16_t port, const JoinRequest& join) {
+    if (link) dropLink();
     link = createLink(nullptr, 1);
     ENetAddress to{};
     to.host = htonl(address);
@@ -311,7 +319,7 @@ void SessionNetwork::State::startJoin(uint32_t address, uint16_t port, const Joi
     hostPeer = link ? enet_host_connect(link, &to, 2, kLinkConnectWord) : nullptr;
     if (!hostPeer) {
         finishJoin(JoinOutcome::refused);
-        closeLink();
+        dropLink();
         return;
     }
     link->intercept = interceptDiscovery;  // a joiner answers no query, but swallows them
@@ -346,6 +354,7 @@ void SessionNetwork::State::joinerEvent(ENetEvent& event) {
             finishJoin(JoinOutcome::refused);
         else
             hostGone();
+        linkEnded = true;
         break;
     default:
         break;
@@ -363,7 +372,8 @@ void SessionNetwork::State::joinerReceive(ENetEvent& event) {
             finishJoin(d.refusal == JoinRefusal::full            ? JoinOutcome::full
                        : d.refusal == JoinRefusal::otherInstance ? JoinOutcome::noSession
                                                                  : JoinOutcome::refused);
-            enet_peer_disconnect(hostPeer, 0);
+            enet_peer_disconnect_now(hostPeer, 0);
+            linkEnded = true;
         } else if (d.kind == LinkKind::welcome) {
             myId = d.welcome.yourId;
             hostId = d.welcome.hostId;

@@ -370,12 +370,17 @@ void SessionNetwork::State::takeCounters() {
     link->totalSentPackets = link->totalReceivedPackets = 0;
 }
 
-void SessionNetwork::State::closeLink() {
+void SessionNetwork::State::dropLink() {
     takeCounters();
     if (link) enet_host_destroy(link);
     link = nullptr;
     hostPeer = nullptr;
     peers.clear();
+    linkEnded = false;
+}
+
+void SessionNetwork::State::closeLink() {
+    dropLink();
     std::lock_guard<std::mutex> hold(lock);
     players.clear();
     if (role == LinkRole::joining && !joinDone) {

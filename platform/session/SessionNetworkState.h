@@ -99,7 +99,8 @@ struct SessionNetwork::State {
     uint32_t hostId = 0;
     char myName[kPlayerNameSize] = {};
     std::vector<LinkPeer> peers;  // host: one per ENet peer slot
-    SessionClock::time_point joinDeadline;
+    SessionClock::time_point joinDeadline;  // under lock
+    bool linkEnded = false;                 // the link ends after the event being handled
     JoinRequest pendingJoin;
 
     void run();
@@ -111,7 +112,8 @@ struct SessionNetwork::State {
     void readDiscovery();
     void checkTimers();
     void takeCounters();
-    void closeLink();
+    void dropLink();   // the links' end on this side; the session state stays
+    void closeLink();  // and this station leaves the session
 
     // Host.
     bool startHost(const SessionInfo& info, uint16_t port, const char* name);

@@ -79,6 +79,18 @@ TEST_F(Session, RefusalsGiveTheirOutcome) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
+TEST_F(Session, OneStationJoinsAgainRightAfterARefusal) {
+    SessionNetwork station(SessionProvider::internet);
+    uint32_t id = 0;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(station.join(kLoopbackAddress, port, kApp, platform::newSessionId(), "again", id), JoinOutcome::noSession)
+            << i;
+    }
+    ASSERT_EQ(station.join(kLoopbackAddress, port, kApp, info.instance, "again", id), JoinOutcome::joined)
+        << "no end of an earlier attempt reaches this one";
+    expectJoined(host, id, 2);
+}
+
 TEST_F(Session, MessagesToAllNeverReturnAndKeepTheSender) {
     ASSERT_EQ(join("one", info.instance), JoinOutcome::joined);
     ASSERT_EQ(join("two", info.instance), JoinOutcome::joined);
