@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/GameFolder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
@@ -64,16 +65,7 @@ std::string withoutItems(const std::string& archive, const std::vector<std::stri
 
 // A copy of the demo folder that start-up may damage: the data and table folders are copied,
 // the rest is linked.
-void copyGameFolder(const std::string& to) {
-    for (const fs::directory_entry& e : fs::directory_iterator(gameDir())) {
-        const std::string name = e.path().filename().string();
-        const fs::path target = fs::path(to) / name;
-        if (name == "Data" || name == "initdata")
-            fs::copy(e.path(), target, fs::copy_options::recursive);
-        else
-            fs::create_symlink(e.path(), target);
-    }
-}
+void copyGameFolder(const std::string& to) { makeGameFolderCopy(to, {"Data", "initdata"}); }
 
 struct Damage {
     const char* what;
