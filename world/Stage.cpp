@@ -70,6 +70,7 @@ void Stage::initBy(const char* stage, const char* map, const char* texture, cons
 
     objectShapeManager.initBy(shapeFolder, 400, SHAPE_SOURCE_ARCHIVE, 939200, nullptr, 0);
     objectSkeletonManager.initBy(skeletonFolder, 100, SKELETON_SOURCE_ARCHIVE, 28800, nullptr, 0);
+    objectTypeCount = 0;
 
     itemShapeManager.initBy(shapeFolder, 600, SHAPE_SOURCE_ARCHIVE, 2908800, nullptr, 0);
     itemSkeletonManager.initBy(skeletonFolder, 100, SKELETON_SOURCE_ARCHIVE, 88800, nullptr, 0);
