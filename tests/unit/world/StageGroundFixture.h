@@ -55,6 +55,7 @@ struct GroundFolder {
     std::unique_ptr<Stage> stage = std::make_unique<Stage>();
 
     GroundFolder() {
+        progressHandler = nullptr;  // outside loading the reports draw nothing
         std::snprintf(stage->mapFolder, sizeof stage->mapFolder, "Map");
         std::string mkdir = dir.file("Map");
         std::filesystem::create_directories(mkdir);

@@ -32,6 +32,7 @@ struct ObjectFolder {
     std::unique_ptr<Stage> stage = std::make_unique<Stage>();
 
     ObjectFolder() {
+        progressHandler = nullptr;  // outside loading the reports draw nothing
         qorvdata::ShpPartSource part;
         part.textureName = "TEXTURE\\WALL";
         part.positions = {{0, 0, 0}, {200, 0, 0}, {0, 200, 0}};

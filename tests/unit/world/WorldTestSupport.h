@@ -16,6 +16,7 @@
 #include "tools/qorvdata/Registry.h"
 #include "tools/qorvdata/Synth.h"
 #include "world/Console.h"
+#include "world/LoadingDisplay.h"
 
 // A Console made in a game folder of its own, with a recording sound device: the sounds of
 // the given ids are loaded into the sound table, and what the Console plays is recorded.
@@ -29,6 +30,9 @@ protected:
         language = 2;
     }
     void TearDown() override {
+        // A loading display left set would draw the deleted console in the next test.
+        progressHandler = nullptr;
+        loadingConsole = nullptr;
         console.reset();
         for (int id : loadedSounds) {
             deleteSoundBuffer(soundTable[id]);
