@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -81,6 +82,40 @@ FILE* openGameFile(std::string_view gamePath, const char* mode) {
 bool gameFileExists(std::string_view gamePath) {
     struct stat st {};
     return ::stat(resolveGamePath(gamePath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool gameFolderExists(std::string_view gamePath) {
+    struct stat st {};
+    return ::stat(resolveGamePath(gamePath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool makeGameFolder(std::string_view gamePath) {
+    std::string path = resolveGamePath(gamePath);
+    if (::mkdir(path.c_str(), 0755) == 0) return true;
+    struct stat st {};
+    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool listGameFolderFiles(std::string_view gamePath, std::vector<std::string>& names) {
+    names.clear();
+    std::string dir = resolveGamePath(gamePath);
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return false;
+    while (dirent* e = ::readdir(d)) {
+        struct stat st {};
+        // A link is listed only when it leads to a file.
+        if (::stat(joinPath(dir, e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    return true;
+}
+
+bool removeGameFile(std::string_view gamePath) {
+    std::string path = resolveGamePath(gamePath);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return true;
+    if (S_ISDIR(st.st_mode)) return false;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 AtomicFileWriter::AtomicFileWriter(std::string_view gamePath) { open(gamePath); }

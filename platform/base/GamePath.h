@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -14,6 +15,15 @@ std::string resolveGamePath(std::string_view gamePath);
 FILE* openGameFile(std::string_view gamePath, const char* mode);
 
 bool gameFileExists(std::string_view gamePath);
+
+// Folders of the game: whether one can be entered, making one (its parent must exist; true
+// when it exists afterwards), and the names of the regular files in one, in the order the
+// system lists them (false when it cannot be read).
+bool gameFolderExists(std::string_view gamePath);
+bool makeGameFolder(std::string_view gamePath);
+bool listGameFolderFiles(std::string_view gamePath, std::vector<std::string>& names);
+// Deletes one file (never a folder); false when it is still there.
+bool removeGameFile(std::string_view gamePath);
 
 // Writes to a temporary name beside the target and renames it over the target on commit,
 // so a crash never leaves half a file. Not committed means the target is untouched.

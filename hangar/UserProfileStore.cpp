@@ -1,0 +1,263 @@
+#include "hangar/UserProfileStore.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "hangar/PilotName.h"
+#include "platform/base/GamePath.h"
+#include "shell/CharacterProfiles.h"
+#include "shell/HangarSelection.h"
+#include "shell/Startup.h"
+
+UserProfileStore userProfileStore;
+
+namespace {
+constexpr int kCharacterPictures = 9;
+// The highest index of each part kind, the online character's extra parts included; item and
+// weapon ids run from -1 (none) to the last special item.
+constexpr int32_t kLastPartIndex[5] = {19, 13, 17, 19, 15};
+constexpr int32_t kLastItemId = 36;
+constexpr size_t kProfileReadSize = kProfileBlockOffset + kProfileBlockSize;
+
+// At most limit bytes from the start of a game file; false when it cannot be opened or read.
+bool readLeadingBytes(const std::string& path, size_t limit, std::string& out) {
+    FILE* f = platform::openGameFile(path, "rb");
+    if (!f) return false;
+    out.resize(limit);
+    size_t n = std::fread(out.data(), 1, limit, f);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    out.resize(n);
+    return ok;
+}
+
+void setName(char* field, size_t size, const char* name) {
+    std::memset(field, 0, size);
+    std::strncpy(field, name, size - 1);
+}
+
+// Case-blind by ASCII letters, then by the exact bytes, so the order never depends on the folder.
+bool nameBefore(const std::string& a, const std::string& b) {
+    int c = strcasecmp(a.c_str(), b.c_str());
+    return c != 0 ? c < 0 : a < b;
+}
+}  // namespace
+
+UserProfileStore::UserProfileStore(std::string root) : root_(std::move(root)), filler_(std::random_device{}()) {
+    for (PilotListEntry& e : pilotList) clearEntry(e);
+    setDefaultProfileBlock(block, "", 0);
+}
+
+void UserProfileStore::setRoot(std::string root) { root_ = std::move(root); }
+
+void UserProfileStore::clearEntry(PilotListEntry& entry) {
+    entry.slot = 0;
+    std::memset(entry.name, 0, sizeof entry.name);
+    entry.character = -1;
+}
+
+std::string UserProfileStore::gamePath(const std::string& path) const {
+    return root_.empty() ? path : root_ + "/" + path;
+}
+
+std::string UserProfileStore::listFilePath() const { return gamePath(std::string(dataFolder) + "\\qorvuser.dat"); }
+
+std::string UserProfileStore::saveFolderPath() const { return gamePath("save"); }
+
+std::string UserProfileStore::profileFilePath(int entry) const {
+    if (entry < 0 || entry >= kPilotListCapacity || pilotList[entry].name[0] == 0) return {};
+    std::string fileName;
+    if (!profileFileNameOf(pilotList[entry].name, fileName)) return {};
+    return gamePath("save\\" + fileName);
+}
+
+bool UserProfileStore::ensureSaveFolder() {
+    return platform::gameFolderExists(saveFolderPath()) || platform::makeGameFolder(saveFolderPath());
+}
+
+int32_t UserProfileStore::knownCharacter(int32_t character) {
+    int known = std::min(characterProfileCount, kCharacterPictures);
+    return character >= 0 && character < known ? character : 0;
+}
+
+int UserProfileStore::heldEntries() const {
+    int n = 0;
+    while (n < kPilotListCapacity && pilotList[n].name[0] != 0) ++n;
+    return n;
+}
+
+int UserProfileStore::findPilotByName(const char* name) const {
+    for (int i = 0; i < pilotCount; ++i)
+        if (std::strncmp(pilotList[i].name, name, kCurrentPilotNameSize) == 0) return i;
+    return -1;
+}
+
+void UserProfileStore::scanProfiles() {
+    for (PilotListEntry& e : pilotList) clearEntry(e);
+    pilotCount = 0;
+    if (!platform::gameFolderExists(saveFolderPath())) {
+        platform::removeGameFile(listFilePath());
+        return;
+    }
+    std::vector<std::string> files;
+    platform::listGameFolderFiles(saveFolderPath(), files);
+    if (std::none_of(files.begin(), files.end(), isProfileFileName)) {
+        writeProfileList(0);
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> pilots;  // name, file name
+    for (const std::string& file : files) {
+        std::string name;
+        if (pilotNameOfFile(file, name)) pilots.emplace_back(name, file);
+    }
+    std::sort(pilots.begin(), pilots.end(), [](const auto& a, const auto& b) { return nameBefore(a.first, b.first); });
+
+    // Files that are not good profiles (another version, damage, a foreign file) are left alone.
+    int good = 0;
+    for (const auto& [name, file] : pilots) {
+        if (good == kPilotListCapacity) break;
+        std::string bytes;
+        int32_t character = 0;
+        if (!readLeadingBytes(gamePath("save/" + file), kProfileReadSize, bytes) ||
+            !readProfileCharacter(bytes, character))
+            continue;
+        PilotListEntry& e = pilotList[good];
+        e.slot = good;
+        setName(e.name, sizeof e.name, name.c_str());
+        e.character = knownCharacter(character);
+        ++good;
+    }
+    pilotCount = good;
+    readProfileList();
+    writeProfileList(good);
+    int found = findPilotByName(currentPilotName);
+    currentPilot = found >= 0 ? found : 0;
+}
+
+void UserProfileStore::readProfileList() {
+    std::string bytes;
+    PilotListHeader header{};
+    if (!readLeadingBytes(listFilePath(), kPilotListHeaderSize, bytes) || !parsePilotListHeader(bytes, header)) {
+        pilotCount = 0;
+        return;
+    }
+    pilotCount = std::clamp(header.count, 0, heldEntries());
+    currentPilot = header.current;
+    listScrollTop = header.scrollTop;
+    listCursorRow = header.cursorRow;
+    std::memcpy(currentPilotName, header.currentName, sizeof currentPilotName);
+    ensureSaveFolder();
+    int found = findPilotByName(currentPilotName);
+    if (found >= 0)
+        currentPilot = found;
+    else if (currentPilot < 0 || currentPilot >= pilotCount)
+        currentPilot = 0;
+}
+
+bool UserProfileStore::writeProfileList() { return writeList(false, 0); }
+
+bool UserProfileStore::writeProfileList(int count) { return writeList(true, std::max(count, 0)); }
+
+bool UserProfileStore::writeList(bool scanForm, int count) {
+    currentPilot = selectedPilot;
+    platform::AtomicFileWriter writer(listFilePath());
+    if (!writer.file()) {
+        pilotCount = 0;
+        return false;
+    }
+    if (scanForm) {
+        pilotCount = std::min(count, kPilotListCapacity);
+        currentPilot = listScrollTop = listCursorRow = 0;
+    } else {
+        pilotCount = std::clamp(pilotCount, 0, kPilotListCapacity);
+        const bool listed = currentPilot >= 0 && currentPilot < kPilotListCapacity;
+        setName(currentPilotName, sizeof currentPilotName, listed ? pilotList[currentPilot].name : "");
+    }
+    PilotListHeader header{pilotCount, currentPilot, listScrollTop, listCursorRow, {}};
+    std::memcpy(header.currentName, currentPilotName, sizeof header.currentName);
+    const std::string bytes = formatPilotList(header, pilotList, pilotCount);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), writer.file()) != bytes.size() || !writer.commit()) {
+        pilotCount = 0;
+        return false;
+    }
+    return true;
+}
+
+bool UserProfileStore::writeProfileFile(int entry) {
+    const std::string path = profileFilePath(entry);
+    if (path.empty()) return false;
+    std::uniform_int_distribution<int> byte(0, kFillerByteLimit);
+    uint8_t filler[kProfileFillerSize];
+    for (uint8_t& b : filler) b = static_cast<uint8_t>(byte(filler_));
+    const std::string bytes = formatProfileFile(block, filler);
+    return platform::writeFileAtomically(path, bytes.data(), bytes.size());
+}
+
+void UserProfileStore::createProfileFile() {
+    if (!writeProfileList()) return;
+    ensureSaveFolder();
+    if (selectedPilot < 0 || selectedPilot >= pilotCount) return;
+    const PilotListEntry& e = pilotList[selectedPilot];
+    setDefaultProfileBlock(block, e.name, e.character);
+    writeProfileFile(selectedPilot);
+}
+
+void UserProfileStore::loadProfile() {
+    if (!writeProfileList()) return;
+    ensureSaveFolder();
+    const bool listed = selectedPilot >= 0 && selectedPilot < pilotCount;
+    const PilotListEntry* e = listed ? &pilotList[selectedPilot] : nullptr;
+    std::string bytes;
+    const std::string path = profileFilePath(selectedPilot);
+    if (e && !path.empty() && readLeadingBytes(path, kProfileReadSize, bytes) && readProfileBlock(bytes, block)) {
+        setName(block.name, sizeof block.name, e->name);
+        // What the screens index with stays within their tables.
+        block.character = knownCharacter(block.character);
+        block.progress = std::clamp(block.progress, 0, kTopSkirmishProgress);
+        for (int i = 0; i < 5; ++i)
+            if (block.parts[i] < 0 || block.parts[i] > kLastPartIndex[i]) block.parts[i] = 0;
+        for (int32_t& id : block.loadout)
+            if (id < -1 || id > kLastItemId) id = -1;
+    } else {
+        setDefaultProfileBlock(block, e ? e->name : "", e ? e->character : 0);
+        if (e) writeProfileFile(selectedPilot);
+    }
+    applyProfileSettings();
+}
+
+void UserProfileStore::saveProfile() {
+    if (!writeProfileList()) return;
+    storeProfileSettings();
+    ensureSaveFolder();
+    if (selectedPilot < 0 || selectedPilot >= pilotCount) return;
+    block.character = pilotList[selectedPilot].character;
+    writeProfileFile(selectedPilot);
+}
+
+void UserProfileStore::applyProfileSettings() {
+    for (auto& row : block.paint) {
+        if (row[1] < 0.0f) row[1] = 0.0f;
+        if (row[2] < 0.0f) row[2] = 0.0f;
+    }
+    for (int i = 0; i < kHangarPartCount; ++i) savedSelection.parts[i] = block.parts[i];
+    for (int i = 0; i < kHangarItemSlots; ++i) savedSelection.items[i] = block.loadout[i];
+    for (int i = 0; i < kHangarWeaponSlots; ++i) savedSelection.weapons[i] = block.loadout[kHangarItemSlots + i];
+    std::memcpy(savedSelection.paint, block.paint, sizeof savedSelection.paint);
+}
+
+void UserProfileStore::storeProfileSettings() {
+    for (int i = 0; i < kHangarPartCount; ++i) block.parts[i] = savedSelection.parts[i];
+    for (int i = 0; i < kHangarItemSlots; ++i) block.loadout[i] = savedSelection.items[i];
+    for (int i = 0; i < kHangarWeaponSlots; ++i) block.loadout[kHangarItemSlots + i] = savedSelection.weapons[i];
+    std::memcpy(block.paint, savedSelection.paint, sizeof block.paint);
+}
+
+bool UserProfileStore::deleteProfileFile(int entry) {
+    const std::string path = profileFilePath(entry);
+    return !path.empty() && platform::removeGameFile(path);
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "hangar/ProfileFormat.h"
+
+// The pilots kept between runs: the list rebuilt from the save folder at start-up, the list
+// file with the profile screen's position and the last pilot used, and the profile block of
+// the pilot in use, which the hangar, the stage select and the battle end read and update.
+// Nothing is reported to the player: failures show in pilotCount and in what was written.
+class UserProfileStore {
+public:
+    // root: the folder that holds the game's files; empty for the working folder.
+    explicit UserProfileStore(std::string root = {});
+    void setRoot(std::string root);
+
+    PilotListEntry pilotList[kPilotListCapacity];
+    int pilotCount = 0;
+    int selectedPilot = 0;  // the pilot the profile screen chose; create, load and save work on it
+    int currentPilot = 0;   // the pilot last used; every list write sets it to selectedPilot
+    int listScrollTop = 0;
+    int listCursorRow = 0;
+    char currentPilotName[kCurrentPilotNameSize] = {};
+    ProfileBlock block;
+
+    // Start-up: the list from the profile files of the save folder, sorted by name without
+    // regard to case; files that are not good profiles stay on disk, unlisted.
+    void scanProfiles();
+    // The list file's position and current pilot; the pilot is found again by its name.
+    void readProfileList();
+    // The list file; false (and pilotCount 0) when it cannot be written. The scan form takes
+    // the count and writes position and current index 0.
+    bool writeProfileList();
+    bool writeProfileList(int count);
+    // A new pilot's file for the pilot just appended at selectedPilot.
+    void createProfileFile();
+    // The selected pilot's profile into the block (a missing or bad file is made anew with the
+    // defaults), then into the hangar's saved selection.
+    void loadProfile();
+    // The hangar's saved selection into the block, and the block into the selected pilot's file.
+    void saveProfile();
+    // Block and hangar's saved selection, each way.
+    void applyProfileSettings();
+    void storeProfileSettings();
+
+    // Deletes the file of a listed pilot; false when it is still there.
+    bool deleteProfileFile(int entry);
+    // Whether the save folder can be entered, making it when it is missing.
+    bool ensureSaveFolder();
+    // An entry as a cleared one: no name, slot 0, character -1.
+    static void clearEntry(PilotListEntry& entry);
+
+    // The game paths the store uses, below the root.
+    std::string listFilePath() const;
+    std::string saveFolderPath() const;
+    // Empty when the entry has no name or the name has no file name.
+    std::string profileFilePath(int entry) const;
+
+private:
+    std::string gamePath(const std::string& path) const;
+    // Character index as the loaded character profiles allow: 0 outside them.
+    static int32_t knownCharacter(int32_t character);
+    // Leading entries that hold a pilot (a count read from a file never goes past them).
+    int heldEntries() const;
+    int findPilotByName(const char* name) const;
+    bool writeList(bool scanForm, int count);
+    bool writeProfileFile(int entry);
+
+    std::string root_;
+    std::minstd_rand filler_;
+};
+
+// The game's store, of the working folder.
+extern UserProfileStore userProfileStore;
