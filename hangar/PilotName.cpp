@@ -1,7 +1,8 @@
 #include "hangar/PilotName.h"
 
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
 
 #include "hangar/ProfileFormat.h"
 #include "platform/textinput/TextConversion.h"

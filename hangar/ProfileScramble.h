@@ -10,5 +10,6 @@ inline constexpr uint8_t profileScrambleStart = 0xA7;
 // Scrambles or unscrambles (the same operation) the first length bytes of a block in place;
 // any prefix of a block unscrambles alike.
 inline void scrambleBytes(uint8_t* bytes, size_t length) {
-    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(bytes[i] ^ static_cast<uint8_t>(profileScrambleStart + i));
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<uint8_t>(bytes[i] ^ static_cast<uint8_t>(profileScrambleStart + i));
 }

@@ -144,6 +144,7 @@ void UserProfileStore::readProfileList() {
     PilotListHeader header{};
     if (!readLeadingBytes(listFilePath(), kPilotListHeaderSize, bytes) || !parsePilotListHeader(bytes, header)) {
         pilotCount = 0;
+        currentPilot = 0;  // no list, so no index into it
         return;
     }
     pilotCount = std::clamp(header.count, 0, heldEntries());

@@ -7,6 +7,8 @@
 #include "shell/ShellHooks.h"
 #include "shell/TextEntry.h"
 
+float upKeyRepeat = 0.0f, downKeyRepeat = 0.0f;
+
 namespace {
 // The menu tunnel holds the screens' input back while it moves.
 bool tunnelMoving() { return askHook(shellHooks.tunnelMode) != 0; }

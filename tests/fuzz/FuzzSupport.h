@@ -2,6 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "engine/ClassTag.h"
 
@@ -39,3 +42,21 @@ int fuzzReadBytes(const uint8_t* data, size_t size, Read read) {
     std::fclose(file);
     return 0;
 }
+
+// A game folder of the run's own under the temporary folder, with its data and save folders,
+// removed when the run ends.
+struct FuzzGameFolder {
+    std::string root;
+    explicit FuzzGameFolder(const char* name) {
+        std::string pattern = std::string("/tmp/fuzz-") + name + "-XXXXXX";
+        root = mkdtemp(pattern.data());
+        std::filesystem::create_directories(root + "/initdata");
+        std::filesystem::create_directories(root + "/save");
+    }
+    ~FuzzGameFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    FuzzGameFolder(const FuzzGameFolder&) = delete;
+    FuzzGameFolder& operator=(const FuzzGameFolder&) = delete;
+};

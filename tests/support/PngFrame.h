@@ -12,6 +12,14 @@ struct Frame {
         return p[0] < 16 && p[1] < 16 && p[2] < 16;
     }
     double litShare() const;
+    // Pixels of the rectangle (edges included) for which the test holds.
+    template <typename Test>
+    int count(int x1, int y1, int x2, int y2, Test test) const {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) n += test(at(x, y)) ? 1 : 0;
+        return n;
+    }
 };
 
 // An 8-bit RGB PNG as the frame capture writes it; false for any other file.

@@ -164,7 +164,8 @@ TEST_F(ProfileStore, TheScanListsGoodProfilesByNameAndLeavesEveryOtherFileAlone)
     };
     for (const Case& c : cases) writePilotFile(c.file, 4);
     writePilotFile("Old.qvs", oldVersion);
-    writeAll(savePath("Short.qvs"), readAll(savePath("Short.qvs")).substr(0, kProfileBlockOffset + kProfileBlockSize - 1));
+    writeAll(savePath("Short.qvs"),
+             readAll(savePath("Short.qvs")).substr(0, kProfileBlockOffset + kProfileBlockSize - 1));
     writeAll(savePath("Broken.qvs"), "not a profile");
 
     store.scanProfiles();
@@ -210,8 +211,8 @@ TEST_F(ProfileStore, TheCurrentPilotIsFoundAgainByItsExactName) {
         const char* name;
         int expected;
     };
-    for (const Case& c : {Case{3, 0, "Bolt", 1}, Case{3, 2, "bolt", 2}, Case{3, 1, "Gone", 1}, Case{1000, 99, "Gone", 0},
-                          Case{1000, 99, "Cap", 2}, Case{-4, 1, "Ace", 0}}) {
+    for (const Case& c : {Case{3, 0, "Bolt", 1}, Case{3, 2, "bolt", 2}, Case{3, 1, "Gone", 1},
+                          Case{1000, 99, "Gone", 0}, Case{1000, 99, "Cap", 2}, Case{-4, 1, "Ace", 0}}) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.count) + " " + std::to_string(c.current));
         // At start-up only the name counts: the scan writes the list with index 0.
         writeList(c.count, c.current, c.name);

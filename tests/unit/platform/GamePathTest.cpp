@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/base/GamePath.h"
 #include "platform/base/MessageBox.h"
@@ -55,6 +57,32 @@ TEST(GamePath, AtomicWriteReplacesWholeOrNothing) {
         ++entries;
     }
     EXPECT_EQ(entries, 1);
+}
+
+TEST(GamePath, FoldersAreListedMadeAndCleanedCaseBlind) {
+    TempDir dir;
+    ScopedChdir cd(dir.path());
+    EXPECT_FALSE(platform::gameFolderExists("save"));
+    std::vector<std::string> names;
+    EXPECT_FALSE(platform::listGameFolderFiles("save", names));
+    ASSERT_TRUE(platform::makeGameFolder("SAVE"));
+    EXPECT_TRUE(platform::makeGameFolder("save")) << "an existing folder, found without regard to case";
+    EXPECT_TRUE(platform::gameFolderExists("Save"));
+    touch("SAVE/a.qvs");
+    touch("SAVE/b.txt");
+    ::mkdir("SAVE/folder.qvs", 0755);
+    std::filesystem::create_symlink("a.qvs", "SAVE/link.qvs");
+    std::filesystem::create_symlink("nowhere", "SAVE/dangling.qvs");
+    ASSERT_TRUE(platform::listGameFolderFiles("save", names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.qvs", "b.txt", "link.qvs"})) << "files and links to files only";
+    EXPECT_FALSE(platform::removeGameFile("save\\folder.qvs")) << "never a folder";
+    EXPECT_TRUE(std::filesystem::exists("SAVE/folder.qvs"));
+    EXPECT_TRUE(platform::removeGameFile("save\\A.QVS"));
+    EXPECT_FALSE(std::filesystem::exists("SAVE/a.qvs"));
+    EXPECT_TRUE(platform::removeGameFile("save\\a.qvs")) << "a file that is gone is removed";
+    touch("file");
+    EXPECT_FALSE(platform::makeGameFolder("file"));
 }
 
 TEST(MessageBoxText, GameBytesToUtf8) {
