@@ -1,10 +1,23 @@
 #include "hangar/HangarInstall.h"
 
+#include <cstring>
+
 #include "hangar/ProfileScreen.h"
 #include "hangar/UserProfileStore.h"
 #include "shell/HangarSelection.h"
 #include "shell/ScreenState.h"
 #include "shell/ShellHooks.h"
+#include "world/Console.h"
+
+namespace {
+// A skirmish stage names the player after the pilot in use.
+void setGameNameFromPilot() {
+    if (!console) return;
+    char name[32] = {};
+    std::memcpy(name, userProfileStore.block.name, strnlen(userProfileStore.block.name, sizeof name - 1));
+    console->setLocalPlayerNameBy(name);
+}
+}  // namespace
 
 void installHangar() {
     setScreenHandlers(SCREEN_PROFILE, {profileScreenEnter, profileScreenFrame, profileScreenKeys, profileScreenMouse});
@@ -13,4 +26,5 @@ void installHangar() {
     shellHooks.skirmishProgress = [] { return static_cast<int>(userProfileStore.block.progress); };
     shellHooks.setSkirmishProgress = [](int progress) { userProfileStore.block.progress = progress; };
     shellHooks.resetHangarSelection = resetHangarSelection;
+    shellHooks.setGameNameFromPilot = setGameNameFromPilot;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "tests/support/TempDir.h"
+#include "world/Console.h"
 
 namespace fs = std::filesystem;
 
@@ -346,5 +348,15 @@ TEST_F(ProfileStore, HooksReachTheStoreAndTheSelection) {
     EXPECT_EQ(savedSelection.paint[0][1], 1.0f);
     EXPECT_EQ(savedSelection.paint[4][4], 1.0f);
     EXPECT_EQ(savedSelection.paint[5][1], 0.0f) << "the whole-mech row is all 0";
+
+    // A skirmish stage names the player after the pilot in use.
+    ScopedChdir cd(dir.path());
+    auto game = std::make_unique<Console>();
+    console = game.get();
+    std::strcpy(userProfileStore.block.name, "Ace");
+    callHook(shellHooks.setGameNameFromPilot);
+    EXPECT_STREQ(console->localPlayerName, "Ace");
+    console = nullptr;
+    callHook(shellHooks.setGameNameFromPilot);  // without a Console nothing happens
     shellHooks = saved;
 }
