@@ -12,6 +12,7 @@
 
 #include "ArchiveWriter.h"
 #include "DemoTextures.h"
+#include "MeshRecipes.h"
 #include "Registry.h"
 #include "ShpWriter.h"
 #include "SkeWriter.h"
@@ -114,6 +115,11 @@ bool buildArchiveOf(const GameContext& context, const char* folder, const char* 
                 Shape shape;
                 shape.loadFrom(path.c_str(), nullptr, 0);
                 encoded = encodeShp(shpSourceOf(shape), item.bytes, error);
+            } else if (ext == ".box") {
+                std::string text;
+                ShpSource source;
+                encoded = readFile(path, text) && shapeFromRecipe(text, source, error) &&
+                          encodeShp(source, item.bytes, error);
             } else {
                 continue;
             }
@@ -122,6 +128,11 @@ bool buildArchiveOf(const GameContext& context, const char* folder, const char* 
                 Skeleton skeleton;
                 skeleton.loadFrom(path.c_str(), nullptr, 0);
                 encoded = encodeSke(skeleton, item.bytes, error);
+            } else if (ext == ".rig") {
+                std::string text;
+                SkeSource source;
+                encoded = readFile(path, text) && skeletonFromRecipe(text, source, error) &&
+                          encodeSke(source, item.bytes, error);
             } else {
                 continue;
             }
