@@ -83,6 +83,12 @@ bool addDemoTexture(DemoTexture texture, std::string& error) {
     return true;
 }
 
+bool hasDemoTexture(const std::string& name) {
+    for (const auto& texture : demoTextures())
+        if (folded(texture.name) == folded(name)) return true;
+    return false;
+}
+
 bool buildTextureArchiveItems(int archiveIndex, std::vector<ArchiveItem>& items, std::string& error) {
     items.clear();
     for (const auto& texture : demoTextures()) {

@@ -26,6 +26,8 @@ int textureArchiveIndexOf(int width, int height);
 
 // False with the reason for a size no set has, pixels of the wrong count or a name given twice.
 bool addDemoTexture(DemoTexture texture, std::string& error);
+// Whether a texture of that name (in any case, either separator) has been added.
+bool hasDemoTexture(const std::string& name);
 
 // The items of archive index 0 to 5 as the packing step writes them; false with the reason when
 // an image does not code.
