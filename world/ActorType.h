@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/ShapeManager.h"
+#include "engine/SkeletonManager.h"
+
 // One player set-up: who plays, which components and items the mech is built from, its paint
 // and the player's emblem. The Stage holds one per player slot.
 struct ActorType {
@@ -13,7 +16,9 @@ struct ActorType {
     int32_t partIndex[5]{};    // component numbers, -1 none
     int32_t itemIndex[6]{};    // ActorItemInfo numbers, -1 empty
 
-    // Part meshes and animations
+    // Part meshes and animations: head, chest, arm, leg, booster
+    ShapeManager partShapeManager[5];
+    SkeletonManager partSkeletonManager[5];
 
     // Paint: index part x 2 + zone
     int8_t paintHue[10]{};

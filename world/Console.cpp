@@ -43,6 +43,8 @@ Console::Console() {
     frameTimeIndex = 0;
     viewVolume.initBy(10000, 1000, 20000, 4000, 400, 10000, viewVolumeMemory, kViewVolumeMemorySize);
     stage.initBy("Stage", "Map", "Texture", "Shape", "Skeleton", "Actor", "Bullet", "Effect", "Scene");
+    if (stage.loadActorComponentInfoFrom("Data/Component.dat") == 0) consoleTag.errorTermination("file damaged!");
+    if (stage.loadItemInfoFrom("Data/Item.dat") == 0) consoleTag.errorTermination("file damaged!");
     for (int i = 0; i < 10; ++i) {
         for (int c = 0; c < 3; ++c) {
             cameraPresets.value[c][i] = kPresetValues[i][c];

@@ -239,6 +239,7 @@ public:
     void setLocalPlayerLegBy(int index);
     void setLocalPlayerBoosterBy(int index);
     void setLocalPlayerItemBy(int slot, int index);
+    void setLocalPlayerPartBy(int part, int index);  // part 0-4: head, chest, arm, leg, booster
     void setLocalPlayerBy(const char* name, int character, int team, int head, int chest, int arm, int leg,
                           int booster, int item0, int item1, int item2, int item3, int item4, int item5);
     void savePlayerNames();

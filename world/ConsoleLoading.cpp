@@ -125,13 +125,18 @@ int Console::processLoadingMode() {
         char crosshair[64];
         std::snprintf(crosshair, sizeof crosshair, "Texture/Crosshair/Crosshair%d", mouseSettings.crosshair);
         crosshairTextureId = textureManager ? textureManager->getIdBy(crosshair, 0, 0, 0, 0, 0, 0, 0) : -1;
+        stage.loadPlayInfoFrom(stageFileName);
         loadingStep = next;
         break;
     }
     case 7:
         sendHostStatus();
         stage.reportProgressBy(1, 0, ".transmit mission objectives");
-        if (playKind == 0) stage.reportProgressBy(0, 0, "load actor info");
+        stage.loadMissionInfoFrom(stageFileName);
+        if (playKind == 0) {
+            stage.reportProgressBy(0, 0, "load actor info");
+            stage.loadActorInfoFrom(stageFileName);
+        }
         loadingStep = next;
         break;
     case 8:

@@ -5,6 +5,7 @@
 
 #include "engine/ClassTags.h"
 #include "engine/FileHelpers.h"
+#include "engine/GL.h"
 #include "engine/PackedColor.h"
 #include "engine/TextureManager.h"
 #include "world/GameText.h"
@@ -72,6 +73,18 @@ void Stage::initBy(const char* stage, const char* map, const char* texture, cons
     objectSkeletonManager.initBy(skeletonFolder, 100, SKELETON_SOURCE_ARCHIVE, 28800, nullptr, 0);
     objectTypeCount = 0;
 
+    // Each player set-up's part meshes and animations: head, chest, arm, leg, booster.
+    static constexpr int kPartShapes[5] = {8, 8, 16, 16, 20};
+    static constexpr int kPartShapePools[5] = {30784, 30784, 61568, 61568, 76960};
+    static constexpr int kPartSkeletonPools[5] = {1776, 1776, 3776, 3776, 3776};
+    for (ActorType& t : actorType)
+        for (int part = 0; part < 5; ++part) {
+            t.partShapeManager[part].initBy(shapeFolder, kPartShapes[part], SHAPE_SOURCE_ARCHIVE,
+                                            kPartShapePools[part], nullptr, 0);
+            t.partSkeletonManager[part].initBy(skeletonFolder, 2, SKELETON_SOURCE_ARCHIVE, kPartSkeletonPools[part],
+                                               nullptr, 0);
+        }
+
     itemShapeManager.initBy(shapeFolder, 600, SHAPE_SOURCE_ARCHIVE, 2908800, nullptr, 0);
     itemSkeletonManager.initBy(skeletonFolder, 100, SKELETON_SOURCE_ARCHIVE, 88800, nullptr, 0);
 
@@ -81,6 +94,9 @@ void Stage::initBy(const char* stage, const char* map, const char* texture, cons
     cloakSurface = Matrix4::identity;
     overlaySurface = Matrix4::identity;
     overlaySurface[0] = overlaySurface[5] = overlaySurface[10] = 1.1f;
+
+    qgl::glGenTextures(1, &emblemTextureName);
+    std::memset(emblemTexturePixels, 0, sizeof emblemTexturePixels);
 
     setGameTypeBy(0);
     resetPlayers();

@@ -13,10 +13,13 @@
 #include "world/ActorType.h"
 #include "world/BackgroundPoints.h"
 #include "world/CollisionVolume.h"
+#include "world/ComponentRecords.h"
 #include "world/GroundLayer.h"
 #include "world/ObjectInstance.h"
 #include "world/Pool.h"
+#include "world/StageFileFormat.h"
 
+class StageFileReader;
 class ViewVolume;
 
 // The world of a play: every record of a stage, held by value and built once with the Console.
@@ -73,10 +76,47 @@ public:
     void useActorTypeBy(int slot);
     void releaseActorTypeBy(int slot);
     void releaseEmblemBy(int slot);
+    // Part setters: -1 is ignored (0), the current index changes nothing (1), an index the table
+    // does not hold is a termination.
+    int setActorTypeHeadInfoBy(int slot, int index);
+    int setActorTypeChestInfoBy(int slot, int index);
+    int setActorTypeArmInfoBy(int slot, int index);
+    int setActorTypeLegInfoBy(int slot, int index);
+    int setActorTypeBoosterInfoBy(int slot, int index);
+    int setActorTypePartBy(int slot, int part, int index);  // part 0-4 in the order above
+    // Item slots 0-5; an index below 0 empties the slot; the arena game types force theirs.
+    void setActorTypeItemInfoBy(int slot, int itemSlot, int index);
+    void setActorTypeBy(int slot, const char* name, int character, int team, int head, int chest, int arm, int leg,
+                        int booster, int item0, int item1, int item2, int item3, int item4, int item5);
+    void setActorTypeInfoBy(int slot, const ActorTypeInfo& info);
+    // Paint of one part (0-4): hue in degrees, saturation and value of zone 1, then of zone 2.
+    void setActorTypeColorBy(int slot, int part, float hue1, float saturation1, float value1, float hue2,
+                             float saturation2, float value2);
+    void setActorTypePackedColorBy(int slot, int part, int8_t hue1, int8_t saturation1, int8_t value1, int8_t hue2,
+                                   int8_t saturation2, int8_t value2);
+    // Whether a peer's part (0-4) or item (5) index is one the setters take: a record of the
+    // database or a negative one (none), so that a battle message cannot end the game.
+    bool isComponentIndexValidBy(int table, int index) const;
 
-    // Stage file loaders
+    // Emblems (StageEmblems.cpp)
+    // 1 when "Save\NAME.BMP" of the type's name was read into its emblem.
+    int loadEmblemBy(int slot);
+    void updateEmblemTexture();
 
-    // Component database and item types
+    // Stage file loaders (StageFileObjects.cpp, StageFilePlay.cpp, StageFileMission.cpp,
+    // StageFileActors.cpp): each opens the file anew and skips the sections before its own.
+    // Mode 0 reads the object shading cache when it fits the objects; mode 1 writes it.
+    void loadObjectInfoFrom(const char* name, int mode);
+    void loadPlayInfoFrom(const char* name);
+    void loadMissionInfoFrom(const char* name);
+    void loadCommandInfoFrom(StageFileReader& file);
+    void loadWayPointInfoFrom(StageFileReader& file);
+    void loadTriggerInfoFrom(StageFileReader& file);
+    void loadActorInfoFrom(const char* name);
+
+    // Component database and item types (StageComponents.cpp); 1 once read, failures terminate.
+    int loadActorComponentInfoFrom(const char* path);
+    int loadItemInfoFrom(const char* path);
 
     // Collision volume (StageCollision.cpp)
     void initCollisionVolume(float cellZ, float cellX, float cellY, float margin, int split, int depth);
@@ -223,6 +263,12 @@ public:
     int32_t objectSerial{};
 
     // Component database
+    ComponentTable<ActorHeadInfo> actorHeadInfo{};
+    ComponentTable<ActorChestInfo> actorChestInfo{};
+    ComponentTable<ActorArmInfo> actorArmInfo{};
+    ComponentTable<ActorLegInfo> actorLegInfo{};
+    ComponentTable<ActorBoosterInfo> actorBoosterInfo{};
+    ComponentTable<ActorItemInfo> actorItemInfo{};
 
     // Actor types
     ActorType actorType[kActorTypeCount];
@@ -236,6 +282,9 @@ public:
     int32_t hudTable[kHudTableSize]{};
 
     // Spawn records
+    int32_t numOfActorSpawnInfo{};
+    ActorSpawnInfo actorSpawnInfo[kActorSpawnCapacity]{};
+    int32_t clanTextureId{};
 
     // Actors: the pool's count is numOfActor
     Pool<Actor, kActorCount> actorPool;
@@ -280,11 +329,16 @@ public:
     int32_t isPlatoon{};
 
     // Item types
+    int32_t numOfItemType{};
+    ItemTypeInfo itemTypeInfo[kItemTypeCapacity]{};
 
     // Start points
+    StartPoint startPoint{};
+    StartPoint multiPlayStartPoint[kMultiPlayStartCapacity]{};
     int32_t numOfMultiPlayStartPoint{};
 
     // Item points
+    ItemPoint itemPoint[kItemPointCapacity]{};
     int32_t numOfItemPoint{};
     int32_t lastTakenItemPoint{};  // by the local player, -1 none
 
@@ -298,9 +352,19 @@ public:
     int32_t kingActorIndex{};
     int32_t teamCommanderIndex[kTeamCount]{};
 
-    // Emblem texture
+    // Emblem texture: the emblem of actor type i in cell (i mod 4, i div 4) of 24 x 16 pixels
+    static constexpr int kEmblemTextureWidth = 128;
+    static constexpr int kEmblemTextureHeight = 64;
+    uint32_t emblemTextureName{};
+    uint8_t emblemTexturePixels[kEmblemTextureWidth * kEmblemTextureHeight * 4]{};
 
     // Mission
+    int32_t numOfMissionCommand{};
+    MissionCommand missionCommand[kMissionCommandCapacity]{};
+    int32_t numOfWayPoint{};
+    WayPoint wayPoint[kWayPointCapacity]{};
+    int32_t numOfTrigger{};
+    Trigger trigger[kTriggerCapacity]{};
 
     // Mission messages
 

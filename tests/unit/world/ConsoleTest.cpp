@@ -9,6 +9,7 @@
 #include "platform/base/Counter.h"
 #include "tests/support/RecordingGl.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WorldFiles.h"
 #include "world/BattleRuntime.h"
 #include "world/Console.h"
 #include "world/GameSettings.h"
@@ -20,7 +21,10 @@ struct ConsoleFixture : ::testing::Test {
     ScopedChdir chdir{dir.path()};
     std::unique_ptr<Console> console;
 
-    void make() { console = std::make_unique<Console>(); }
+    void make() {
+        writeEmptyWorldDatabases(dir.path());
+        console = std::make_unique<Console>();
+    }
     void writeFile(const std::string& name, const std::string& bytes) {
         std::ofstream(dir.file(name), std::ios::binary) << bytes;
     }

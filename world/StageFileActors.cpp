@@ -1,0 +1,86 @@
+#include <cmath>
+#include <cstdio>
+
+#include "engine/ClassTags.h"
+#include "engine/TextureManager.h"
+#include "world/Stage.h"
+#include "world/StageFileReader.h"
+
+namespace {
+
+bool isFinite(const ActorSpawnInfo& s) {
+    const float values[] = {s.position.x, s.position.y, s.position.z, s.pitch,        s.yaw,
+                            s.topSpeed,   s.turnRate,   s.range,      s.spareFactor,  s.aimSpread,
+                            s.strafeWidth, s.climbWidth, s.strafePeriod, s.climbPeriod, s.keepDistance,
+                            s.burstPause, s.burstLength};
+    for (float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+}  // namespace
+
+void Stage::loadActorInfoFrom(const char* name) {
+    StageFileReader file;
+    file.openBy(mapFolder, name, "can not open file %s - loadActorInfoFrom()", "loadActorInfoFrom");
+    reportProgressBy(0, 0, "check version");
+    file.checkVersion();
+    file.skipSections(3);
+    file.readSectionLength();
+
+    reportProgressBy(0, 0, "load actor type info info");
+    const int32_t typeCount = file.readCount("actor type", kActorTypeInfoCapacity);
+    ActorTypeInfo types[kActorTypeInfoCapacity];
+    for (int i = 0; i < typeCount; ++i) {
+        unsigned char record[kActorTypeInfoSize];
+        file.readRecords(record, kActorTypeInfoSize, 1);
+        decodeActorTypeInfo(record, types[i]);
+        ActorTypeInfo& t = types[i];
+        t.character -= 1;  // the file stores the character + 1, 0 for none
+        // The character picks one of the ten paint presets; the team indexes the team frags.
+        if (t.character < -1 || t.character >= kCharacterPresetCount || t.team < -1 || t.team >= kTeamCapacity)
+            stageTag.errorTermination("invalid actor type %d in file %s - loadActorInfoFrom()", i, file.path());
+    }
+    reportProgressBy(0, 0, "load actor spawn info");
+    const int32_t spawnCount = file.readCount("actor spawn", kActorSpawnCapacity);
+    numOfActorSpawnInfo = 0;
+    for (int i = 0; i < spawnCount; ++i) {
+        unsigned char record[kActorSpawnInfoSize];
+        file.readRecords(record, kActorSpawnInfoSize, 1);
+        ActorSpawnInfo& s = actorSpawnInfo[i];
+        decodeActorSpawnInfo(record, s);
+        if (s.actorType < 0 || s.actorType >= typeCount || !isFinite(s))
+            stageTag.errorTermination("invalid actor spawn %d in file %s - loadActorInfoFrom()", i, file.path());
+    }
+    numOfActorSpawnInfo = spawnCount;
+    file.close();
+
+    // Record 0 is the local player's slot and is not applied.
+    for (int i = 1; i < typeCount; ++i) {
+        ActorTypeInfo& t = types[i];
+        if (t.character >= 0) {
+            const PaintPreset& p = characterPaintPresets[t.character];
+            for (int part = 0; part < 5; ++part)
+                setActorTypeColorBy(i, part, p.hue1, p.saturation1, p.value1, p.hue2, p.saturation2, p.value2);
+        }
+        int forced0 = -1, forced1 = -1;
+        if (forcedLoadoutOf(gameType, forced0, forced1)) {
+            t.items[0] = forced0;
+            t.items[1] = forced1;
+            for (int slot = 2; slot < 6; ++slot) t.items[slot] = -1;
+        }
+        // A computer player keeps item slots 0 and 4 only.
+        t.items[1] = t.items[2] = t.items[3] = t.items[5] = -1;
+        setActorTypeInfoBy(i, t);
+    }
+    numOfActorType = typeCount;
+    for (int i = 1; i < spawnCount; ++i) actorSpawnInfo[i].computerKind = 1;
+
+    char clan[2 * kNameSize];
+    std::snprintf(clan, sizeof clan, "Stage\\%s\\Clan", stageName);
+    clanTextureId = textureManager ? textureManager->getIdBy(clan, 0, 0, 0, 0, 0, 0, 0) : -1;
+    for (int i = 0; i < typeCount; ++i) {
+        actorType[i].hasEmblem = 1;
+        actorType[i].emblemSendPosition = ActorType::kEmblemPixelCount;
+    }
+}
