@@ -33,7 +33,7 @@ std::string componentFileBytes(const ComponentFileSource& source) {
 }
 
 std::string itemFileBytes(const std::vector<std::string>& records, int32_t version, int32_t count) {
-    std::string plain = word(count >= 0 ? count : static_cast<int32_t>(records.size()));
+    std::string plain = word(count != INT32_MIN ? count : static_cast<int32_t>(records.size()));
     for (const std::string& record : records) plain += record;
     return word(version) + scrambledBytes(plain);
 }

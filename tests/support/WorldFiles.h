@@ -18,7 +18,7 @@ struct ComponentFileSource {
 std::string componentFileBytes(const ComponentFileSource& source);
 
 // Data/Item.dat: the version, the count and the 144-byte records.
-std::string itemFileBytes(const std::vector<std::string>& records, int32_t version = 4609, int32_t count = -1);
+std::string itemFileBytes(const std::vector<std::string>& records, int32_t version = 4609, int32_t count = INT32_MIN);
 
 // Both databases without records under gameDir/Data, so a Console can be built there.
 void writeEmptyWorldDatabases(const std::string& gameDir);

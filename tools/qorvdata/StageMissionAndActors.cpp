@@ -189,6 +189,8 @@ bool readMission(const std::string& path, const std::string& stageName, const st
                             auto found = labels.objects.find(value);
                             if (found != labels.objects.end()) {
                                 n = found->second;
+                            } else if (isLabel(value)) {
+                                ok = false, why = "no object " + value;
                             } else {
                                 ok = wordInt(line, i + 1, n, why);
                             }
@@ -200,6 +202,8 @@ bool readMission(const std::string& path, const std::string& stageName, const st
                             auto found = labels.spawns.find(value);
                             if (found != labels.spawns.end()) {
                                 n = found->second;
+                            } else if (isLabel(value)) {
+                                ok = false, why = "no spawn record " + value;
                             } else {
                                 ok = wordInt(line, i + 1, n, why);
                             }

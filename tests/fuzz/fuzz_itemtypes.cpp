@@ -1,0 +1,43 @@
+// Data/Item.dat: any bytes give item types within the table, their names ended, or a
+// termination. Named types would load their models; the target's manager holds none, so a
+// named type ends the run at its model.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "tests/fuzz/FuzzSupport.h"
+#include "world/Stage.h"
+
+namespace {
+Stage* stage;
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    mkdir("fuzz_itemtypes.game", 0755);
+    if (chdir("fuzz_itemtypes.game") != 0) std::abort();
+    stage = new Stage;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzInstallHooks();
+    FILE* f = std::fopen("Item.dat", "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    try {
+        stage->loadItemInfoFrom("Item.dat");
+    } catch (const FuzzTerminated&) {
+        return 0;
+    }
+    if (stage->numOfItemType < 0 || stage->numOfItemType > kItemTypeCapacity) __builtin_trap();
+    for (int i = 0; i < stage->numOfItemType; ++i) {
+        const ItemTypeInfo& t = stage->itemTypeInfo[i];
+        if (!std::memchr(t.image.bytes, 0, 64) || !std::memchr(t.image.textAt(itemTypeWord::modelName), 0, 64))
+            __builtin_trap();
+    }
+    return 0;
+}

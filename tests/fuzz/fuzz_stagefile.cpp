@@ -1,0 +1,107 @@
+// Stage files: any bytes as sections 1 to 4 give play points, a mission and computer players
+// within the Stage's tables, with every index they carry inside what it indexes, or a termination.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "engine/ByteOrder.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "world/Stage.h"
+
+namespace {
+
+Stage* stage;
+
+void checkPlayPoints(const Stage& s);
+void checkMission(const Stage& s);
+
+// What a reader that returned left: a termination ends the game, whatever it left half read.
+void checkLoaded(int reader) {
+    const Stage& s = *stage;
+    if (reader == 0) checkPlayPoints(s);
+    if (reader == 1) checkMission(s);
+    if (reader == 2 && (s.numOfActorType < 0 || s.numOfActorType > kActorTypeInfoCapacity ||
+                        s.numOfActorSpawnInfo < 0 || s.numOfActorSpawnInfo > kActorSpawnCapacity))
+        __builtin_trap();
+    for (int i = 0; reader == 2 && i < s.numOfActorSpawnInfo; ++i)
+        if (s.actorSpawnInfo[i].actorType < 0 || s.actorSpawnInfo[i].actorType >= s.numOfActorType) __builtin_trap();
+}
+
+void checkPlayPoints(const Stage& s) {
+    if (s.numOfMultiPlayStartPoint < 0 || s.numOfMultiPlayStartPoint > kMultiPlayStartCapacity ||
+        s.numOfItemPoint < 0 || s.numOfItemPoint > kItemPointCapacity)
+        __builtin_trap();
+    for (int i = 0; i < s.numOfItemPoint; ++i) {
+        const ItemPoint& p = s.itemPoint[i];
+        if (p.type < -1 || p.type >= s.numOfItemType) __builtin_trap();
+        if ((p.type == 24 || p.type == 34) && (p.link < 0 || p.link >= s.numOfItemPoint)) __builtin_trap();
+    }
+}
+
+void checkMission(const Stage& s) {
+    if (s.numOfMissionCommand < 0 || s.numOfMissionCommand > kMissionCommandCapacity || s.numOfWayPoint < 0 ||
+        s.numOfWayPoint > kWayPointCapacity || s.numOfTrigger < 0 || s.numOfTrigger > kTriggerCapacity)
+        __builtin_trap();
+    for (int i = 0; i < s.numOfWayPoint; ++i) {
+        const WayPoint& w = s.wayPoint[i];
+        if (w.firstCommand < 0 || w.commandCount < 0 || w.firstCommand + w.commandCount > s.numOfMissionCommand)
+            __builtin_trap();
+    }
+    for (int i = 0; i < s.numOfTrigger; ++i) {
+        const Trigger& t = s.trigger[i];
+        if (t.firstWayPoint < 0 || t.wayPointCount < 0 || t.firstWayPoint + t.wayPointCount > s.numOfWayPoint)
+            __builtin_trap();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    mkdir("fuzz_stagefile.game", 0755);
+    if (chdir("fuzz_stagefile.game") != 0) std::abort();
+    mkdir("Map", 0755);
+    stage = new Stage;
+    std::snprintf(stage->mapFolder, sizeof stage->mapFolder, "Map");
+    stage->setStageNameBy("F");
+    stage->numOfItemType = 38;
+    // A database of two records a table: the computer players' part and item indexes meet it.
+    auto fill = [](auto& table) {
+        table.count = 2;
+        for (auto& record : table.records) std::memset(record.bytes, 0, sizeof record.bytes);
+    };
+    fill(stage->actorHeadInfo);
+    fill(stage->actorChestInfo);
+    fill(stage->actorArmInfo);
+    fill(stage->actorLegInfo);
+    fill(stage->actorBoosterInfo);
+    fill(stage->actorItemInfo);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzInstallHooks();
+    // The first byte picks the game type, whose rules the item points and loadouts follow.
+    if (size < 1) return 0;
+    stage->setGameTypeBy(data[0] % 14);
+    FILE* f = std::fopen("Map/F.bfd", "wb");
+    if (!f) return 0;
+    unsigned char version[4];
+    storeI32(version, kStageFileVersion);
+    std::fwrite(version, 1, 4, f);
+    std::fwrite(data + 1, 1, size - 1, f);
+    std::fclose(f);
+    for (int reader = 0; reader < 3; ++reader) {
+        try {
+            if (reader == 0) stage->loadPlayInfoFrom("F.bfd");
+            if (reader == 1) stage->loadMissionInfoFrom("F.bfd");
+            if (reader == 2) stage->loadActorInfoFrom("F.bfd");
+        } catch (const FuzzTerminated&) {
+            continue;
+        }
+        checkLoaded(reader);
+    }
+    return 0;
+}

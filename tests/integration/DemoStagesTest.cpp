@@ -1,0 +1,121 @@
+// The demo stages load through the game's own readers from the assembled game folder, with
+// the databases and textures the build packed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/ShapeManager.h"
+#include "engine/SkeletonManager.h"
+#include "engine/Texture.h"
+#include "engine/TextureManager.h"
+#include "tests/support/ErrorCapture.h"
+#include "tests/support/RecordingGl.h"
+#include "tests/support/TempDir.h"
+#include "world/Console.h"
+
+namespace {
+
+struct DemoFolder : ::testing::Test {
+    std::unique_ptr<ScopedChdir> cd;
+    ErrorCapture errors;
+    RecordingGl gl;
+    TextureManager manager;
+    TextureManager* previous = textureManager;
+    std::unique_ptr<Console> console;
+
+    void SetUp() override {
+        const char* game = std::getenv("QORV_GAME_DIR");
+        ASSERT_NE(game, nullptr);
+        cd = std::make_unique<ScopedChdir>(game);
+        for (int i = 0; i < textureSetCount; ++i)
+            textureSets[i].initBy(".", i == 4 ? 80 : 40, textureSourceArchive, textureSetSizes[i][0],
+                                  textureSetSizes[i][1], 0, 0);
+        manager.initBy(&textureSets[0], &textureSets[1], &textureSets[2], &textureSets[3], &textureSets[4],
+                       &textureSets[5]);
+        textureManager = &manager;
+        ShapeManager::openItemFile();
+        SkeletonManager::openItemFile();
+        console = std::make_unique<Console>();
+    }
+    void TearDown() override {
+        console.reset();
+        ShapeManager::closeItemFile();
+        SkeletonManager::closeItemFile();
+        textureManager = previous;
+    }
+    // The readers of the loading steps, in their order (single-player play reads the actors).
+    void load(const char* name) {
+        Stage& stage = console->stage;
+        stage.resetPlayState();
+        console->setStageNameBy(name);
+        const std::string file = std::string(name) + ".bfd";
+        ASSERT_EQ(terminationOf([&] {
+                      EXPECT_EQ(stage.loadGroundInfoFrom(file.c_str()), 1);
+                      stage.loadPlayInfoFrom(file.c_str());
+                      stage.loadMissionInfoFrom(file.c_str());
+                      stage.loadActorInfoFrom(file.c_str());
+                  }),
+                  "");
+    }
+};
+
+TEST_F(DemoFolder, TheDatabasesAreReadAtConstruction) {
+    const Stage& stage = console->stage;
+    EXPECT_EQ(stage.actorHeadInfo.count, 20);
+    EXPECT_EQ(stage.actorItemInfo.count, 37);
+    EXPECT_GE(stage.numOfItemType, 38);
+    ASSERT_NE(stage.itemTypeInfo[0].model, nullptr);  // the ammunition cell's shape
+    EXPECT_EQ(stage.itemTypeInfo[6].model, nullptr);  // an empty type
+    EXPECT_TRUE(errors.boxes().empty());
+}
+
+TEST_F(DemoFolder, ArenaHasItsStartsItemsAndWarpPair) {
+    load("Arena");
+    const Stage& stage = console->stage;
+    EXPECT_EQ(stage.mapNumber, 15);
+    EXPECT_EQ(stage.numOfMultiPlayStartPoint, 16);
+    EXPECT_GE(stage.numOfItemPoint, 24);
+    std::set<int> categories;
+    int warps = 0;
+    for (int i = 0; i < stage.numOfItemPoint; ++i) {
+        const ItemPoint& p = stage.itemPoint[i];
+        categories.insert(p.type / 10);
+        if (p.type == 24) {
+            ++warps;
+            EXPECT_EQ(stage.itemPoint[p.link].link, i);  // linked both ways
+        }
+    }
+    EXPECT_EQ(categories.size(), 4u);
+    EXPECT_EQ(warps, 2);
+    EXPECT_EQ(stage.numOfActorType, 1);  // the local player's place only
+    EXPECT_EQ(stage.sphereType, 1);
+    EXPECT_EQ(stage.skyType, 2);
+    EXPECT_EQ(stage.floorType, 2);
+    EXPECT_EQ(stage.groundLayerCount, 1);
+}
+
+TEST_F(DemoFolder, DunesHasItsComputerPlayerAndMission) {
+    load("Dunes");
+    const Stage& stage = console->stage;
+    EXPECT_EQ(stage.mapNumber, 0);
+    EXPECT_EQ(stage.numOfActorType, 2);
+    EXPECT_EQ(stage.actorType[1].characterIndex, 4);  // skirmish stage 0's red player
+    EXPECT_EQ(stage.actorType[1].isUsed, 1);
+    ASSERT_EQ(stage.numOfActorSpawnInfo, 2);
+    EXPECT_EQ(stage.actorSpawnInfo[1].computerKind, 1);
+    std::set<int> opcodes;
+    for (int i = 0; i < stage.numOfMissionCommand; ++i) opcodes.insert(stage.missionCommand[i].opcode);
+    for (int opcode : {COMMAND_ENABLE_TRIGGER, COMMAND_FIRE_TRIGGER, COMMAND_SPAWN, COMMAND_PATH, COMMAND_WAIT,
+                       COMMAND_SPEED, COMMAND_ANIMATE_OBJECT, COMMAND_SHOW_OBJECT, COMMAND_HIDE_OBJECT, COMMAND_SOUND,
+                       COMMAND_MESSAGE})
+        EXPECT_EQ(opcodes.count(opcode), 1u) << opcode;
+    EXPECT_EQ(stage.sphereType, 2);
+    EXPECT_EQ(stage.sideType, 2);
+    EXPECT_EQ(stage.floorType, 1);
+    EXPECT_EQ(stage.groundLayerCount, 3);
+}
+
+}  // namespace
