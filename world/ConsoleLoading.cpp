@@ -111,6 +111,7 @@ int Console::processLoadingMode() {
     case 4:
         stage.reportProgressBy(1, 0, ".load obstacle information");
         sendHostStatus();
+        stage.loadObjectInfoFrom(stageFileName, 0);
         loadingStep = next;
         break;
     case 5:

@@ -46,6 +46,12 @@ struct DemoFolder : ::testing::Test {
         SkeletonManager::closeItemFile();
         textureManager = previous;
     }
+    // The object flags a stage uses, or-ed.
+    int objectFlags() const {
+        int flags = 0;
+        for (int i = 0; i < console->stage.objectCount; ++i) flags |= console->stage.objectPool[i].flags;
+        return flags;
+    }
     // The readers of the loading steps, in their order (single-player play reads the actors).
     void load(const char* name) {
         Stage& stage = console->stage;
@@ -54,6 +60,7 @@ struct DemoFolder : ::testing::Test {
         const std::string file = std::string(name) + ".bfd";
         ASSERT_EQ(terminationOf([&] {
                       EXPECT_EQ(stage.loadGroundInfoFrom(file.c_str()), 1);
+                      stage.loadObjectInfoFrom(file.c_str(), 0);
                       stage.loadPlayInfoFrom(file.c_str());
                       stage.loadMissionInfoFrom(file.c_str());
                       stage.loadActorInfoFrom(file.c_str());
@@ -95,6 +102,8 @@ TEST_F(DemoFolder, ArenaHasItsStartsItemsAndWarpPair) {
     EXPECT_EQ(stage.skyType, 2);
     EXPECT_EQ(stage.floorType, 2);
     EXPECT_EQ(stage.groundLayerCount, 1);
+    EXPECT_EQ(objectFlags(), 31);  // a flare, an invisible blocker, no planes, near and timed
+    EXPECT_TRUE(errors.reports().empty());
 }
 
 TEST_F(DemoFolder, DunesHasItsComputerPlayerAndMission) {
@@ -116,6 +125,8 @@ TEST_F(DemoFolder, DunesHasItsComputerPlayerAndMission) {
     EXPECT_EQ(stage.sideType, 2);
     EXPECT_EQ(stage.floorType, 1);
     EXPECT_EQ(stage.groundLayerCount, 3);
+    EXPECT_EQ(objectFlags(), 31);
+    EXPECT_TRUE(errors.reports().empty());
 }
 
 }  // namespace

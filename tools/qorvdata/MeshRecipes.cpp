@@ -83,7 +83,7 @@ bool shapeFromRecipe(const std::string& text, ShpSource& shape, std::string& err
             ShpPartSource part;
             ok = line.words.size() == 2 || line.words.size() == 3;
             if (ok) {
-                part.textureName = line.words[1] == "-" ? "" : line.words[1];
+                part.textureName = line.words[1];
                 if (line.words.size() == 3) ok = wordInt(line, 2, part.flags, why);
                 part.groups.push_back({});
                 shape.parts.push_back(std::move(part));

@@ -7,7 +7,7 @@
 namespace qorvdata {
 
 // A shape recipe (.box): parts of boxes and faces, in game coordinates (y up).
-//   part TEXTURE [FLAGS]              starts a part textured with TEXTURE ("-" for none)
+//   part TEXTURE [FLAGS]              starts a part textured with TEXTURE (every part has one)
 //   color R G B [A]                   vertex colour of what follows (white at first)
 //   box X0 Y0 Z0 X1 Y1 Z1 [U V]       a box between two corners, its faces facing out, each
 //                                     face's texture repeated U x V times (1 x 1)
