@@ -43,3 +43,7 @@ void writeEmptyWorldDatabases(const std::string& gameDir) {
     std::ofstream(gameDir + "/Data/Component.dat", std::ios::binary) << componentFileBytes({});
     std::ofstream(gameDir + "/Data/Item.dat", std::ios::binary) << itemFileBytes({});
 }
+
+std::vector<std::string> emptyStageSections() {
+    return {word(0), word(0), word(0) + word(0) + word(0), word(0) + word(0)};
+}

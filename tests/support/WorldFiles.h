@@ -23,5 +23,9 @@ std::string itemFileBytes(const std::vector<std::string>& records, int32_t versi
 // Both databases without records under gameDir/Data, so a Console can be built there.
 void writeEmptyWorldDatabases(const std::string& gameDir);
 
+// A stage file's sections 1 to 4 (plain) holding nothing: no objects, no play points, no
+// mission, no actor types and no spawn records.
+std::vector<std::string> emptyStageSections();
+
 // The scrambled form of plain bytes.
 std::string scrambledBytes(const std::string& plain);

@@ -10,6 +10,7 @@
 #include "platform/input/SdlInput.h"
 #include "shell/MapInfo.h"
 #include "shell/ScreenState.h"
+#include "tests/support/WorldFiles.h"
 #include "tests/unit/world/WorldTestSupport.h"
 #include "tests/unit/world/StageGroundFixture.h"
 #include "world/BattleRuntime.h"
@@ -47,13 +48,15 @@ protected:
                               "Texture\\Item_shield_ani0", "Iftex/Cylinder"})
             names.push_back(n);
         for (int i = 0; i < 8; ++i) names.push_back("Texture/Crosshair/Crosshair" + std::to_string(i));
+        names.push_back("Stage\\DUNES\\Clan");  // the actor section's clan texture
         textures = std::make_unique<ShapeTextures>(names);
         std::filesystem::create_directories(dir.file("Map"));
         qorvdata::GroundSectionSource ground = groundtest::section();
         ground.settings.mapNumber = 0;
         ground.settings.areaMin = {-10000.0f, -10000.0f, -10000.0f};  // one collision cell on each axis
         std::string error;
-        ASSERT_TRUE(qorvdata::writeStageFileWithGround(dir.file("Map/Dunes.bfd"), {}, ground, error)) << error;
+        ASSERT_TRUE(qorvdata::writeStageFileWithGround(dir.file("Map/Dunes.bfd"), emptyStageSections(), ground, error))
+            << error;
         make();
     }
     void TearDown() override {

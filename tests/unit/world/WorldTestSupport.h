@@ -13,6 +13,7 @@
 #include "shell/MainWindow.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WorldFiles.h"
 #include "tools/qorvdata/Registry.h"
 #include "tools/qorvdata/Synth.h"
 #include "world/Console.h"
@@ -44,7 +45,10 @@ protected:
         language = savedLanguage;
     }
 
-    void make() { console = std::make_unique<Console>(); }
+    void make() {
+        writeEmptyWorldDatabases(dir.path());
+        console = std::make_unique<Console>();
+    }
 
     void loadSounds(std::initializer_list<int> ids) {
         const std::string wav = qorvdata::synth::wavBytes(
