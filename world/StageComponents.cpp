@@ -12,6 +12,16 @@ namespace {
 
 using FileCloser = std::unique_ptr<FILE, int (*)(FILE*)>;
 
+// A database file opened and its plain version word checked; the texts name the reader.
+FileCloser openDatabaseBy(const char* path, int32_t version, const char* openFailure, const char* versionFailure) {
+    FILE* file = platform::openGameFile(path, "rb");
+    if (!file) stageTag.errorTermination(openFailure, path);
+    FileCloser closer(file, std::fclose);
+    unsigned char word[4];
+    if (std::fread(word, 4, 1, file) != 1 || loadI32(word) != version) stageTag.errorTermination(versionFailure, path);
+    return closer;
+}
+
 // One section of Component.dat: its count, bounded by the table, then the records, each ended
 // and checked before the game reads a word of it.
 template <typename Record>
@@ -39,12 +49,10 @@ void readComponentSection(FILE* file, const char* path, const char* recordName, 
 }  // namespace
 
 int Stage::loadActorComponentInfoFrom(const char* path) {
-    FILE* file = platform::openGameFile(path, "rb");
-    if (!file) stageTag.errorTermination("can't open file %s - loadActorComponentInfoFrom()", path);
-    FileCloser closer(file, std::fclose);
-    unsigned char word[4];
-    if (std::fread(word, 4, 1, file) != 1 || loadI32(word) != kComponentFileVersion)
-        stageTag.errorTermination("incorrect file version, remove the file %s - loadActorComponentInfoFrom()", path);
+    const FileCloser closer =
+        openDatabaseBy(path, kComponentFileVersion, "can't open file %s - loadActorComponentInfoFrom()",
+                       "incorrect file version, remove the file %s - loadActorComponentInfoFrom()");
+    FILE* file = closer.get();
     reportProgressBy(0, 0, "read ActorHeadInfo");
     readComponentSection(file, path, "ActorHeadInfo", actorHeadInfo);
     reportProgressBy(0, 0, "read ActorChestInfo");
@@ -61,12 +69,10 @@ int Stage::loadActorComponentInfoFrom(const char* path) {
 }
 
 int Stage::loadItemInfoFrom(const char* path) {
-    FILE* file = platform::openGameFile(path, "rb");
-    if (!file) stageTag.errorTermination("can not read file %s - loadItemInfoFrom()", path);
-    FileCloser closer(file, std::fclose);
+    const FileCloser closer = openDatabaseBy(path, kItemFileVersion, "can not read file %s - loadItemInfoFrom()",
+                                             "incorrect file version, remove the file %s - loadItemInfoFrom()");
+    FILE* file = closer.get();
     unsigned char word[4];
-    if (std::fread(word, 4, 1, file) != 1 || loadI32(word) != kItemFileVersion)
-        stageTag.errorTermination("incorrect file version, remove the file %s - loadItemInfoFrom()", path);
     if (scrambledRead(word, 4, 1, file) != 1)
         stageTag.errorTermination("unexpected end of file %s - loadItemInfoFrom()", path);
     const int32_t count = loadI32(word);

@@ -1,24 +1,9 @@
-#include <cmath>
 #include <cstdio>
 
 #include "engine/ClassTags.h"
 #include "engine/TextureManager.h"
 #include "world/Stage.h"
 #include "world/StageFileReader.h"
-
-namespace {
-
-bool isFinite(const ActorSpawnInfo& s) {
-    const float values[] = {s.position.x, s.position.y, s.position.z, s.pitch,        s.yaw,
-                            s.topSpeed,   s.turnRate,   s.range,      s.spareFactor,  s.aimSpread,
-                            s.strafeWidth, s.climbWidth, s.strafePeriod, s.climbPeriod, s.keepDistance,
-                            s.burstPause, s.burstLength};
-    for (float v : values)
-        if (!std::isfinite(v)) return false;
-    return true;
-}
-
-}  // namespace
 
 void Stage::loadActorInfoFrom(const char* name) {
     StageFileReader file;
@@ -49,7 +34,10 @@ void Stage::loadActorInfoFrom(const char* name) {
         file.readRecords(record, kActorSpawnInfoSize, 1);
         ActorSpawnInfo& s = actorSpawnInfo[i];
         decodeActorSpawnInfo(record, s);
-        if (s.actorType < 0 || s.actorType >= typeCount || !isFinite(s))
+        if (s.actorType < 0 || s.actorType >= typeCount ||
+            !allFinite({s.position.x, s.position.y, s.position.z, s.pitch, s.yaw, s.topSpeed, s.turnRate, s.range,
+                        s.spareFactor, s.aimSpread, s.strafeWidth, s.climbWidth, s.strafePeriod, s.climbPeriod,
+                        s.keepDistance, s.burstPause, s.burstLength}))
             stageTag.errorTermination("invalid actor spawn %d in file %s - loadActorInfoFrom()", i, file.path());
     }
     numOfActorSpawnInfo = spawnCount;

@@ -1,5 +1,6 @@
 #include "world/StageFileFormat.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/ByteOrder.h"
@@ -224,6 +225,12 @@ void encodeActorSpawnInfo(const ActorSpawnInfo& info, unsigned char* bytes) {
     w.f32(info.keepDistance);
     w.f32(info.burstPause);
     w.f32(info.burstLength);
+}
+
+bool allFinite(std::initializer_list<float> values) {
+    for (float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
 }
 
 int applyItemRulesBy(int type, bool suddenDeath, bool shotgunArena, bool ionCannonArena, bool rocketArena,

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "engine/PackedColor.h"
@@ -184,6 +185,9 @@ void decodeActorTypeInfo(const unsigned char* bytes, ActorTypeInfo& out);  // ch
 void encodeActorTypeInfo(const ActorTypeInfo& info, unsigned char* bytes);
 void decodeActorSpawnInfo(const unsigned char* bytes, ActorSpawnInfo& out);
 void encodeActorSpawnInfo(const ActorSpawnInfo& info, unsigned char* bytes);
+
+// Whether every value is a number, neither infinite nor NaN.
+bool allFinite(std::initializer_list<float> values);
 
 // Item point types: category x 10 + index; category 0 ammunition, 1 armour and shields,
 // 2 and 3 power-ups and warp zones.

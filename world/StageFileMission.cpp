@@ -1,13 +1,10 @@
 #include <climits>
-#include <cmath>
 
 #include "engine/ClassTags.h"
 #include "world/Stage.h"
 #include "world/StageFileReader.h"
 
 namespace {
-
-bool isFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // A running total for the mismatch texts, which print it as an int.
 int printable(int64_t total) { return total > INT_MAX ? INT_MAX : static_cast<int>(total); }
@@ -51,7 +48,7 @@ void Stage::loadWayPointInfoFrom(StageFileReader& file) {
         decodeWayPoint(record, point);
         // A negative count could even out a larger one and leave a list starting before the
         // commands or running past them.
-        if (point.commandCount < 0 || !isFinite(point.position))
+        if (point.commandCount < 0 || !allFinite({point.position.x, point.position.y, point.position.z}))
             stageTag.errorTermination("invalid way point %d in file %s - loadWayPointInfoFrom()", i, file.path());
         point.firstCommand = printable(total);
         total += point.commandCount;
@@ -71,7 +68,7 @@ void Stage::loadTriggerInfoFrom(StageFileReader& file) {
         file.readRecords(record, kTriggerRecordSize, 1);
         Trigger& t = trigger[i];
         decodeTrigger(record, t);
-        if (t.wayPointCount < 0 || !std::isfinite(t.time) || !std::isfinite(t.radiusSquared))
+        if (t.wayPointCount < 0 || !allFinite({t.time, t.radiusSquared}))
             stageTag.errorTermination("invalid trigger %d in file %s - loadTriggerInfoFrom()", i, file.path());
         t.firstWayPoint = printable(total);
         total += t.wayPointCount;

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -11,14 +10,6 @@
 #include "world/StageFileReader.h"
 
 namespace {
-
-bool isFinite(const ObjectInfo& o) {
-    const float values[] = {o.position.x,    o.position.y,    o.position.z,    o.orientation.x,
-                            o.orientation.y, o.orientation.z, o.orientation.w};
-    for (float v : values)
-        if (!std::isfinite(v)) return false;
-    return true;
-}
 
 // The records the pool can be offered: all of them up to the one that finds it full.
 constexpr int kOfferedObjects = kObjectCapacity + 1;
@@ -73,13 +64,10 @@ void Stage::loadObjectInfoFrom(const char* name, int mode) {
     static ObjectInfo records[kOfferedObjects];
     static unsigned char batch[kObjectReadBatch * kObjectRecordSize];
     for (int i = 0; i < offered; ++i) {
-        const int inBatch = i % kObjectReadBatch;
-        if (inBatch == 0) {
-            const int left = offered - i;
-            file.readRecords(batch, kObjectRecordSize, left < kObjectReadBatch ? left : kObjectReadBatch);
-        }
-        decodeObjectRecord(batch + inBatch * kObjectRecordSize, records[i]);
-        if (!isFinite(records[i]))
+        ObjectInfo& o = records[i];
+        decodeObjectRecord(file.batchedRecordBy(i, offered, kObjectRecordSize, kObjectReadBatch, batch), o);
+        if (!allFinite({o.position.x, o.position.y, o.position.z, o.orientation.x, o.orientation.y, o.orientation.z,
+                        o.orientation.w}))
             stageTag.errorTermination("invalid object %d in file %s - loadObjectInfoFrom()", i, file.path());
     }
     file.close();

@@ -1,15 +1,8 @@
-#include <cmath>
-
 #include "engine/ClassTags.h"
 #include "world/Stage.h"
 #include "world/StageFileReader.h"
 
 namespace {
-
-bool isFinite(const PlayPointRecord& p) {
-    return std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.position.z) &&
-           std::isfinite(p.pitch) && std::isfinite(p.yaw);
-}
 
 bool isWarpZone(int type) { return type == 24 || type == 34; }
 
@@ -32,14 +25,9 @@ void Stage::loadPlayInfoFrom(const char* name) {
 
     static unsigned char batch[kPlayPointReadBatch * kPlayPointRecordSize];
     for (int i = 0; i < count; ++i) {
-        const int inBatch = i % kPlayPointReadBatch;
-        if (inBatch == 0) {
-            const int left = count - i;
-            file.readRecords(batch, kPlayPointRecordSize, left < kPlayPointReadBatch ? left : kPlayPointReadBatch);
-        }
         PlayPointRecord p;
-        decodePlayPointRecord(batch + inBatch * kPlayPointRecordSize, p);
-        if (!isFinite(p)) stageTag.errorTermination("invalid play point %d in file %s - loadPlayInfoFrom()", i, file.path());
+        decodePlayPointRecord(file.batchedRecordBy(i, count, kPlayPointRecordSize, kPlayPointReadBatch, batch), p);
+        if (!allFinite({p.position.x, p.position.y, p.position.z, p.pitch, p.yaw})) stageTag.errorTermination("invalid play point %d in file %s - loadPlayInfoFrom()", i, file.path());
         if (p.kind == PLAY_POINT_START) {
             startPoint = {p.position, p.pitch * 10.0f, p.yaw * 10.0f};
         } else if (p.kind == PLAY_POINT_NETWORK_START) {

@@ -66,6 +66,16 @@ int32_t StageFileReader::readCount(const char* what, int capacity) {
     return count;
 }
 
+const unsigned char* StageFileReader::batchedRecordBy(int i, int count, int size, int batchSize,
+                                                     unsigned char* batch) {
+    const int inBatch = i % batchSize;
+    if (inBatch == 0) {
+        const int left = count - i;
+        readRecords(batch, size, left < batchSize ? left : batchSize);
+    }
+    return batch + inBatch * size;
+}
+
 void StageFileReader::readRecords(void* buffer, int size, int count) {
     if (count <= 0) return;
     if (scrambledRead(buffer, static_cast<size_t>(size), static_cast<size_t>(count), file_) !=

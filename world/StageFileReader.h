@@ -30,6 +30,9 @@ public:
     // count records of size bytes through the scrambler; a short read is a termination.
     void readRecords(void* buffer, int size, int count);
     int32_t readInt();
+    // Record i of count records of size bytes read batchSize at a time into batch: a batch is
+    // read at each multiple of batchSize, holding only what remains.
+    const unsigned char* batchedRecordBy(int i, int count, int size, int batchSize, unsigned char* batch);
 
     FILE* file() const { return file_; }
     const char* path() const { return path_; }
