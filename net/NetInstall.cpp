@@ -1,5 +1,7 @@
 #include "net/NetInstall.h"
 
+#include "net/LobbyClient.h"
+#include "net/SessionHooks.h"
 #include "net/SessionLayer.h"
 #include "net/SessionList.h"
 #include "net/SessionMessages.h"
@@ -26,7 +28,19 @@ void announceSessionEnd() {
 }
 
 // The lobby client's hosting state and the session's player slots, back to none.
-void clearHostingAndSlots() { emptyPlayerSlots(); }
+void clearHostingAndSlots() {
+    clearLobbyHosting();
+    emptyPlayerSlots();
+}
+
+LobbyStatuses lobbyNotice(int channel) {
+    onLobbySocketMessage(channel);
+    return lobbyStatusesOf(channel);
+}
+
+void sendRequest(int type, int channel) { sendLobbyRequest(type, channel); }
+
+int lobbyAddress(char dotted[16]) { return lobbyLinkLocalAddress(dotted) ? 1 : 0; }
 
 }  // namespace
 
@@ -37,4 +51,17 @@ void installNet() {
     shellHooks.hostsSession = hostsSession;
     shellHooks.announceSessionEnd = announceSessionEnd;
     shellHooks.clearHostingAndSlots = clearHostingAndSlots;
+
+    shellHooks.disconnectLobby = disconnectLobby;
+    shellHooks.lobbyLinksEndWithProgram = lobbyLinksEndWithProgram;
+    shellHooks.dropLobbyLinks = dropLobbyLinks;
+    shellHooks.onLobbySocketMessage = lobbyNotice;
+    shellHooks.lobbyHostingState = [] { return lobbyHostingState; };
+    shellHooks.sendLobbyRequest = sendRequest;
+    shellHooks.prepareLadderRoomClose = prepareLadderRoomClose;
+    shellHooks.ladderLinkOpen = ladderLinkOpen;
+    shellHooks.pollLobbyLinks = pollLobbyLinks;
+
+    onHostedPlayerCountChanged = reportLobbyPlayerCount;
+    lobbySocketAddress = lobbyAddress;
 }

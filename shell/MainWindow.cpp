@@ -253,6 +253,7 @@ int WinMain(const char* commandLine) {
 
     for (;;) {
         platform::advanceFrame();
+        callHook(shellHooks.pollLobbyLinks);
         platform::pumpEvents();
         platform::Message msg;
         while (platform::peekMessage(msg)) {

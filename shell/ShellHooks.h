@@ -31,6 +31,7 @@ struct ShellHooks {
     void (*announceSessionEnd)() = nullptr;
     void (*prepareLadderRoomClose)() = nullptr;  // the request body names the current ladder room
     int (*ladderLinkOpen)() = nullptr;
+    void (*pollLobbyLinks)() = nullptr;  // each main-loop pass: queued sends, replies out of time
 
     // Selection, pilot and hangar screens.
     void (*arenaLobbyOnJoinTimer)() = nullptr;

@@ -1,0 +1,5 @@
+#include "net/LadderCharacter.h"
+
+LadderCharacter ladderCharacter = {};
+
+void clearLadderCharacter() { ladderCharacter = LadderCharacter{}; }

@@ -1,0 +1,11 @@
+#include "tests/support/LoopbackLobbyServer.h"
+
+LoopbackLobbyServer::LoopbackLobbyServer() {
+    listening_ = server_.listen({}, error_);
+    if (listening_) thread_ = std::thread([this] { server_.run(); });
+}
+
+LoopbackLobbyServer::~LoopbackLobbyServer() {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+}

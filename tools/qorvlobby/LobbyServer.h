@@ -1,0 +1,114 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/qorvlobby/LobbyRequestReader.h"
+#include "tools/qorvlobby/LobbyServerState.h"
+
+namespace lobbyserver {
+
+// Both lobby servers on two listening ports of one address: the game server (channel 100)
+// and the ladder server (channel 101), speaking the whole protocol over a poll loop. Tests
+// script how it answers (codes, delays, a reply in two parts, a stall, a close) and read
+// every request body it received. Every call but run() may come from another thread.
+class LobbyServer {
+public:
+    static constexpr int kGameChannel = 100;
+    static constexpr int kLadderChannel = 101;
+
+    struct Options {
+        std::string address = "127.0.0.1";
+        uint16_t gamePort = 0;    // 0: a free port
+        uint16_t ladderPort = 0;
+    };
+
+    // How the next answer to a request type goes out.
+    struct Script {
+        int32_t type = 0;
+        int32_t code = LobbyServerState::kOwnCode;  // the reply code instead of the server's own
+        int delayMs = 0;         // before the first byte
+        size_t splitAt = 0;      // non-zero: this many bytes first, the rest splitDelayMs later
+        int splitDelayMs = 0;
+        long stallAfter = -1;    // only this many bytes go out until releaseStalled()
+        bool noReply = false;
+        bool closeAfter = false;  // the server closes the link once the answer went out
+        int times = 1;            // how many requests of the type it applies to
+    };
+
+    struct Received {
+        int channel;
+        int32_t type;
+        std::string body;
+    };
+
+    LobbyServer();
+    ~LobbyServer();
+    LobbyServer(const LobbyServer&) = delete;
+    LobbyServer& operator=(const LobbyServer&) = delete;
+
+    // Opens both listeners; false with the reason.
+    bool listen(const Options& options, std::string& error);
+    uint16_t gamePort() const { return gamePort_; }
+    uint16_t ladderPort() const { return ladderPort_; }
+
+    // Serves until stop(), or until endOnEof's descriptor reads its end.
+    void run();
+    // Safe from a signal handler.
+    void stop();
+    void endOnEof(int fd) { eofFd_ = fd; }
+
+    void script(const Script& s);
+    void releaseStalled();
+    // Closes every client link, as a server going away does.
+    void closeConnections();
+    std::vector<Received> received() const;
+    size_t connectionCount() const;
+    // Runs f on the state under the server's lock.
+    void withState(const std::function<void(LobbyServerState&)>& f);
+
+private:
+    struct Chunk {
+        int64_t dueMs;
+        std::string bytes;
+        bool stalled;
+    };
+    struct Connection {
+        int fd;
+        int channel;
+        LobbyRequestReader reader;
+        std::deque<Chunk> out;
+        bool closeWhenSent = false;
+    };
+
+    void accept(int listenFd, int channel);
+    void readFrom(int id, Connection& c);
+    void answer(int id, Connection& c, const LobbyRequestReader::Request& request);
+    bool writeTo(Connection& c, int64_t now);  // false: the link failed
+    void close(int id);
+    int pollTimeout(int64_t now) const;
+    void wake();
+
+    mutable std::mutex mutex_;
+    LobbyServerState state_;
+    std::vector<Script> scripts_;
+    std::vector<Received> received_;
+    std::map<int, Connection> connections_;
+    int nextId_ = 1;
+    int gameFd_ = -1;
+    int ladderFd_ = -1;
+    uint16_t gamePort_ = 0;
+    uint16_t ladderPort_ = 0;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    int eofFd_ = -1;
+    std::atomic<int> stopping_{0};
+    bool closeAll_ = false;
+};
+
+}  // namespace lobbyserver
