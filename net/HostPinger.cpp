@@ -21,9 +21,10 @@ namespace {
 std::atomic<EchoFunction> echoOverride{nullptr};
 // The hosts' session port for the probe, read on the main thread when a pass starts.
 std::atomic<uint16_t> probePort{kDefaultSessionPort};
+}  // namespace
 
-int echoByMethod(uint32_t address, int timeoutMs) {
-    switch (echoMethod()) {
+int roundTripBy(EchoMethod method, uint32_t address, int timeoutMs, uint16_t sessionPort) {
+    switch (method) {
     case EchoMethod::datagram:
         return platform::icmpEchoBy(platform::IcmpSocketKind::datagram, address, timeoutMs);
     case EchoMethod::raw:
@@ -31,13 +32,13 @@ int echoByMethod(uint32_t address, int timeoutMs) {
     case EchoMethod::sessionProbe: {
         char dotted[16];
         platform::formatDottedIpv4(address, dotted);
-        return pingSessionHost(dotted, probePort, timeoutMs);
+        return pingSessionHost(dotted, sessionPort, timeoutMs);
     }
-    default:
-        return 0;
     }
+    return 0;
 }
 
+namespace {
 void clearTables() {
     for (int i = 0; i < kPingHostCapacity; ++i) {
         pingDone[i] = 0;
@@ -139,7 +140,7 @@ void stopPinger() { hostPinger.stop(); }
 int icmpEcho(uint32_t address, int timeoutMs) {
     lastEchoTime = 0;
     EchoFunction echo = echoOverride;
-    int roundTrip = echo ? echo(address, timeoutMs) : echoByMethod(address, timeoutMs);
+    int roundTrip = echo ? echo(address, timeoutMs) : roundTripBy(echoMethod(), address, timeoutMs, probePort);
     if (roundTrip <= 0) return 0;
     lastEchoTime = roundTrip;
     return 1;

@@ -69,6 +69,8 @@ int icmpEcho(uint32_t address, int timeoutMs);
 // a raw ICMP socket, or a query of the host's game session.
 enum class EchoMethod { datagram, raw, sessionProbe };
 EchoMethod echoMethod();
+// One round trip by a method (the probe asks the host's session port): ms, 0 for none.
+int roundTripBy(EchoMethod method, uint32_t address, int timeoutMs, uint16_t sessionPort);
 
 // The measure of one round trip in ms (0: no answer). Tests put their own; null restores
 // the method of this run.

@@ -14,6 +14,7 @@
 
 #include "net/HostPinger.h"
 #include "net/LobbyClient.h"
+#include "net/SessionMessages.h"
 #include "shell/MainWindow.h"
 #include "shell/ScreenState.h"
 #include "shell/ServerSelection.h"
@@ -119,9 +120,11 @@ TEST_F(LobbyServerRun, LoginRoomListRankingAndTheServerGoingAway) {
     EXPECT_EQ(rankingList[0].points, 1000);
     EXPECT_STREQ(rankingList[1].name, "Bob");
 
-    // The server goes away: the window's close notice drops the links.
+    // The server goes away: the window's close notice drops the links and ends a battle.
+    sessionClosed = 0;
     server.terminate();
     ASSERT_TRUE(pumpUntil([] { return ladderLinkOpen() == 0; }));
+    EXPECT_EQ(sessionClosed, 1);
     EXPECT_EQ(lobbyLinkKind, 0);
     EXPECT_EQ(awaitedRequest, 0);
 }

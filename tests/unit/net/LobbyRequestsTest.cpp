@@ -6,6 +6,7 @@
 
 #include "engine/ByteOrder.h"
 #include "net/LobbyClient.h"
+#include "net/SessionMessages.h"
 #include "shell/MainWindow.h"
 #include "shell/ScreenState.h"
 #include "shell/ServerSelection.h"
@@ -268,8 +269,10 @@ TEST_F(LobbyRequests, AServerCloseThroughTheWindowDropsTheLinks) {
     ASSERT_GT(sendLobbyRequest(LOBBY_ACCOUNT_QUERY, kLadderChannel), 0);
     ASSERT_TRUE(pumpUntil([&] { return server->received().size() == 1; }));
     EXPECT_EQ(awaitedRequest, LOBBY_ACCOUNT_QUERY);
+    sessionClosed = 0;
     server->closeConnections();
     ASSERT_TRUE(pumpUntil([] { return ladderLinkOpen() == 0; }));
+    EXPECT_EQ(sessionClosed, 1) << "a battle on the dropped link ends";
     EXPECT_EQ(awaitedRequest, 0);
     EXPECT_EQ(lobbyLinkKind, 0);
     EXPECT_EQ(lobbyBodiesReady, 0);
