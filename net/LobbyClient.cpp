@@ -228,8 +228,8 @@ void buildLadderRoomClose() {
 // A close record goes out and gets its second before the link closes.
 void sendCloseRecordAndWait(int type, int channel, platform::TcpLink& link) {
     if (sendLobbyRequest(type, channel) == 0) return;
-    link.flushFor(kLobbyCloseWaitMs);
-    platform::waitMilliseconds(kLobbyCloseWaitMs);
+    // A record the socket could not take within the second is given up with the link.
+    if (link.flushFor(kLobbyCloseWaitMs)) platform::waitMilliseconds(kLobbyCloseWaitMs);
 }
 }  // namespace
 

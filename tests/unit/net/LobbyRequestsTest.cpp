@@ -10,6 +10,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ScreenState.h"
 #include "shell/ServerSelection.h"
+#include "shell/ShellHooks.h"
 #include "tests/unit/net/LobbyFixture.h"
 
 namespace {
@@ -277,4 +278,19 @@ TEST_F(LobbyRequests, AServerCloseThroughTheWindowDropsTheLinks) {
     EXPECT_EQ(lobbyLinkKind, 0);
     EXPECT_EQ(lobbyBodiesReady, 0);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU) << "outside a stage the lost link returns to the menus";
+}
+
+TEST_F(LobbyRequests, TheStageEndClosesTheLadderRoomByItsHostAndAddress) {
+    ASSERT_TRUE(connect(kLadderChannel));
+    fillLadderRoom(lobbyBodies.ladderRoomOpen);
+    setTextField(lobbyBodies.ladderRoomClose.hostAccount, "Stale");
+    lobbyBodies.ladderRoomClose.map = 9;
+    callHook(shellHooks.prepareLadderRoomClose);
+    callHook(shellHooks.sendLobbyRequest, static_cast<int>(LOBBY_LADDER_ROOM_CLOSE), kLadderChannel);
+    std::vector<Received> got = waitFor(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].type, LOBBY_LADDER_ROOM_CLOSE);
+    EXPECT_EQ(got[0].body.substr(0, 97), bytes({1}) + std::string(50, '\0') + padded("10.9.8.7", 16) + padded("HostPilot", 30));
+    EXPECT_EQ(got[0].body[97], 9) << "only the host and its address are taken from the open room";
+    EXPECT_EQ(askHook(shellHooks.ladderLinkOpen), 1);
 }
