@@ -20,6 +20,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WorldFiles.h"
 #include "world/Console.h"
 
 namespace fs = std::filesystem;
@@ -351,6 +352,7 @@ TEST_F(ProfileStore, HooksReachTheStoreAndTheSelection) {
 
     // A skirmish stage names the player after the pilot in use.
     ScopedChdir cd(dir.path());
+    writeEmptyWorldDatabases(dir.path());
     auto game = std::make_unique<Console>();
     console = game.get();
     std::strcpy(userProfileStore.block.name, "Ace");
