@@ -7,67 +7,10 @@
 #include <set>
 #include <string>
 
-#include "engine/ShapeManager.h"
-#include "engine/SkeletonManager.h"
-#include "engine/Texture.h"
-#include "engine/TextureManager.h"
-#include "tests/support/ErrorCapture.h"
-#include "tests/support/RecordingGl.h"
-#include "tests/support/TempDir.h"
+#include "tests/integration/DemoFolder.h"
 #include "world/Console.h"
 
 namespace {
-
-struct DemoFolder : ::testing::Test {
-    std::unique_ptr<ScopedChdir> cd;
-    ErrorCapture errors;
-    RecordingGl gl;
-    TextureManager manager;
-    TextureManager* previous = textureManager;
-    std::unique_ptr<Console> console;
-
-    void SetUp() override {
-        const char* game = std::getenv("QORV_GAME_DIR");
-        ASSERT_NE(game, nullptr);
-        cd = std::make_unique<ScopedChdir>(game);
-        for (int i = 0; i < textureSetCount; ++i)
-            textureSets[i].initBy(".", i == 4 ? 80 : 40, textureSourceArchive, textureSetSizes[i][0],
-                                  textureSetSizes[i][1], 0, 0);
-        manager.initBy(&textureSets[0], &textureSets[1], &textureSets[2], &textureSets[3], &textureSets[4],
-                       &textureSets[5]);
-        textureManager = &manager;
-        ShapeManager::openItemFile();
-        SkeletonManager::openItemFile();
-        console = std::make_unique<Console>();
-    }
-    void TearDown() override {
-        console.reset();
-        ShapeManager::closeItemFile();
-        SkeletonManager::closeItemFile();
-        textureManager = previous;
-    }
-    // The object flags a stage uses, or-ed.
-    int objectFlags() const {
-        int flags = 0;
-        for (int i = 0; i < console->stage.objectCount; ++i) flags |= console->stage.objectPool[i].flags;
-        return flags;
-    }
-    // The readers of the loading steps, in their order (single-player play reads the actors).
-    void load(const char* name) {
-        Stage& stage = console->stage;
-        stage.resetPlayState();
-        console->setStageNameBy(name);
-        const std::string file = std::string(name) + ".bfd";
-        ASSERT_EQ(terminationOf([&] {
-                      EXPECT_EQ(stage.loadGroundInfoFrom(file.c_str()), 1);
-                      stage.loadObjectInfoFrom(file.c_str(), 0);
-                      stage.loadPlayInfoFrom(file.c_str());
-                      stage.loadMissionInfoFrom(file.c_str());
-                      stage.loadActorInfoFrom(file.c_str());
-                  }),
-                  "");
-    }
-};
 
 TEST_F(DemoFolder, TheDatabasesAreReadAtConstruction) {
     const Stage& stage = console->stage;
