@@ -177,3 +177,33 @@ TEST_F(ConsoleFixture, ClearCommandsLeavesTheTwoSelectorsAtNone) {
     EXPECT_EQ(&values[10], &console->commands.weaponSlot);
     EXPECT_EQ(&values[42], &console->commands.digitKey);
 }
+
+TEST_F(ConsoleFixture, TheLocalPlayerKeepsSixteenCharactersAndReachesItsTypeOnlyWithASlot) {
+    make();
+    console->localPlayerIndex = -1;
+    console->setLocalPlayerNameBy("Twenty characters!!!");
+    console->setLocalPlayerTeamBy(1);
+    EXPECT_STREQ(console->localPlayerName, "Twenty character");
+    EXPECT_EQ(console->localTeam, 1);
+    for (const ActorType& t : console->stage.actorType) EXPECT_STREQ(t.name, "");
+    EXPECT_EQ(console->stage.numOfActorType, 0);
+    console->localPlayerIndex = 3;
+    console->setLocalPlayerNameBy("Han");
+    console->setLocalPlayerCharacterBy(5);
+    console->setLocalPlayerTeamBy(0);
+    EXPECT_STREQ(console->stage.actorType[3].name, "Han");
+    EXPECT_EQ(console->stage.actorType[3].characterIndex, 5);
+    EXPECT_EQ(console->stage.actorType[3].team, 0);
+}
+
+TEST_F(ConsoleFixture, PlayerNamesSurviveAMapChange) {
+    make();
+    for (int i = 0; i < 16; ++i) std::snprintf(console->stage.actorPool[i].name, 64, "pilot %d", i);
+    console->savePlayerNames();
+    console->stage.clearPlayerSetups();
+    console->stage.resetPlayers();
+    console->restorePlayerNames();
+    EXPECT_STREQ(console->stage.actorPool[15].name, "pilot 15");
+    EXPECT_STREQ(console->stage.actorType[15].name, "pilot 15");
+    EXPECT_STREQ(console->stage.actorType[0].name, "pilot 0");
+}
