@@ -6,6 +6,7 @@
 #include "engine/GlWindow.h"
 #include "platform/base/GamePath.h"
 #include "world/GameSettings.h"
+#include "world/LoadingDisplay.h"
 
 Console* console = nullptr;
 
@@ -61,6 +62,11 @@ Console::Console() {
 }
 
 Console::~Console() {
+    // The loading display lets go of a console that goes away in the middle of a load.
+    if (loadingConsole == this) {
+        loadingConsole = nullptr;
+        progressHandler = nullptr;
+    }
     if (autoPlayFile) std::fclose(autoPlayFile);
     autoPlayFile = nullptr;
 }

@@ -326,3 +326,13 @@ TEST_F(Loading, WhileWaitingTheZoneAndTypeAreOnReceiving) {
     EXPECT_EQ(textures->gl.device.draws()[1].vertices.size(), 6u * std::strlen("ZONE: ON RECEIVING"));
     EXPECT_EQ(textures->gl.device.draws()[2].vertices.size(), 6u * std::strlen("PLAY TYPE: ON RECEIVING"));
 }
+
+TEST_F(Loading, AConsoleDeletedInTheMiddleOfALoadIsLetGo) {
+    start(0, 0);
+    console->processMode();
+    ASSERT_EQ(loadingConsole, console.get());
+    ASSERT_NE(progressHandler, nullptr);
+    console.reset();
+    EXPECT_EQ(loadingConsole, nullptr);
+    EXPECT_EQ(progressHandler, nullptr);  // a report outside loading draws nothing
+}
