@@ -244,6 +244,10 @@ public:
                           int booster, int item0, int item1, int item2, int item3, int item4, int item5);
     void savePlayerNames();
     void restorePlayerNames();
+    // The preview's turn: while the right button is held, the pointer's offset from the centre
+    // of a width x height view sets the turn angle (less the given angle) and the pitch.
+    void dragPreviewBy(int angle, int width, int height);
+    float previewPitchBy(int height) const;
 
     // Names for the texts: an actor's and an actor type's name, a team colour slot's name and a
     // cheat phrase in the current language; empty outside their tables.

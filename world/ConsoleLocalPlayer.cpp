@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/MenuMouse.h"
 #include "world/Console.h"
 
 void Console::setLocalPlayerNameBy(const char* name) {
@@ -43,6 +44,7 @@ bool wrapIndexBy(int i, int n, int& out) {
 }  // namespace
 
 void Console::setLocalPlayerPartBy(int part, int index) {
+    if (part < 0 || part > 4) return;
     const int32_t counts[5] = {stage.actorHeadInfo.count, stage.actorChestInfo.count, stage.actorArmInfo.count,
                                stage.actorLegInfo.count, stage.actorBoosterInfo.count};
     int wrapped = 0;
@@ -76,4 +78,21 @@ void Console::setLocalPlayerBy(const char* name, int character, int team, int he
     const int items[6] = {item0, item1, item2, item3, item4, item5};
     for (int i = 0; i < 6; ++i) setLocalPlayerItemBy(i, items[i]);
     if (localPlayerIndex >= 0) stage.useActorTypeBy(localPlayerIndex);
+}
+
+void Console::dragPreviewBy(int angle, int width, int height) {
+    if (!rightButtonDown) return;
+    previewDragX = menuCursorX;
+    previewDragY = menuCursorY;
+    // The pointer's offset from the viewport's centre, kept in the cursor pair of the commands.
+    commands.frameCursorY = menuCursorY - height / 2;
+    commands.frameCursorX = menuCursorX - width / 2;
+    int turned = 0;
+    wrapIndexBy(angle, 3600, turned);
+    if (width > 0) previewTurnAngle = static_cast<float>(commands.frameCursorX) / width * 3600.0f - turned;
+}
+
+float Console::previewPitchBy(int height) const {
+    const int half = height / 2;
+    return half > 0 ? static_cast<float>(commands.frameCursorY) / half * 890.0f : 0.0f;
 }

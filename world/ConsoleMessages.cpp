@@ -41,6 +41,9 @@ constexpr Announcement kConnectionLost{"The network connection lost. The game en
 constexpr Announcement kUnstable{"The network state is not stable. The game ends.",
                                  "네트워크상태가 좋지 않아서 게임을 종료합니다."};
 
+constexpr Announcement kSelfKill{"%s killed himself.", "%s님이 자폭했습니다."};
+constexpr Announcement kKill{"%s has crushed %s(%s).", "%s님이 %s님을 파괴했습니다(%s)."};
+
 constexpr Announcement kTeamColors[Console::kTeamSlotCount] = {
     {"red", "적색"}, {"blue", "청색"}, {"green", "녹색"}, {"white", "백색"}, {"black", "흑색"}};
 
@@ -170,6 +173,19 @@ void Console::announceTimeLimit() {
 
 void Console::announceCheatBy(int player, int entry) {
     if (const char* f = textOf(kCheat)) addMessageBy(4, f, actorNameOf(player), cheatPhraseOf(entry));
+}
+
+void Console::announceKillBy(int victim, int killer) {
+    if (victim < 0 || killer < 0 || victim >= Stage::kActorCount || killer >= Stage::kActorCount) return;
+    if (victim == killer) {
+        if (const char* f = textOf(kSelfKill)) addMessageBy(victim == localPlayerIndex ? 4 : 0, f, actorNameOf(victim));
+        return;
+    }
+    // The weapon's name without its five-character code; none for a shorter name or no weapon.
+    const ActorItemInfo* item = stage.actorItemInfo.find(stage.actorPool[victim].lastDamageValue);
+    const char* weapon = item && std::strlen(item->name()) > 5 ? item->name() + 5 : "";
+    const int color = victim == localPlayerIndex || killer == localPlayerIndex ? 4 : 0;
+    if (const char* f = textOf(kKill)) addMessageBy(color, f, actorNameOf(killer), actorNameOf(victim), weapon);
 }
 
 void Console::announceConnectionLost() {

@@ -66,6 +66,7 @@ void Stage::resetPlayState() {
     cameraSecondEye = {0.0f, 0.0f, 0.0f};
     cameraViewMatrix = Matrix4::identity;
     cameraProjectionMatrix = Matrix4::identity;
+    numOfActorSpawnInfo = 0;
     numOfMultiPlayStartPoint = 0;
     numOfItemPoint = 0;
     lastTakenItemPoint = -1;

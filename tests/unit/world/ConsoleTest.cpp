@@ -12,6 +12,7 @@
 #include "tests/support/WorldFiles.h"
 #include "world/BattleRuntime.h"
 #include "world/Console.h"
+#include "shell/MenuMouse.h"
 #include "world/GameSettings.h"
 
 namespace {
@@ -206,4 +207,28 @@ TEST_F(ConsoleFixture, PlayerNamesSurviveAMapChange) {
     EXPECT_STREQ(console->stage.actorPool[15].name, "pilot 15");
     EXPECT_STREQ(console->stage.actorType[15].name, "pilot 15");
     EXPECT_STREQ(console->stage.actorType[0].name, "pilot 0");
+}
+
+TEST_F(ConsoleFixture, TheRightButtonTurnsThePreviewByThePointersOffset) {
+    make();
+    struct Row {
+        int held, x, y, angle;
+        float turn, pitch;
+    } rows[] = {
+        {128, 320, 240, 0, 0.0f, 0.0f},        // centred: no turn
+        {128, 480, 240, 0, 900.0f, 0.0f},      // a quarter of the width right: a quarter turn
+        {128, 480, 360, -900, -1800.0f, 445.0f},  // an angle of -900 counts as 2700
+        {128, 160, 0, 3700, -1000.0f, -890.0f},
+        {0, 0, 0, 0, -1000.0f, -890.0f},        // released: everything stays
+    };
+    for (const Row& r : rows) {
+        rightButtonDown = r.held;
+        menuCursorX = r.x;
+        menuCursorY = r.y;
+        console->dragPreviewBy(r.angle, 640, 480);
+        EXPECT_FLOAT_EQ(console->previewTurnAngle, r.turn) << r.x << "," << r.y;
+        EXPECT_FLOAT_EQ(console->previewPitchBy(480), r.pitch) << r.x << "," << r.y;
+    }
+    EXPECT_EQ(console->previewDragX, 160);
+    rightButtonDown = 0;
 }

@@ -1,11 +1,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/ByteOrder.h"
 #include "engine/MathFunction.h"
 
 #include "net/PacketChannel.h"
 #include "net/SessionMessages.h"
 #include "platform/textinput/TextConversion.h"
+#include "tests/support/WorldFiles.h"
+#include "world/ComponentRecords.h"
 #include "tests/unit/world/WorldTestSupport.h"
 
 namespace {
@@ -346,4 +349,47 @@ TEST_F(Services, StageMusicFollowsTheMusicTypeAndTheRandomCounter) {
     }
     std::copy(saved.begin(), saved.end(), randomTable);
     randomCounter = savedCounter;
+}
+
+TEST_F(Services, KillsNameTheWeaponWithoutItsCodeAndHighlightTheLocalPlayer) {
+    ComponentFileSource source;
+    for (const char* name : {"RF01-Rifle", "SHORT", "AB12-"}) {
+        std::string record(11800, '\0');
+        std::memcpy(record.data(), name, std::strlen(name));
+        // Equipment: no weapon values to check.
+        storeI32(reinterpret_cast<unsigned char*>(record.data()) + 4 * itemWord::ammoKind, -1);
+        source.tables[5].push_back(record);
+    }
+    std::filesystem::create_directories(dir.file("Data"));
+    writeFile("Data/Component.dat", componentFileBytes(source));
+    writeFile("Data/Item.dat", itemFileBytes({}));
+    ASSERT_EQ(terminationOf([&] { make(); }), "");
+    Actor* a = console->stage.actorPool.records;
+    std::snprintf(a[1].name, 64, "Kim");
+    std::snprintf(a[2].name, 64, "Lee");
+    console->localPlayerIndex = 2;
+    struct Row {
+        int victim, killer, lastItem;
+        const char* line;  // none for no line
+        int color;
+    } rows[] = {
+        {1, 3, 0, " has crushed Kim(Rifle).", 0}, {2, 1, 0, "Kim has crushed Lee(Rifle).", 4},
+        {1, 2, 1, "Lee has crushed Kim().", 4},         {1, 4, 2, " has crushed Kim().", 0},
+        {1, 4, -1, " has crushed Kim().", 0},           {1, 4, 99, " has crushed Kim().", 0},
+        {2, 2, 0, "Lee killed himself.", 4},            {1, 1, 0, "Kim killed himself.", 0},
+        {-1, 2, 0, nullptr, 0},                         {1, -1, 0, nullptr, 0},
+        {1, 100, 0, nullptr, 0},
+    };
+    for (const Row& r : rows) {
+        console->resetMessageLogBy(10.0f);
+        if (r.victim >= 0 && r.victim < 100) a[r.victim].lastDamageValue = r.lastItem;
+        console->announceKillBy(r.victim, r.killer);
+        if (!r.line) {
+            EXPECT_TRUE(shownLines().empty()) << r.victim << " " << r.killer;
+            continue;
+        }
+        const std::string expected = r.line;
+        ASSERT_EQ(shownLines(), std::vector<std::string>{expected});
+        EXPECT_EQ(console->messageLog[0].color, r.color) << expected;
+    }
 }

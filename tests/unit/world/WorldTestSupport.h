@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -45,8 +46,9 @@ protected:
         language = savedLanguage;
     }
 
+    // A test that wrote its own databases keeps them.
     void make() {
-        writeEmptyWorldDatabases(dir.path());
+        if (!std::filesystem::exists(dir.file("Data/Component.dat"))) writeEmptyWorldDatabases(dir.path());
         console = std::make_unique<Console>();
     }
 
