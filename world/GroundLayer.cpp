@@ -161,8 +161,8 @@ void GroundLayer::buildStripsBy(int c0, int c1, int r0, int r1) {
 
     auto appendPair = [&](int r, int c) {
         if (indexCount + 2 > indexCapacity)
-            stageTag.errorTermination("primitiveElementIndexHeap overflow(%d/%d)-processRenderingBy()",
-                                      indexCount + 2, indexCapacity);
+            stageTag.errorTermination("primitiveElementIndexHeap overflow(%d/%d)-processRenderingBy()", indexCount + 2,
+                                      indexCapacity);
         index[indexCount++] = c + row * r;
         index[indexCount++] = c + row * (r + 1);
     };

@@ -24,8 +24,8 @@ constexpr int kHeightPictureSide = 256;
 constexpr int kHeightPictureSize = kHeightPictureSide * kHeightPictureSide * 3;
 static_assert(kHeightPictureSize == 196608);
 
-constexpr int kGroundLayerLimit = 4;    // layers a stage holds
-constexpr int kGroundCellLimit = 255;   // cells along x or z of one layer
+constexpr int kGroundLayerLimit = 4;   // layers a stage holds
+constexpr int kGroundCellLimit = 255;  // cells along x or z of one layer
 constexpr int32_t kStageFileVersion = 4609;
 
 enum GroundLayerType : int32_t {
@@ -86,7 +86,9 @@ inline void storeVector3(unsigned char* p, const Vector3& v) {
     storeF32(p + 4, v.y);
     storeF32(p + 8, v.z);
 }
-inline RealColor loadColor(const unsigned char* p) { return {loadF32(p), loadF32(p + 4), loadF32(p + 8), loadF32(p + 12)}; }
+inline RealColor loadColor(const unsigned char* p) {
+    return {loadF32(p), loadF32(p + 4), loadF32(p + 8), loadF32(p + 12)};
+}
 inline void storeColor(unsigned char* p, const RealColor& c) {
     storeF32(p, c.red);
     storeF32(p + 4, c.green);

@@ -103,10 +103,12 @@ int Stage::loadGroundInfoFrom(const char* name) {
         skyOuterTextureId = textureIdBy(path, "%s/SkyOuterLayer", folder);
     reportProgressBy(0, 0, "load background side");
     if (sideType == SIDE_LOW || sideType == SIDE_HIGH)
-        for (int s = 0; s < kSideTextureCount; ++s) sideTextureId[s] = textureIdBy(path, "%s/SideLayer%d", folder, s + 1);
+        for (int s = 0; s < kSideTextureCount; ++s)
+            sideTextureId[s] = textureIdBy(path, "%s/SideLayer%d", folder, s + 1);
     reportProgressBy(0, 0, "load background floor");
     if (floorType == FLOOR_STILL || floorType == FLOOR_ANIMATED)
-        for (int f = 0; f < kFloorFrameCount; ++f) floorTextureId[f] = textureIdBy(path, "%s/FloorAni%02d", folder, f + 1);
+        for (int f = 0; f < kFloorFrameCount; ++f)
+            floorTextureId[f] = textureIdBy(path, "%s/FloorAni%02d", folder, f + 1);
 
     reportProgressBy(0, 0, "load area limit");
     areaMin = settings.areaMin;

@@ -204,8 +204,8 @@ void Stage::renderObjectBy(int slot, ViewVolume& viewVolume) {
     if (std::fabs(cameraEye.x - o.centre.x) > r || std::fabs(cameraEye.y - o.centre.y) > r ||
         std::fabs(cameraEye.z - o.centre.z) > r)
         return;
-    viewVolume.addShapeBy(*o.shape, o.usesDynamicColors ? o.dynamicColors : o.staticColors, &o.currentMatrix,
-                          nullptr, nullptr, 1, -1, nullptr);
+    viewVolume.addShapeBy(*o.shape, o.usesDynamicColors ? o.dynamicColors : o.staticColors, &o.currentMatrix, nullptr,
+                          nullptr, 1, -1, nullptr);
 }
 
 void Stage::animateObjectBy(int slot, const char* skeletonName, float duration, int playKind) {

@@ -1,5 +1,6 @@
 // Ground sections of stage files: any bytes after the four sections before it give a loaded
 // ground within the Stage's bounds or a termination.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "engine/ByteOrder.h"
@@ -25,8 +25,8 @@ Stage* stage;
 // A texture archive naming every image a section in folder "F" (the seeds' folder) asks for; the
 // images themselves are never read while loading (see the one-slot set below).
 void writeTextureArchive() {
-    std::vector<std::string> names = {"F/SphereCeiling", "F/SphereEast",    "F/SphereSouth",   "F/SphereWest",
-                                      "F/SphereNorth",   "F/SphereFloor",   "F/SkyOuterLayer", "F/SkyInnerLayer"};
+    std::vector<std::string> names = {"F/SphereCeiling", "F/SphereEast",  "F/SphereSouth",   "F/SphereWest",
+                                      "F/SphereNorth",   "F/SphereFloor", "F/SkyOuterLayer", "F/SkyInnerLayer"};
     char name[64];
     for (int i = 1; i <= 6; ++i) names.push_back("F/SideLayer" + std::to_string(i));
     for (int i = 1; i <= 16; ++i) {
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         stage->loadGroundInfoFrom("F.bfd");
         if (stage->groundLayerCount < 0 || stage->groundLayerCount > kGroundLayerLimit ||
-            stage->layerDataHeap.used > LayerDataHeap::kCapacity || stage->groundShape.partCount != stage->groundLayerCount)
+            stage->layerDataHeap.used > LayerDataHeap::kCapacity ||
+            stage->groundShape.partCount != stage->groundLayerCount)
             __builtin_trap();
     } catch (const FuzzTerminated&) {
     }

@@ -146,12 +146,9 @@ TEST_F(GroundLayerTest, RecordsThatCannotBeBuiltAreNamed) {
         GroundLayerInfo info;
         const char* reason;
     } cases[] = {
-        {layerInfo(0, 0, 4), "cell count"},
-        {layerInfo(0, 4, 256), "cell count"},
-        {layerInfo(0, -1, 4), "cell count"},
-        {layerInfo(0, 4, 4, 0.0f), "cell size"},
-        {layerInfo(0, 4, 4, NAN), "cell size"},
-        {layerInfo(0, 4, 4, INFINITY), "cell size"},
+        {layerInfo(0, 0, 4), "cell count"},     {layerInfo(0, 4, 256), "cell count"},
+        {layerInfo(0, -1, 4), "cell count"},    {layerInfo(0, 4, 4, 0.0f), "cell size"},
+        {layerInfo(0, 4, 4, NAN), "cell size"}, {layerInfo(0, 4, 4, INFINITY), "cell size"},
     };
     for (const Case& c : cases) {
         const char* reason = "";
@@ -225,9 +222,9 @@ TEST_F(GroundLayerTest, VisibleWindowAroundTheViewer) {
         {400.0f, 400.0f, 10000.0f, 0, 9, 0, 9},
         {400.0f, 400.0f, 250.0f, 2, 7, 2, 7},  // cells touching the square count
         {-100.0f, 900.0f, 100.0f, 0, 0, 9, 9},
-        {1000.0f, 400.0f, 100.0f, 10, 9, 4, 5},   // past the far edge in x: nothing
-        {-400.0f, 400.0f, 250.0f, 0, -1, 2, 7},   // before the near edge
-        {1e30f, -1e30f, 1e10f, 10, 9, 0, -1},     // far away, huge range: clamped, nothing
+        {1000.0f, 400.0f, 100.0f, 10, 9, 4, 5},  // past the far edge in x: nothing
+        {-400.0f, 400.0f, 250.0f, 0, -1, 2, 7},  // before the near edge
+        {1e30f, -1e30f, 1e10f, 10, 9, 0, -1},    // far away, huge range: clamped, nothing
         {NAN, 400.0f, 100.0f, 0, 9, 4, 5},
     };
     for (const Case& c : cases) {

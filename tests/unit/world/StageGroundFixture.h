@@ -14,8 +14,8 @@ namespace groundtest {
 
 // Every texture name a ground section in folder "T" may ask for.
 inline std::vector<std::string> groundTextureNames() {
-    std::vector<std::string> names = {"T/SphereCeiling", "T/SphereEast",    "T/SphereSouth",   "T/SphereWest",
-                                      "T/SphereNorth",   "T/SphereFloor",   "T/SkyOuterLayer", "T/SkyInnerLayer"};
+    std::vector<std::string> names = {"T/SphereCeiling", "T/SphereEast",  "T/SphereSouth",   "T/SphereWest",
+                                      "T/SphereNorth",   "T/SphereFloor", "T/SkyOuterLayer", "T/SkyInnerLayer"};
     for (int i = 1; i <= 6; ++i) names.push_back("T/SideLayer" + std::to_string(i));
     for (int i = 1; i <= 16; ++i) names.push_back((i < 10 ? "T/FloorAni0" : "T/FloorAni") + std::to_string(i));
     for (int i = 0; i < 4; ++i) names.push_back("T/Ground" + std::to_string(i) + "Map");

@@ -82,10 +82,13 @@ TEST(StageGround, ReadsTheSectionAfterTheFourOthers) {
 TEST(StageGround, LayersAreBuiltAndPreparedForDrawing) {
     GroundFolder folder;
     auto ground = section();
-    qorvdata::GroundLayerSource floor{layerInfo(GROUND_LAYER_FLOOR, 2, 2, 1), std::vector<unsigned char>(kHeightPictureSize, 60)};
-    floor.picture[(1 * 256 + 1) * 3 + 0] = floor.picture[(1 * 256 + 1) * 3 + 1] = floor.picture[(1 * 256 + 1) * 3 + 2] = 200;
+    qorvdata::GroundLayerSource floor{layerInfo(GROUND_LAYER_FLOOR, 2, 2, 1),
+                                      std::vector<unsigned char>(kHeightPictureSize, 60)};
+    floor.picture[(1 * 256 + 1) * 3 + 0] = floor.picture[(1 * 256 + 1) * 3 + 1] = floor.picture[(1 * 256 + 1) * 3 + 2] =
+        200;
     floor.picture[(0 * 256 + 2) * 3 + 1] = 0;  // (60, 0, 60): height 0, cell (0, 1) left out
-    ground.layers = {floor, {layerInfo(GROUND_LAYER_CEILING, 3, 1), {}}, {layerInfo(GROUND_LAYER_DECORATION, 1, 1), {}}};
+    ground.layers = {
+        floor, {layerInfo(GROUND_LAYER_CEILING, 3, 1), {}}, {layerInfo(GROUND_LAYER_DECORATION, 1, 1), {}}};
     folder.write("L.bfd", ground);
 
     Stage& stage = *folder.stage;
@@ -137,9 +140,9 @@ TEST(StageGround, EachBackgroundKindLoadsItsTextures) {
         int sphere, sky, side, floor;
         int boxFaces, floorFace, outer, inner, sides, floorFrames;
     } cases[] = {
-        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},   {1, 0, 0, 0, 5, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 5, 1, 0, 0, 0, 0},
-        {0, 1, 0, 0, 0, 0, 1, 0, 0, 0},   {0, 2, 0, 0, 0, 0, 1, 1, 0, 0}, {0, 0, 1, 0, 0, 0, 0, 0, 6, 0},
-        {0, 0, 2, 0, 0, 0, 0, 0, 6, 0},   {0, 0, 0, 1, 0, 0, 0, 0, 0, 16}, {0, 0, 0, 2, 0, 0, 0, 0, 0, 16},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 5, 0, 0, 0, 0, 0},  {2, 0, 0, 0, 5, 1, 0, 0, 0, 0},
+        {0, 1, 0, 0, 0, 0, 1, 0, 0, 0}, {0, 2, 0, 0, 0, 0, 1, 1, 0, 0},  {0, 0, 1, 0, 0, 0, 0, 0, 6, 0},
+        {0, 0, 2, 0, 0, 0, 0, 0, 6, 0}, {0, 0, 0, 1, 0, 0, 0, 0, 0, 16}, {0, 0, 0, 2, 0, 0, 0, 0, 0, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sphere << c.sky << c.side << c.floor);
@@ -164,7 +167,8 @@ TEST(StageGround, EachBackgroundKindLoadsItsTextures) {
         EXPECT_EQ(stage.skyOuterTextureId, c.outer ? textureIdOf("T/SkyOuterLayer") : kept);
         EXPECT_EQ(stage.skyInnerTextureId, c.inner ? textureIdOf("T/SkyInnerLayer") : kept);
         for (int s = 0; s < 6; ++s)
-            EXPECT_EQ(stage.sideTextureId[s], c.sides ? textureIdOf(("T/SideLayer" + std::to_string(s + 1)).c_str()) : kept);
+            EXPECT_EQ(stage.sideTextureId[s],
+                      c.sides ? textureIdOf(("T/SideLayer" + std::to_string(s + 1)).c_str()) : kept);
         EXPECT_EQ(stage.floorTextureId[0], c.floorFrames ? textureIdOf("T/FloorAni01") : kept);
         EXPECT_EQ(stage.floorTextureId[15], c.floorFrames ? textureIdOf("T/FloorAni16") : kept);
     }
@@ -180,18 +184,27 @@ TEST(StageGround, DamagedFilesAreRefusedNamingTheFile) {
         const char* text;
     } cases[] = {
         {"version", 0, {}, 0, 0, "incorrect file version, please remake the file D.bfd - loadGroundInfoFrom()"},
-        {"layer count 5", kSettingsStart + 128, word(5), 0, 0, "layer count(5/4) in file Map/D.bfd - loadGroundInfoFrom()"},
-        {"layer count -1", kSettingsStart + 128, word(-1), 0, 0, "layer count(-1/4) in file Map/D.bfd - loadGroundInfoFrom()"},
-        {"nx 256", kFirstLayer + 32, word(256), 1, 0, "layer 0 of file Map/D.bfd has a bad cell count - loadGroundInfoFrom()"},
-        {"nz 0", kFirstLayer + 28, word(0), 1, 0, "layer 0 of file Map/D.bfd has a bad cell count - loadGroundInfoFrom()"},
-        {"cell size 0", kFirstLayer + 36, word(0), 1, 0, "layer 0 of file Map/D.bfd has a bad cell size - loadGroundInfoFrom()"},
+        {"layer count 5", kSettingsStart + 128, word(5), 0, 0,
+         "layer count(5/4) in file Map/D.bfd - loadGroundInfoFrom()"},
+        {"layer count -1", kSettingsStart + 128, word(-1), 0, 0,
+         "layer count(-1/4) in file Map/D.bfd - loadGroundInfoFrom()"},
+        {"nx 256", kFirstLayer + 32, word(256), 1, 0,
+         "layer 0 of file Map/D.bfd has a bad cell count - loadGroundInfoFrom()"},
+        {"nz 0", kFirstLayer + 28, word(0), 1, 0,
+         "layer 0 of file Map/D.bfd has a bad cell count - loadGroundInfoFrom()"},
+        {"cell size 0", kFirstLayer + 36, word(0), 1, 0,
+         "layer 0 of file Map/D.bfd has a bad cell size - loadGroundInfoFrom()"},
         {"texture size", kFirstLayer + 44, word(int32_t(0xFFC00000u)), 1, 0,
          "layer 0 of file Map/D.bfd has a bad texture size - loadGroundInfoFrom()"},
         {"section length", 4, word(-8), 0, 0, "damaged section length(-8) in file Map/D.bfd - loadGroundInfoFrom()"},
         {"folder without end", kGroundStart, std::vector<unsigned char>(256, 'A'), 0, 0,
          "texture folder without end in file Map/D.bfd - loadGroundInfoFrom()"},
         {"cut in the settings", -1, {}, 0, kSettingsStart + 100, "file Map/D.bfd ends early - loadGroundInfoFrom()"},
-        {"cut in the picture", -1, {}, 1, kFirstLayer + kGroundLayerRecordSize + 5000,
+        {"cut in the picture",
+         -1,
+         {},
+         1,
+         kFirstLayer + kGroundLayerRecordSize + 5000,
          "file Map/D.bfd ends early - loadGroundInfoFrom()"},
     };
     for (const Case& c : cases) {

@@ -164,7 +164,7 @@ TEST_F(StageObjects, AnimationSpeedFromTheDuration) {
         const char* name;
         float speed;
     } cases[] = {
-        {2.0f, 1, "STAGE/S/OPEN", 0.5f}, {0.0f, 1, "STAGE/S/OPEN", 1.0f}, {-1e-9f, 1, "STAGE/S/OPEN", -1.0f},
+        {2.0f, 1, "STAGE/S/OPEN", 0.5f},    {0.0f, 1, "STAGE/S/OPEN", 1.0f}, {-1e-9f, 1, "STAGE/S/OPEN", -1.0f},
         {-4.0f, 3, "STAGE/S/OPEN", -0.25f}, {2.0f, 0, "STAGE/S/OPEN", 0.0f}, {2.0f, 1, "", 0.0f},
     };
     for (const Case& c : cases) {
@@ -297,7 +297,8 @@ TEST_F(StageObjects, AnimatedObjectsTakeTheirPlanesOutOfTheWorld) {
     const int animated = s.addObjectBy(record("BOX", 0, "OPEN"));
     const int still = s.addObjectBy(record("BOX"));
     for (int slot : {animated, still})
-        object(slot).collisionUnit = s.collisionVolume.addShapeBy(slot, *object(slot).shape, &object(slot).currentMatrix);
+        object(slot).collisionUnit =
+            s.collisionVolume.addShapeBy(slot, *object(slot).shape, &object(slot).currentMatrix);
     auto disabled = [&](int slot) {
         return (s.collisionVolume.plane(object(slot).collisionUnit->planeChain).flags & COLLISION_PLANE_DISABLED) != 0;
     };

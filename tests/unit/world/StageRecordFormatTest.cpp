@@ -52,8 +52,8 @@ TEST(StageRecordFormatTest, GroundSettingsAndLayerRecordAtTheirOffsets) {
     storeF32(&bytes[44], 500.0f);
     storeI32(&bytes[52], 2);
     storeI32(&bytes[64], 2);
-    storeF32(&bytes[72], -3.0f);   // areaMin.y
-    storeF32(&bytes[112], 9.0f);   // moveAreaMax.z
+    storeF32(&bytes[72], -3.0f);  // areaMin.y
+    storeF32(&bytes[112], 9.0f);  // moveAreaMax.z
     storeI32(&bytes[120], 15);
     storeI32(&bytes[128], 3);
     GroundSettingsInfo s;
