@@ -11,17 +11,14 @@
 #include "engine/GL.h"
 #include "engine/GlWindow.h"
 #include "engine/MathFunction.h"
-#include "engine/ShapeManager.h"
-#include "engine/SkeletonManager.h"
-#include "engine/Texture.h"
-#include "engine/TextureManager.h"
 #include "engine/ViewVolume.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/window/FrameCapture.h"
+#include "tests/support/DemoGameData.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/HiddenGlWindow.h"
 #include "tests/support/TempDir.h"
-#include "world/Stage.h"
+#include "world/Console.h"
 
 using namespace qgl;
 
@@ -60,8 +57,8 @@ double distance(const Band& a, double r, double g, double b) {
     return std::fabs(a.r - r) + std::fabs(a.g - g) + std::fabs(a.b - b);
 }
 
-// The game folder's textures, meshes and animations as the game opens them at start-up, and a
-// Stage set up on it.
+// A Console on the assembled game folder, its data opened as start-up opens it, drawing on the
+// real OpenGL device of a hidden window.
 class GroundDrawing : public testing::Test {
 protected:
     void SetUp() override {
@@ -70,39 +67,20 @@ protected:
         cd = std::make_unique<ScopedChdir>(game);
         initMathFunction();
         ASSERT_TRUE(openHiddenGlWindow(1));
-        // The sets are the game's globals, set up once for the process as start-up does.
-        static const bool texturesReady = [] {
-            for (int i = 0; i < textureSetCount; ++i)
-                textureSets[i].initBy(".", i == 4 ? 80 : 40, textureSourceArchive, textureSetSizes[i][0],
-                                      textureSetSizes[i][1], 0, 0);
-            theTextureManager.initBy(&textureSets[0], &textureSets[1], &textureSets[2], &textureSets[3],
-                                     &textureSets[4], &textureSets[5]);
-            textureManager = &theTextureManager;
-            return true;
-        }();
-        ASSERT_TRUE(texturesReady);
-        ShapeManager::openItemFile();
-        SkeletonManager::openItemFile();
-        stage = std::make_unique<Stage>();
-        const std::string failed = terminationOf([&] {
-            stage->initBy("Stage", "Map", "Texture", "Shape", "Skeleton", "Actor", "Bullet", "Effect", "Scene");
-            stage->loadItemInfoFrom("Data/Item.dat");
-        });
-        ASSERT_EQ(failed, "");
-        volume = std::make_unique<ViewVolume>();
-        volume->initBy(10000, 1000, 20000, 4000, 400, 10000, nullptr, 0);
+        ASSERT_EQ(terminationOf([&] { data = std::make_unique<DemoGameData>(); }), "");
+        ASSERT_EQ(terminationOf([&] { console = std::make_unique<Console>(); }), "");
     }
     void TearDown() override {
-        stage.reset();
-        ShapeManager::closeItemFile();
-        SkeletonManager::closeItemFile();
+        console.reset();
+        data.reset();
         closeHiddenGlWindow();
     }
 
     // One world frame as the battle draws it, without actors: clear, perspective, the camera,
     // background, ground and objects through the render queue.
     std::vector<uint16_t> drawFrom(const Vector3& eye, const Vector3& direction) {
-        Stage& s = *stage;
+        Stage& s = console->stage;
+        ViewVolume* volume = &console->viewVolume;
         s.cameraEye = eye;
         s.cameraDirection = direction;
         s.cameraUp = {0.0f, 1.0f, 0.0f};
@@ -145,21 +123,17 @@ protected:
 
     std::unique_ptr<ScopedChdir> cd;
     ErrorCapture errors;
-    std::unique_ptr<Stage> stage;
-    std::unique_ptr<ViewVolume> volume;
+    std::unique_ptr<DemoGameData> data;
+    std::unique_ptr<Console> console;
 };
 
 class DemoStageDrawing : public GroundDrawing, public testing::WithParamInterface<const char*> {};
 
 // Each demo stage from its start point: sky and box above, the ground below, the sky scrolling.
 TEST_P(DemoStageDrawing, SkyAboveAndGroundBelowFromTheStartPoint) {
-    Stage& s = *stage;
+    Stage& s = console->stage;
     const std::string name = GetParam();
-    const std::string file = name + ".bfd";
-    s.setStageNameBy(name.c_str());
-    ASSERT_EQ(s.loadGroundInfoFrom(file.c_str()), 1);
-    s.loadObjectInfoFrom(file.c_str(), 0);
-    s.loadPlayInfoFrom(file.c_str());
+    ASSERT_EQ(terminationOf([&] { EXPECT_EQ(readStageFilesBy(*console, name.c_str()), 1); }), "");
     ASSERT_GT(s.groundLayerCount, 0);
     ASSERT_NE(s.sphereType, 0);
     ASSERT_NE(s.skyType, 0);
