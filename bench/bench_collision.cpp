@@ -2,45 +2,19 @@
 // loading step runs it, sphere moves of a mech over 1/60 s (radius and step 500), and 20000-unit
 // line tests. Budget: a build under 50 ms, 200,000 moves and 200,000 lines a second.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <random>
 #include <vector>
 
-#include "bench/CountingDevice.h"
-#include "engine/GL.h"
-#include "tests/support/DemoGameData.h"
-#include "world/Console.h"
+#include "bench/DemoStage.h"
 
 namespace {
 
-// The game folder: QORV_GAME_DIR, else the one the build assembles beside bin/.
-std::filesystem::path gameFolder() {
-    if (const char* dir = std::getenv("QORV_GAME_DIR")) return dir;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "game";
-}
-
-struct Arena {
-    CountingDevice device;
-    std::unique_ptr<DemoGameData> data;
-    std::unique_ptr<Console> console;
-    bool loaded = false;
-
-    Arena() {
-        const std::filesystem::path previous = std::filesystem::current_path();
-        if (chdir(gameFolder().c_str()) != 0) return;
-        qgl::createDeviceOn(device);
-        data = std::make_unique<DemoGameData>();
-        console = std::make_unique<Console>();
-        loaded = readStageFilesBy(*console, "Arena") == 1;
-        build();
-        if (chdir(previous.c_str()) != 0) loaded = false;
+struct Arena : DemoStage {
+    Arena() : DemoStage("Arena") {
+        if (loaded) build();
     }
-    Stage& stage() { return console->stage; }
     void build() { stage().initCollisionVolume(20000.0f, 20000.0f, 20000.0f, 500.0f, 16, 3); }
 };
 
