@@ -1,5 +1,6 @@
-// Stage files: any bytes as sections 1 to 4 give play points, a mission and computer players
-// within the Stage's tables, with every index they carry inside what it indexes, or a termination.
+// Stage files: any bytes as sections 1 to 4 give objects, play points, a mission and computer
+// players within the Stage's tables, with every index they carry inside what it indexes, or a
+// termination. The objects' manager holds no meshes: a named model ends the run there.
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +24,9 @@ void checkLoaded(int reader) {
     const Stage& s = *stage;
     if (reader == 0) checkPlayPoints(s);
     if (reader == 1) checkMission(s);
+    if (reader == 3 && (s.objectCount < 0 || s.objectCount > kObjectCapacity ||
+                        s.objectShadingColorCount > Stage::kObjectShadingColorCapacity))
+        __builtin_trap();
     if (reader == 2 && (s.numOfActorType < 0 || s.numOfActorType > kActorTypeInfoCapacity ||
                         s.numOfActorSpawnInfo < 0 || s.numOfActorSpawnInfo > kActorSpawnCapacity))
         __builtin_trap();
@@ -93,11 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(version, 1, 4, f);
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
-    for (int reader = 0; reader < 3; ++reader) {
+    for (int reader = 0; reader < 4; ++reader) {
         try {
             if (reader == 0) stage->loadPlayInfoFrom("F.bfd");
             if (reader == 1) stage->loadMissionInfoFrom("F.bfd");
             if (reader == 2) stage->loadActorInfoFrom("F.bfd");
+            if (reader == 3) stage->loadObjectInfoFrom("F.bfd", 0);
         } catch (const FuzzTerminated&) {
             continue;
         }

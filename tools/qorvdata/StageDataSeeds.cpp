@@ -88,8 +88,12 @@ bool stageFileSeeds(const std::string& dir) {
         counted(std::vector<ActorTypeInfo>{local, red}, kActorTypeInfoSize, encodeActorTypeInfo) +
         counted(std::vector<ActorSpawnInfo>{placeholder, computer}, kActorSpawnInfoSize, encodeActorSpawnInfo);
 
-    std::string objects;
-    qorvdata::putI32(objects, 0);
+    // Objects whose names load no mesh (a leading '.'), so the target needs none.
+    ObjectInfo decor{};
+    std::snprintf(decor.modelName, sizeof decor.modelName, ".decor");
+    decor.orientation = {0, 0, 0, 1};
+    decor.flags = OBJECT_FLARE;
+    const std::string objects = counted(std::vector<ObjectInfo>{decor, decor}, kObjectRecordSize, encodeObjectRecord);
     bool ok = writeSeed(dir + "/stage", stageInput(0, {objects, points, mission, actors}));
     ok = writeSeed(dir + "/ioncannon", stageInput(6, {objects, points, mission, actors})) && ok;
     // A way point list whose command counts add up to one more than the commands.
