@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/qorvdata/StageTextures.h"
+
+using qorvdata::StageTextureCell;
+
+TEST(StageTextures, TheLayoutHasNoOverlappingCells) {
+    std::string error;
+    EXPECT_TRUE(qorvdata::checkStageTextureCells(qorvdata::stageTextureCells(), error)) << error;
+}
+
+TEST(StageTextures, OverlapsAndCellsOutsideTheirTextureAreRefused) {
+    struct Row {
+        const char* what;
+        std::vector<StageTextureCell> cells;
+        bool ok;
+    } rows[] = {
+        {"side by side", {{0, 0, 0, 64, 64, "a", nullptr}, {0, 64, 0, 64, 64, "b", nullptr}}, true},
+        {"one pixel shared", {{0, 0, 0, 64, 64, "a", nullptr}, {0, 63, 63, 8, 8, "b", nullptr}}, false},
+        {"inside another", {{3, 0, 0, 128, 128, "a", nullptr}, {3, 10, 10, 8, 8, "b", nullptr}}, false},
+        {"same place, other texture", {{0, 0, 0, 64, 64, "a", nullptr}, {1, 0, 0, 64, 64, "b", nullptr}}, true},
+        {"past the right edge", {{2, 200, 0, 57, 8, "a", nullptr}}, false},
+        {"no texture 10", {{10, 0, 0, 8, 8, "a", nullptr}}, false},
+        {"empty", {{0, 0, 0, 0, 8, "a", nullptr}}, false},
+    };
+    for (const Row& r : rows) {
+        std::string error;
+        EXPECT_EQ(qorvdata::checkStageTextureCells(r.cells, error), r.ok) << r.what;
+        if (!r.ok) {
+            EXPECT_NE(error.find("texture"), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(StageTextures, ACellIsPaintedIntoItsOwnTextureOnly) {
+    const std::vector<StageTextureCell> cells = {
+        {4, 8, 16, 4, 4, "dot", [](qorvdata::ArtCanvas& c, const StageTextureCell& cell) {
+             c.fillRect(cell.x, cell.y, cell.x + cell.width, cell.y + cell.height, {1, 0, 0, 1});
+         }}};
+    const qorvdata::ArtCanvas painted = qorvdata::paintCommonTexture(4, cells);
+    EXPECT_EQ(painted.at(9, 17).a, 1.0f);
+    EXPECT_EQ(painted.at(20, 17).a, 0.0f);
+    EXPECT_EQ(qorvdata::paintCommonTexture(5, cells).at(9, 17).a, 0.0f);
+}
