@@ -83,6 +83,94 @@ ArtCanvas overlayPattern(const ArtColor& tint, int kind) {
     return c;
 }
 
+// ---- Common texture 9: the item picture sheet, 8 x 8 cells of 32 x 32, type t in column t mod 8
+// and row t div 8 ----
+
+constexpr int kItemSheetTexture = 9;
+constexpr int kItemCellSize = 32;
+// The item types a stage can place (the others are left clear).
+constexpr int kItemSheetTypes[] = {0,  1,  2,  3,  4,  5,  10, 11, 12, 13, 14, 15, 16, 17,
+                                   18, 19, 20, 21, 22, 23, 24, 27, 30, 31, 32, 33, 34, 37};
+
+void paintItemCell(ArtCanvas& c, const StageTextureCell& cell) {
+    const int type = cell.y / kItemCellSize * 8 + cell.x / kItemCellSize;
+    const float x0 = static_cast<float>(cell.x), y0 = static_cast<float>(cell.y);
+    const float cx = x0 + 16, cy = y0 + 16;
+    const ArtColor back{0.08f, 0.1f, 0.12f, 0.85f};
+    const ArtColor white{1, 1, 1, 1};
+    c.disc(cx, cy, 14.5f, back);
+    if (type < 10) {
+        // Ammunition: shells in the colour of their kind, more shells for bigger packs.
+        static const ArtColor kinds[4] = {{1.0f, 0.85f, 0.25f, 1}, {1.0f, 0.55f, 0.15f, 1}, {0.3f, 0.9f, 1.0f, 1},
+                                          {1.0f, 0.3f, 0.25f, 1}};
+        static const int kindOf[6] = {0, 0, 1, 2, 3, 3};
+        static const int shellsOf[6] = {1, 3, 3, 3, 3, 2};
+        const ArtColor shell = kinds[kindOf[type]];
+        const int shells = shellsOf[type];
+        for (int i = 0; i < shells; ++i) {
+            const float x = cx + (static_cast<float>(i) - (shells - 1) * 0.5f) * 7.0f;
+            c.fillRect(x - 2.5f, cy - 6, x + 2.5f, cy + 8, shell);
+            c.disc(x, cy - 6, 2.5f, mixColor(shell, white, 0.4f));
+        }
+        return;
+    }
+    if (type < 20) {
+        const bool armour = type < 15;
+        const int step = armour ? type - 10 : type - 15;  // 0..3 by size, 4 extended
+        const ArtColor tone = armour ? ArtColor{0.35f, 1.0f, 0.4f, 1} : ArtColor{0.35f, 0.65f, 1.0f, 1};
+        const ArtColor colour = step == 4 ? mixColor(tone, ArtColor{1.0f, 0.85f, 0.3f, 1}, 0.6f) : tone;
+        const float size = 5.0f + 1.5f * static_cast<float>(step);
+        if (armour) {
+            c.line(cx - size, cy, cx + size, cy, 4, colour);
+            c.line(cx, cy - size, cx, cy + size, 4, colour);
+        } else {
+            c.ring(cx, cy, size - 2.0f, size + 1.0f, colour);
+        }
+        if (step == 4) c.ring(cx, cy, 12.5f, 14.0f, colour);
+        return;
+    }
+    switch (type % 10) {
+    case 0:  // DAMAGE AMP: a red bolt
+        c.polygon({cx + 3, y0 + 4, cx - 6, cy + 2, cx - 1, cy + 2, cx - 3, y0 + 28, cx + 6, cy - 2, cx + 1, cy - 2},
+                  {1.0f, 0.3f, 0.2f, 1});
+        break;
+    case 1:  // CLOAKING FIELD: a faint eye
+        c.ring(cx, cy, 7, 9, {0.8f, 0.85f, 0.9f, 0.6f});
+        c.disc(cx, cy, 3.5f, {0.8f, 0.85f, 0.9f, 0.8f});
+        break;
+    case 2:  // no effect: a grey core
+        c.disc(cx, cy, 6, {0.5f, 0.5f, 0.5f, 1});
+        break;
+    case 3:  // OVERED BOOSTER: orange chevrons
+        for (float dy : {-5.0f, 3.0f}) {
+            c.line(cx - 7, cy + dy + 5, cx, cy + dy - 2, 3, {1.0f, 0.65f, 0.2f, 1});
+            c.line(cx, cy + dy - 2, cx + 7, cy + dy + 5, 3, {1.0f, 0.65f, 0.2f, 1});
+        }
+        break;
+    case 4:  // WARP ZONE: violet rings
+        for (float r : {4.0f, 8.0f, 12.0f}) c.ring(cx, cy, r - 1.2f, r + 0.2f, {0.75f, 0.4f, 1.0f, 1});
+        break;
+    default: {  // GRAVITY ARMOR: a blue hexagon
+        std::vector<float> hex;
+        for (int k = 0; k < 6; ++k) {
+            const float a = static_cast<float>(k) * kPi / 3;
+            hex.push_back(cx + 9 * std::cos(a));
+            hex.push_back(cy + 9 * std::sin(a));
+        }
+        c.polygon(hex, {0.35f, 0.6f, 1.0f, 1});
+        c.disc(cx, cy, 3, white);
+        break;
+    }
+    }
+    if (type >= 30) c.ring(cx, cy, 13, 14.5f, {1.0f, 0.9f, 0.4f, 0.9f});  // the longer-lasting kinds
+}
+
+void addItemSheetCells(std::vector<StageTextureCell>& cells) {
+    for (int type : kItemSheetTypes)
+        cells.push_back({kItemSheetTexture, type % 8 * kItemCellSize, type / 8 * kItemCellSize, kItemCellSize,
+                         kItemCellSize, "item picture", paintItemCell});
+}
+
 void addCanvas(const std::string& name, const ArtCanvas& canvas, bool& ok, std::string& error) {
     if (!ok) return;
     DemoTexture t;
@@ -115,7 +203,11 @@ QORVDATA_REGISTER(GameStep{530, "stage textures", stageTexturesStep});
 }  // namespace
 
 const std::vector<StageTextureCell>& stageTextureCells() {
-    static const std::vector<StageTextureCell> cells = {};
+    static const std::vector<StageTextureCell> cells = [] {
+        std::vector<StageTextureCell> all;
+        addItemSheetCells(all);
+        return all;
+    }();
     return cells;
 }
 

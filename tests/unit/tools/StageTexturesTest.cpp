@@ -45,3 +45,11 @@ TEST(StageTextures, ACellIsPaintedIntoItsOwnTextureOnly) {
     EXPECT_EQ(painted.at(20, 17).a, 0.0f);
     EXPECT_EQ(qorvdata::paintCommonTexture(5, cells).at(9, 17).a, 0.0f);
 }
+
+// The items draw their picture from texture 9 at column type mod 8, row type div 8.
+TEST(StageTextures, ItemPicturesSitInTheCellOfTheirType) {
+    const qorvdata::ArtCanvas sheet = qorvdata::paintCommonTexture(9, qorvdata::stageTextureCells());
+    auto centreAlpha = [&](int type) { return sheet.at(type % 8 * 32 + 16, type / 8 * 32 + 16).a; };
+    for (int type : {0, 4, 13, 19, 20, 24, 34, 37}) EXPECT_GT(centreAlpha(type), 0.5f) << type;
+    for (int type : {6, 9, 25, 38, 63}) EXPECT_EQ(centreAlpha(type), 0.0f) << type;
+}
