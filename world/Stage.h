@@ -155,7 +155,34 @@ public:
 
     // Mission, triggers and scene
 
-    // Actors
+    // Actors: the pool and creation (StageActors.cpp, StageActorInit.cpp)
+    bool isActorUsedBy(int slot) const { return actorPool.isUsed(slot); }
+    // The slot, or -1 for a slot outside the pool.
+    int addActorBy(int slot, int id, int owner, const ActorInit& init);
+    int addLocalActorBy(int slot, int id, int owner, const ActorInit& init);
+    void respawnLocalActor();
+    // The slot, or -1 when refused: a slot outside the pool, the local player's actor or one
+    // simulated elsewhere. Without a local actor the spawn waits for the first actor update
+    // that has one (-1).
+    int spawnActorBy(int slot, const ActorSpawnInfo& info);
+    void removeActorBy(int slot);
+    void removeAllActors();
+    void setCameraActorBy(int slot);
+    void setSilentActorBy(int slot);
+    void suspendActorBy(int slot, int value, int flag);
+    void initActorBy(int slot, int id, int owner, const ActorInit& init);
+    void resetActorSupplyBy(int slot);
+    void selectWeaponBy(int slot, int itemSlot);
+    // Whether an actor's cloak hides it from the local actor: its sensor level is not below
+    // the local actor's (without a local actor every cloaked actor is hidden).
+    bool isCloakedToLocalBy(int slot) const;
+
+    // Actors: models and drawing (StageActorModels.cpp)
+    // part 0-4: head, chest, arm, leg, booster
+    void buildActorPartBy(int slot, int part);
+    void buildActorWeaponBy(int slot, int itemSlot, int view);
+    void renderActors(ViewVolume& viewVolume, int pass);
+    void renderActorBy(int slot, ViewVolume& viewVolume, int pass);
 
     // Camera, view range and lights
 
@@ -299,6 +326,10 @@ public:
     float lockTime[kActorCount]{};
     int32_t actorValue[2][kActorCount]{};
     int32_t actorValueCount{};
+    int32_t suspendValue{};
+    // Spawns that came before the local actor existed, one per slot.
+    int32_t isSpawnPending[kActorCount]{};
+    ActorSpawnInfo pendingSpawn[kActorCount]{};
 
     // Projectile pool
 
@@ -313,9 +344,16 @@ public:
     Vector3 cameraEye{};
     Vector3 cameraDirection{};
     Vector3 cameraUp{};
-    Vector3 cameraSecondEye{};
+    Vector3 cameraPreviousEye{};
     Matrix4 cameraViewMatrix{};
+    Matrix4 cameraPreviousViewMatrix{};
+    float cameraFieldOfView{};  // degrees
+    int32_t cameraWidth{};      // viewport, pixels
+    int32_t cameraHeight{};
+    float cameraNear{};
+    float cameraFar{};
     Matrix4 cameraProjectionMatrix{};
+    Matrix4 cameraCombinedMatrix{};  // projection x view
 
     // Game type
     int32_t gameType{};

@@ -136,6 +136,8 @@ int Stage::setActorTypePartBy(int slot, int part, int index) {
     t.partSkeletonManager[part].releaseSkeletons();
     copyComponentName(t.partName[part], names[part]);
     t.partIndex[part] = index;
+    for (int i = 0; i < actorPool.count; ++i)
+        if (actorPool.isUsed(i) && actorPool[i].actorType == slot) buildActorPartBy(i, part);
     return 1;
 }
 
@@ -151,6 +153,9 @@ void Stage::setActorTypeItemInfoBy(int slot, int itemSlot, int index) {
     else
         t.itemName[itemSlot][0] = '\0';
     t.itemIndex[itemSlot] = index < 0 ? -1 : index;
+    for (int i = 0; i < actorPool.count; ++i)
+        if (actorPool.isUsed(i) && actorPool[i].actorType == slot)
+            buildActorWeaponBy(i, itemSlot, actorPool[i].weaponView);
 }
 
 void Stage::setActorTypeBy(int slot, const char* name, int character, int team, int head, int chest, int arm,

@@ -47,7 +47,7 @@ void Stage::resetActorBy(int actor) {
     a.actorType = -1;
     a.character = 0;
     a.team = -1;
-    a.entryWord = a.level = a.shownLevel = 0;
+    a.hasEntered = a.level = a.shownLevel = 0;
     clearSevenScores(a);
     a.playFraction = 0.0f;
     a.lifeState = 0;
@@ -63,9 +63,9 @@ void Stage::resetPlayState() {
     cameraEye = {0.0f, 0.0f, 0.0f};
     cameraDirection = {0.0f, 0.0f, -1.0f};
     cameraUp = {0.0f, 1.0f, 0.0f};
-    cameraSecondEye = {0.0f, 0.0f, 0.0f};
+    cameraPreviousEye = {0.0f, 0.0f, 0.0f};
     cameraViewMatrix = Matrix4::identity;
-    cameraProjectionMatrix = Matrix4::identity;
+    cameraPreviousViewMatrix = Matrix4::identity;
     numOfActorSpawnInfo = 0;
     numOfMultiPlayStartPoint = 0;
     numOfItemPoint = 0;
