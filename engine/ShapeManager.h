@@ -36,6 +36,8 @@ public:
 
     // Null for an empty name or one beginning with '.'; bind 1 makes its textures resident.
     Shape* getShapePtrBy(const char* name, int bind);
+    // The index-th shape loaded, or null outside those loaded.
+    Shape* getShapePtrAt(int index) { return index >= 0 && index < pool.count ? &pool.items[index] : nullptr; }
     void releaseShapes();
 
     // The suffix goes to the textures of shapes loaded from now on; flags with the recolour bit

@@ -87,6 +87,7 @@ void Stage::initBy(const char* stage, const char* map, const char* texture, cons
 
     itemShapeManager.initBy(shapeFolder, 600, SHAPE_SOURCE_ARCHIVE, 2908800, nullptr, 0);
     itemSkeletonManager.initBy(skeletonFolder, 100, SKELETON_SOURCE_ARCHIVE, 88800, nullptr, 0);
+    loadEffectShapes();
 
     static constexpr const char* kOverlayTextures[3] = {"Texture\\Item_damagemap_ani0", "Texture\\Item_booster_ani0",
                                                         "Texture\\Item_shield_ani0"};

@@ -14,6 +14,7 @@
 #include "world/BackgroundPoints.h"
 #include "world/CollisionVolume.h"
 #include "world/ComponentRecords.h"
+#include "world/EffectInfo.h"
 #include "world/GroundLayer.h"
 #include "world/ObjectInstance.h"
 #include "world/Pool.h"
@@ -188,7 +189,17 @@ public:
 
     // Projectiles
 
-    // Effects
+    // Effects: the pool and set-up (StageEffects.cpp), update and drawing (StageEffectsRender.cpp)
+    // The effect's index, or -1 when the pool is full (the request is dropped).
+    int addEffectBy(const EffectSpawnInfo& request);
+    void removeEffectBy(int index);
+    void clearEffects();
+    void initEffectBy(int index, const EffectSpawnInfo& request);
+    void processEffects(float dt);
+    void processEffectBy(int index, float dt);
+    void renderEffects(ViewVolume& viewVolume);
+    void renderEffectBy(int index, ViewVolume& viewVolume);
+    void loadEffectShapes();
 
     // Items
 
@@ -333,7 +344,12 @@ public:
 
     // Projectile pool
 
-    // Effect pool
+    // Effect pool: its count is numOfEffect, its hint firstFreeEffect, its serial effectSerial;
+    // then the effect shapes (slots 0-23 and 50-57 filled, the others none)
+    static constexpr int kEffectCount = 1000;
+    static constexpr int kEffectShapeCount = 100;
+    Pool<EffectInfo, kEffectCount> effectPool;
+    Shape* effectShape[kEffectShapeCount]{};
 
     // Actor looks: overlay textures (DAMAGE AMP, OVERED BOOSTER, GRAVITY ARMOR), cloak and overlay surfaces
     int32_t overlayTextureId[3]{};

@@ -206,6 +206,7 @@ const std::vector<StageTextureCell>& stageTextureCells() {
     static const std::vector<StageTextureCell> cells = [] {
         std::vector<StageTextureCell> all;
         addItemSheetCells(all);
+        addEffectTextureCells(all);
         return all;
     }();
     return cells;

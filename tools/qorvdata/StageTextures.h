@@ -22,6 +22,9 @@ struct StageTextureCell {
     CellPainter paint;
 };
 
+// The cells of the effects and projectiles (EffectTextures.cpp).
+void addEffectTextureCells(std::vector<StageTextureCell>& cells);
+
 // The whole layout, in painting order.
 const std::vector<StageTextureCell>& stageTextureCells();
 
