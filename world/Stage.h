@@ -153,6 +153,8 @@ public:
     void showObjectBy(int slot);
     void hideObjectBy(int slot);
     void stopObjectAnimationBy(int slot);
+    // The least squared distance from the point to an alive actor; infinite when none is.
+    float nearestAliveActorSquaredBy(const Vector3& point) const;
 
     // Mission, triggers and scene
 

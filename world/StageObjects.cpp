@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -110,6 +111,16 @@ void Stage::initObjectBy(int slot, const ObjectInfo& record) {
         Shape::getShadingColorBufferBy(o.staticColors, 1, *o.shape, stageLight, &o.inverseCurrentMatrix);
 }
 
+float Stage::nearestAliveActorSquaredBy(const Vector3& point) const {
+    float best = INFINITY;
+    for (int slot = 0; slot < actorPool.count; ++slot) {
+        if (!isActorUsedBy(slot) || !actorPool[slot].isAlive()) continue;
+        const Vector3 d = actorPool[slot].current.position - point;
+        best = std::min(best, dotProduct(d, d));
+    }
+    return best;
+}
+
 void Stage::processObjects(float dt) {
     if (sceneType != 0 && isScenePausing == 1) return;
     for (int slot = 0; slot < objectCount; ++slot)
@@ -178,7 +189,15 @@ void Stage::processObjectBy(int slot, float dt) {
         Shape::getShadingColorBufferBy(o.dynamicColors, 0, *o.shape, dynamicLight, &o.inverseCurrentMatrix);
     }
 
-    if ((o.flags & OBJECT_TIMER_TRIGGERED) && !(o.flags & OBJECT_NEAR_TRIGGERED)) {
+    if (o.flags & OBJECT_NEAR_TRIGGERED) {
+        const float reach = float(o.triggerValue) * 100.0f;
+        const bool near = nearestAliveActorSquaredBy(o.position) < reach * reach;
+        if (o.phaseSpeed == 0.0f) {
+            if (near) animateObjectBy(slot, o.skeletonName, float(o.duration) * 0.001f, OBJECT_PLAY_ONCE);
+        } else if (o.phaseSpeed == 1.0f && !near) {
+            animateObjectBy(slot, o.skeletonName, float(o.duration) * -0.001f, OBJECT_PLAY_ONCE);
+        }
+    } else if (o.flags & OBJECT_TIMER_TRIGGERED) {
         if (o.phaseSpeed == 0.0f) {
             if (float(o.triggerValue) * 100.0f > o.timer) {
                 o.timer += dt;

@@ -329,3 +329,57 @@ TEST_F(StageObjects, AnimatedObjectsTakeTheirPlanesOutOfTheWorld) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gate opens when an alive mech comes within its trigger distance; one that plays for exactly
+// one second closes again when the mech leaves while it opens.
+TEST_F(StageObjects, NearbyActorsStartTheAnimation) {
+    Stage& s = stage();
+    const int mech = s.actorPool.take();
+    ASSERT_EQ(mech, 0);
+    Actor& actor = s.actorPool[mech];
+    actor.lifeState = LIFE_ALIVE;
+    actor.current.position = {0, 0, 5000};
+
+    ObjectInfo r = record("BOX", OBJECT_NEAR_TRIGGERED, "OPEN");
+    r.triggerValue = 30;  // 3000 units
+    r.duration = 1000;
+    const int gate = s.addObjectBy(r);
+    s.processObjectBy(gate, 0.1f);
+    EXPECT_EQ(object(gate).phaseSpeed, 0.0f);
+
+    // A destroyed mech nearby does not count.
+    actor.current.position = {0, 0, 2000};
+    actor.lifeState = LIFE_DESTROYED;
+    s.processObjectBy(gate, 0.1f);
+    EXPECT_EQ(object(gate).phaseSpeed, 0.0f);
+
+    actor.lifeState = LIFE_ALIVE;
+    s.processObjectBy(gate, 0.1f);
+    EXPECT_EQ(object(gate).phaseSpeed, 1.0f);
+    EXPECT_EQ(object(gate).isAnimated, 1);
+    s.processObjectBy(gate, 0.25f);
+    EXPECT_NEAR(object(gate).phase, 0.25f, 1e-6f);
+
+    actor.current.position = {0, 0, 3000};  // exactly at the distance: outside
+    s.processObjectBy(gate, 0.1f);
+    EXPECT_EQ(object(gate).phaseSpeed, -1.0f);
+    s.processObjectBy(gate, 0.5f);
+    EXPECT_EQ(object(gate).phase, 0.0f);
+    EXPECT_EQ(object(gate).phaseSpeed, 0.0f);
+    EXPECT_EQ(object(gate).isAnimated, 0);
+
+    // A longer gate opens and stays open.
+    r.duration = 2000;
+    const int slow = s.addObjectBy(r);
+    actor.current.position = {0, 0, 100};
+    s.processObjectBy(slow, 0.1f);
+    EXPECT_EQ(object(slow).phaseSpeed, 0.5f);
+    actor.current.position = {0, 0, 90000};
+    for (int i = 0; i < 30; ++i) s.processObjectBy(slow, 0.1f);
+    EXPECT_EQ(object(slow).phase, 1.0f);
+    EXPECT_EQ(object(slow).phaseSpeed, 0.0f);
+}
+
+}  // namespace
