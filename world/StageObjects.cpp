@@ -7,6 +7,7 @@
 #include "engine/Shape.h"
 #include "engine/Skeleton.h"
 #include "engine/ViewVolume.h"
+#include "shell/SettingsRecords.h"
 #include "world/Stage.h"
 
 namespace {
@@ -187,6 +188,28 @@ void Stage::processObjectBy(int slot, float dt) {
     if (!invisible && o.usesDynamicColors && o.shape) {
         std::memcpy(o.dynamicColors, o.staticColors, sizeof(PackedColor) * size_t(o.shape->vertexCount));
         Shape::getShadingColorBufferBy(o.dynamicColors, 0, *o.shape, dynamicLight, &o.inverseCurrentMatrix);
+    }
+
+    if ((o.flags & OBJECT_FLARE) && videoSettings.polygonDetail == 1) {
+        // The flare fades in while its point is in view with nothing between it and the eye.
+        const ClipPosition c = getClipPositionBy(cameraCombinedMatrix, o.position);
+        o.screenPosition[0] = c.x;
+        o.screenPosition[1] = c.y;
+        o.screenPosition[2] = c.z;
+        o.screenPosition[3] = c.w;
+        Vector3 hit;
+        const bool hidden = c.w <= c.x || c.w <= c.y || c.w <= c.z || -c.w >= c.x || -c.w >= c.y || c.z <= 0.0f ||
+                            getLineHitBy(cameraEye, o.position, hit) != nullptr;
+        o.fade = hidden ? std::max(0.0f, o.fade - 4.0f * dt) : std::min(1.0f, o.fade + 4.0f * dt);
+        if (o.fade > 0.0f) {
+            EffectSpawnInfo flare{};
+            flare.type = EFFECT_OBJECT_FLARE;
+            flare.param = static_cast<int32_t>(o.fade * 255.0f);
+            flare.position = o.position;
+            flare.target.x = float(o.flareSize);
+            std::memcpy(&flare.target.y, &o.flareColor, sizeof o.flareColor);  // the colour's bytes travel in y
+            addEffectBy(flare);
+        }
     }
 
     if (o.flags & OBJECT_NEAR_TRIGGERED) {

@@ -12,6 +12,7 @@
 #include "engine/ShapeManager.h"
 #include "engine/SkeletonManager.h"
 #include "engine/ViewVolume.h"
+#include "shell/SettingsRecords.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/ShapeTextures.h"
 #include "tests/support/TempDir.h"
@@ -380,6 +381,67 @@ TEST_F(StageObjects, NearbyActorsStartTheAnimation) {
     for (int i = 0; i < 30; ++i) s.processObjectBy(slow, 0.1f);
     EXPECT_EQ(object(slow).phase, 1.0f);
     EXPECT_EQ(object(slow).phaseSpeed, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A lamp's flare fades in while the lamp is in view and unhidden, and adds one flare effect a
+// pass while it shows at all.
+TEST_F(StageObjects, FlaresFadeWithTheViewAndTheLineOfSight) {
+    Stage& s = stage();
+    const int savedDetail = videoSettings.polygonDetail;
+    videoSettings.polygonDetail = 1;
+    s.collisionVolume.initBy(64, 256, 8, 64, 8, s.collisionVolumeMemory, Stage::kCollisionDataSize);
+    s.collisionVolume.setBy({-20000, -20000, -20000}, {20000, 20000, 20000}, 1, 1, 1, 500.0f, 16, 3);
+    s.clearEffects();
+    // The camera at (0, 0, -2000) looking along +z.
+    Matrix4 projection, view;
+    qgl::glMatrixMode(qgl::GL_PROJECTION);
+    qgl::glLoadIdentity();
+    qgl::gluPerspective(60.0, 4.0 / 3.0, 10.0, 100000.0);
+    qgl::glGetFloatv(qgl::GL_PROJECTION_MATRIX, projection.m);
+    qgl::glMatrixMode(qgl::GL_MODELVIEW);
+    qgl::glLoadIdentity();
+    qgl::gluLookAt(0, 0, -2000, 0, 0, 0, 0, 1, 0);
+    qgl::glGetFloatv(qgl::GL_MODELVIEW_MATRIX, view.m);
+    qgl::glLoadIdentity();
+    multiplyMatrixBy(s.cameraCombinedMatrix, projection, view);
+    s.cameraEye = {0, 0, -2000};
+
+    ObjectInfo r = record("", OBJECT_FLARE);
+    r.flareSize = 300;
+    r.flareColor = {255, 230, 180, 255};
+    const int lamp = s.addObjectBy(r);
+    s.processObjectBy(lamp, 0.1f);
+    EXPECT_NEAR(object(lamp).fade, 0.4f, 1e-6f);
+    ASSERT_EQ(s.effectPool.count, 1);
+    const EffectInfo& flare = s.effectPool[0];
+    EXPECT_EQ(flare.type, EFFECT_OBJECT_FLARE);
+    EXPECT_EQ(flare.param, 102);
+    EXPECT_EQ(flare.target.x, 300.0f);
+    EXPECT_EQ(flare.color, r.flareColor);
+    s.processObjectBy(lamp, 0.5f);
+    EXPECT_EQ(object(lamp).fade, 1.0f);
+
+    // A wall between the eye and the lamp: the flare fades out and stops adding effects.
+    s.collisionVolume.addPlaneBy(0, {-5000, -5000, -1000}, {5000, -5000, -1000}, {0, 5000, -1000}, nullptr, -1, -1, -1,
+                                 -1);
+    s.clearEffects();
+    s.processObjectBy(lamp, 0.125f);
+    EXPECT_NEAR(object(lamp).fade, 0.5f, 1e-6f);
+    EXPECT_EQ(s.effectPool.count, 1);
+    s.processObjectBy(lamp, 0.25f);
+    EXPECT_EQ(object(lamp).fade, 0.0f);
+    EXPECT_EQ(s.effectPool.count, 1);
+
+    // Low polygon detail: no flares at all.
+    videoSettings.polygonDetail = 0;
+    object(lamp).fade = 0.5f;
+    s.processObjectBy(lamp, 0.1f);
+    EXPECT_EQ(object(lamp).fade, 0.5f);
+    videoSettings.polygonDetail = savedDetail;
 }
 
 }  // namespace
