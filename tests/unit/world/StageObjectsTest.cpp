@@ -268,6 +268,14 @@ TEST_F(StageObjects, InvisibleObjectsAreNeverDrawnOrShaded) {
     stage().cameraEye = {0, 0, 500 + 1000 + object(visible).shape->radius + 200};
     stage().renderObjects(volume);
     EXPECT_EQ(volume.elementCount, 0);
+
+    // Unseen, it still blocks: the collision build gives it its planes.
+    Stage& s = stage();
+    s.areaMin = {-20000, -20000, -20000};
+    s.areaMax = {20000, 20000, 20000};
+    s.collisionVolume.initBy(64, 256, 8, 64, 8, s.collisionVolumeMemory, Stage::kCollisionDataSize);
+    s.initCollisionVolume(40000.0f, 40000.0f, 40000.0f, 500.0f, 16, 3);
+    EXPECT_NE(object(invisible).collisionUnit, nullptr);
 }
 
 TEST_F(StageObjects, TimedObjectPlaysOnceItsWaitIsOver) {
