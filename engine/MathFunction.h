@@ -22,6 +22,11 @@ inline float angleCos(int angle) { return cosTable[angleIndex(angle)]; }
 inline float angleTan(int angle) { return tanTable[angleIndex(angle)]; }
 // The next value of the random table, 0..32767; callers reduce it themselves.
 inline uint32_t drawRandom() { return randomTable[randomCounter++ & (kRandomTableSize - 1)]; }
+// The next value modulo n; the value is drawn in any case, and 0 is given when n < 1.
+inline int drawRandomBelow(int n) {
+    const uint32_t r = drawRandom();
+    return n < 1 ? 0 : static_cast<int>(r % static_cast<uint32_t>(n));
+}
 
 // Reads MATHFUNC.TBL into the tables, writing it first when it is missing, short or damaged.
 void initMathFunction();

@@ -187,6 +187,55 @@ public:
     void renderActors(ViewVolume& viewVolume, int pass);
     void renderActorBy(int slot, ViewVolume& viewVolume, int pass);
 
+    // Weapons, lock-on and firing (StageWeapons.cpp, StageFiring.cpp): the steps of the actor
+    // update that choose, change and fire weapons.
+    // A weapon change to a slot that holds a weapon; empty slots and upgrades are refused.
+    void switchWeaponBy(int slot, int itemSlot);
+    // The first slot before or after the current one whose weapon has ammunition for a shot.
+    void selectPreviousWeaponBy(int slot);
+    void selectNextWeaponBy(int slot);
+    // Step 4: the local player's switch when out of ammunition, the control's requests, the
+    // weapon models' views and a remote actor's shown weapon.
+    void processWeaponRequestsBy(int slot);
+    // Step 10: lowering the old weapon and raising the new one.
+    void processWeaponChangeBy(int slot, float dt);
+    // Step 10, the local player's actor only: lock times and the lock list.
+    void processLockListBy(int slot, float dt);
+    // Step 10: the fire control into projectiles, or a remote actor's reported shots replayed.
+    void processFiringBy(int slot, float dt);
+    // Step 6: the projectiles homing on a simulated actor from another station.
+    void processIncomingMissilesBy(int slot, float dt);
+    // The item of an item slot (0-5) of the actor's type, or null.
+    const ActorItemInfo* getSlotItemBy(int slot, int itemSlot) const;
+    // A weapon with ammunition of its kind for one shot; equipment has none.
+    static bool hasAmmunitionFor(const Actor& a, const ActorItemInfo& item);
+    // Where shot n of the current weapon leaves its muzzle, and the matrix the muzzle is
+    // placed by.
+    void getMuzzleBy(int slot, int shot, Vector3& outPoint, const Matrix4*& outMatrix) const;
+
+    // Computer players (StageComputerPlayers.cpp)
+    // Step 6 for a simulated actor: the king's powers, the needs, the incoming missiles and the
+    // computer player's target, bursts, paths, goal, aim and controls.
+    void processActorAiBy(int slot, float dt);
+    void chooseWaypointBy(int slot);
+    // A new target: the weapon for it and fresh burst, strafe and climb clocks.
+    void reactToLockBy(int slot);
+    // Whether observer's sensor sees other: not cloaked, or cloaked below the observer's level.
+    bool isVisibleToSensorBy(int observer, int other) const;
+
+    // Damage, destruction, frags and experience (StageDamage.cpp)
+    // The one place armour and shield are lost. kind 0 ordinary, 1 piercing; damage types 0-9
+    // take the attacker's character bonus; value is the item that hit (-1 none).
+    void damageActorBy(int attacker, int victim, int kind, int damage, int damageType, int value);
+    // Step 6, KING ON THE HILL: the king's DAMAGE AMP and OVERED BOOSTER.
+    void processKingPowersBy(int slot);
+    // Step 7: the chat cheat stored on the actor.
+    void processCheatCommandBy(int slot);
+    // Step 12: an actor without armour is destroyed and scored; two seconds later it is dead.
+    void processDestructionBy(int slot);
+    // Step 14: the shield upgrade's regeneration.
+    void processShieldRegenerationBy(int slot, float dt);
+
     // Camera, view range and lights
 
     // Projectiles
@@ -203,7 +252,9 @@ public:
     void renderEffectBy(int index, ViewVolume& viewVolume);
     void loadEffectShapes();
 
-    // Items
+    // Items and pick-ups (StageItems.cpp)
+    void processItemStateBy(float dt);
+    void renderItems(ViewVolume& viewVolume);
 
     // Set-up and folders
     int32_t isInitialised{};
@@ -337,6 +388,16 @@ public:
     int32_t isPlayerListChanged{};
     int32_t teamFragCount[kTeamCount]{};
     float lockTime[kActorCount]{};
+    // Lock-on: the local player's locked actors, most time left first
+    struct LockEntry {
+        float remaining;
+        int32_t actor;
+    };
+    int32_t lockCount{};
+    LockEntry lockList[kActorCount]{};
+    // Copies the battle runtime keeps: a ladder game; the battle over, computer players hold fire
+    int32_t isLadderGame{};
+    int32_t isCeaseFire{};
     int32_t actorValue[2][kActorCount]{};
     int32_t actorValueCount{};
     int32_t suspendValue{};
@@ -397,6 +458,10 @@ public:
     ItemPoint itemPoint[kItemPointCapacity]{};
     int32_t numOfItemPoint{};
     int32_t lastTakenItemPoint{};  // by the local player, -1 none
+    // What the items queue, valid until the flush, and the type each point last reported as unknown
+    Matrix4 itemMatrix[kItemPointCapacity]{};
+    PackedColor itemTint[kItemPointCapacity]{};
+    int32_t itemReportedType[kItemPointCapacity]{};
 
     // Mission clock and status line
     int32_t missionTime{};
