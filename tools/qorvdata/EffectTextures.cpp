@@ -15,8 +15,6 @@
 namespace qorvdata {
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float smooth(float edge0, float edge1, float x) {
     const float t = clamp01((x - edge0) / (edge1 - edge0));
