@@ -50,13 +50,20 @@ void BM_ImmediateIntoInterface(benchmark::State& state) {
 }
 BENCHMARK(BM_ImmediateIntoInterface)->Arg(16)->Arg(1000)->Arg(3333);
 
-void BM_ImmediateIntoOpenGl(benchmark::State& state) {
+// The OpenGL device on a hidden window of its own, set up for 2D; false (and the benchmark
+// skipped) without one.
+bool openGlIn2D(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (createDevice(nullptr, 640, 480, 16, 1) != RESULT_OK) {
         state.SkipWithError("no OpenGL device");
-        return;
+        return false;
     }
     setUp2D();
+    return true;
+}
+
+void BM_ImmediateIntoOpenGl(benchmark::State& state) {
+    if (!openGlIn2D(state)) return;
     int quads = static_cast<int>(state.range(0));
     for (auto _ : state) {
         drawQuads(quads);
@@ -66,6 +73,19 @@ void BM_ImmediateIntoOpenGl(benchmark::State& state) {
     releaseDevice(nullptr);
 }
 BENCHMARK(BM_ImmediateIntoOpenGl)->Arg(16)->Arg(1000)->Arg(3333)->Unit(benchmark::kMicrosecond);
+
+// A menu frame's shape: many short glBegin/glEnd runs (one quad each), then one present.
+void BM_ShortDrawsIntoOpenGl(benchmark::State& state) {
+    if (!openGlIn2D(state)) return;
+    int draws = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < draws; ++i) drawQuads(1);
+        presentFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * draws);
+    releaseDevice(nullptr);
+}
+BENCHMARK(BM_ShortDrawsIntoOpenGl)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

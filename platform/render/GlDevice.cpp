@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/base/Counter.h"
 #include "platform/render/Display.h"
 
 namespace platform::render {
@@ -106,6 +107,9 @@ GLuint compile(GLenum kind, const char* source, std::string* log) {
     return s;
 }
 
+// Vertices the stream holds before it is renewed: many frames of interface drawing.
+constexpr int kStreamVertices = 1 << 16;
+
 struct TextureInfo {
     int width, height, levels;
     TextureFormat format;
@@ -163,7 +167,9 @@ private:
     GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
     bool glReady_ = false;
     bool target565_ = true;
-    GLsizeiptr vboBytes_ = 0;
+    // The vertex stream: each draw writes behind the last one; a full buffer is orphaned
+    // and the stream starts again at its front.
+    GLsizeiptr vboBytes_ = 0, vboHead_ = 0;
     GLint uProjection_ = -1, uWorld_ = -1, uPixel_ = -1, uTexturing_ = -1, uColorModulate_ = -1,
           uAlphaModulate_ = -1;
     bool dirty_ = true, matricesDirty_ = true;
@@ -222,7 +228,12 @@ bool GlDevice::open(SDL_Window* window, GlDeviceStatus* status, std::string* err
     makeCurrent();
     if (epoxy_gl_version() < 33) return fail(GlDeviceStatus::NoContext, "OpenGL below 3.3");
     glReady_ = true;
-    SDL_GL_SetSwapInterval(0);
+    // A frame on a real display waits for its vertical blank (adaptive where the driver can),
+    // as a flipped full-screen surface did; headless and fixed-clock runs never wait.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool headless = ownWindow_ || counterIsFixed() ||
+                    (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
+    if (headless || (SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0)) SDL_GL_SetSwapInterval(0);
 
     std::string log;
     GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, &log);
@@ -253,8 +264,9 @@ bool GlDevice::open(SDL_Window* window, GlDeviceStatus* status, std::string* err
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    vboBytes_ = static_cast<GLsizeiptr>(sizeof(Vertex)) * 20000;
+    vboBytes_ = static_cast<GLsizeiptr>(sizeof(Vertex)) * kStreamVertices;
     glBufferData(GL_ARRAY_BUFFER, vboBytes_, nullptr, GL_STREAM_DRAW);
+    vboHead_ = 0;
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
     // 0xAARRGGBB little-endian is B, G, R, A in memory.
@@ -366,13 +378,25 @@ void GlDevice::draw(Primitive primitive, const Vertex* vertices, int count) {
     makeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     applyState();
-    GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(Vertex)) * count;
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(Vertex)) * count;
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (bytes > vboBytes_) vboBytes_ = bytes;
-    // A fresh store each draw so the driver never waits for the previous one.
-    glBufferData(GL_ARRAY_BUFFER, vboBytes_, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices);
-    glDrawArrays(glPrimitive(primitive), 0, count);
+    if (bytes > vboBytes_ - vboHead_) {
+        // A fresh store: the driver keeps the old one for the draws still reading it.
+        vboBytes_ = std::max(vboBytes_, bytes);
+        glBufferData(GL_ARRAY_BUFFER, vboBytes_, nullptr, GL_STREAM_DRAW);
+        vboHead_ = 0;
+    }
+    // Only the vertices of this draw go up, into a range no earlier draw reads.
+    void* to = glMapBufferRange(GL_ARRAY_BUFFER, vboHead_, bytes,
+                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (to) {
+        std::memcpy(to, vertices, static_cast<size_t>(bytes));
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, vboHead_, bytes, vertices);
+    }
+    glDrawArrays(glPrimitive(primitive), static_cast<GLint>(vboHead_ / static_cast<GLsizeiptr>(sizeof(Vertex))), count);
+    vboHead_ += bytes;
 }
 
 TextureHandle GlDevice::createTexture(int width, int height, int levels, TextureFormat format) {

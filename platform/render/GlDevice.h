@@ -11,7 +11,9 @@ namespace platform::render {
 enum class GlDeviceStatus { Ok, NoVideo, NoContext };
 
 // The OpenGL 3.3 core device. It draws into a 640 x 480 RGB565 target with a depth buffer and
-// presents it scaled into the window, aspect kept, without waiting for vertical sync.
+// presents it scaled into the window's real size, aspect kept and centred. On a real display a
+// present waits for the vertical blank; a window of its own, SDL's headless drivers and the
+// fixed clock (QORV_FRAME_TIME) never wait.
 // window: a window made with SDL_WINDOW_OPENGL; null makes a hidden window of its own (tests,
 // benchmarks; SDL's offscreen driver works). Null result: status says why, error the detail.
 std::unique_ptr<Device> createGlDevice(SDL_Window* window, GlDeviceStatus* status = nullptr,

@@ -109,7 +109,7 @@ public:
     virtual bool uploadLevel(TextureHandle texture, int level, const void* pixels) = 0;
     virtual void releaseTexture(TextureHandle texture) = 0;
 
-    // Shows the finished frame; never waits for the display's refresh.
+    // Shows the finished frame.
     virtual void present() = 0;
     int presentCount() const { return presents_; }
     // The target as RGB565 words, 640 x 480, top row first; false when the device has no pixels.

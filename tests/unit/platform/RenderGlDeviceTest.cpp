@@ -177,3 +177,36 @@ TEST_F(GlDevice, EachPresentShowsOneFrameAndTellsTheListener) {
     EXPECT_EQ(device->presentCount(), 3);
     EXPECT_EQ(seen, 2);
 }
+
+// Each draw reads only its own vertices from the stream: thousands of small draws run the
+// stream past its end and renew it, a draw larger than the whole stream grows it, and every
+// draw still shows its own colour where it lies.
+TEST_F(GlDevice, DrawsThatRunPastTheVertexStreamKeepTheirOwnVertices) {
+    device->clear(true, true, 0xFF000000u, 1.0f);
+    constexpr int columns = 64;
+    auto colour = [](int i) { return 0xFF000000u | static_cast<std::uint32_t>((i * 37) % 256) << 16 | (i % 2 ? 0xFFu : 0u); };
+    // 15,040 draws of 6 vertices: the stream holds about 11,000 of them.
+    constexpr int draws = 64 * 235;
+    for (int i = 0; i < draws; ++i) {
+        int cell = i % columns;
+        float x0 = -1.0f + 2.0f * static_cast<float>(cell) / columns;
+        quad(x0, -1, x0 + 2.0f / columns, 0, 0.5f, colour(i));
+    }
+    for (int cell = 0; cell < columns; ++cell) {
+        const std::uint32_t c = colour(draws - columns + cell);  // the cell's last draw
+        Rgb got = expand(pixel(cell * 10 + 5, 400));
+        EXPECT_NEAR(got.r, static_cast<int>((c >> 16) & 0xFF), 8) << cell;
+        EXPECT_NEAR(got.b, static_cast<int>(c & 0xFF), 8) << cell;
+    }
+    // One draw of 100,000 vertices: a strip of degenerate triangles ending in a quad on top.
+    std::vector<pr::Vertex> big(100000, pr::Vertex{0, 0.5f, 0.5f, 0xFF00FF00u, 0, 0});
+    const pr::Vertex corners[4] = {{-1, 0, 0.5f, 0xFF00FF00u, 0, 0},
+                                   {1, 0, 0.5f, 0xFF00FF00u, 0, 0},
+                                   {-1, 1, 0.5f, 0xFF00FF00u, 0, 0},
+                                   {1, 1, 0.5f, 0xFF00FF00u, 0, 0}};
+    std::copy(corners, corners + 4, big.end() - 4);
+    device->draw(pr::Primitive::TriangleStrip, big.data(), static_cast<int>(big.size()));
+    frame.clear();
+    EXPECT_EQ(pixel(320, 100), rgb565(0, 255, 0));
+    EXPECT_NE(pixel(320, 400), rgb565(0, 255, 0));  // the small draws below are untouched
+}
