@@ -5,7 +5,6 @@
 
 #include "engine/ByteOrder.h"
 #include "platform/base/GamePath.h"
-#include "platform/base/MessageBox.h"
 #include "shell/ProfileKey.h"
 #include "shell/StartupTableFile.h"
 
@@ -62,14 +61,14 @@ bool loadCharacterProfiles(const char* dataFolder, int language) {
     std::string bytes;
     ProfileFileResult result = ProfileFileResult::bad;
     int count = 0;
-    if (platform::readWholeFile(path, bytes))
-        result = parseCharacterProfiles(bytes, characterProfiles, kMaxCharacterProfiles, count);
+    const bool read = platform::readWholeFile(path, bytes);
+    if (read) result = parseCharacterProfiles(bytes, characterProfiles, kMaxCharacterProfiles, count);
     if (result == ProfileFileResult::wrongVersion) {
-        platform::showMessageBox("ERROR", "Character Profile wrong version");
+        reportStartupTableError("Character Profile wrong version", path, true);
         return false;
     }
     if (result != ProfileFileResult::ok) {
-        platform::showMessageBox("ERROR", "Character Profile Data File Not Found");
+        reportStartupTableError("Character Profile Data File Not Found", path, read);
         return false;
     }
     characterProfileCount = count;

@@ -28,7 +28,7 @@ platform::Window* mainWindow = nullptr;
 int ExitMode = EXIT_QUIT;
 int textEntryActive = 0;
 int deviceCreated = 0;
-int mainLoopExitCode = 0;
+int processExitCode = EXITCODE_QUIT;
 
 int lobbyReplyResult = 0;
 int roomListDone = 0;
@@ -119,7 +119,7 @@ std::string patchToken() {
 
 [[noreturn]] void endProcess() {
     std::fflush(nullptr);
-    _exit(0);  // the global objects are not destroyed
+    _exit(processExitCode);  // the global objects are not destroyed
 }
 }  // namespace
 
@@ -158,8 +158,8 @@ int runExitMode(int exitMode) {
     switch (exitMode) {
     case EXIT_RESTART: {
         // The game's own program again, so a change that needs a restart takes effect.
-        std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-        return ec ? -1 : platform::spawnProgram(self.string(), {});
+        std::string self = platform::ownProgramPath();
+        return self.empty() ? -1 : platform::spawnProgram(self, {});
     }
     case EXIT_PATCH: {
         std::filesystem::path folder = std::filesystem::current_path(ec);
@@ -180,7 +180,8 @@ intptr_t mainWindowProc(platform::Window* window, unsigned message, uintptr_t wP
         platform::readClientSize(window, width, height);
         if (!qgl::initDevice(platform::nativeWindow(window), width, height, videoSettings.colorDepth, 1)) {
             deviceCreated = 0;
-            platform::postQuitMessage(1);  // the device has shown why
+            processExitCode = EXITCODE_STARTUP_FAILED;
+            platform::postQuitMessage(EXITCODE_STARTUP_FAILED);  // the device has shown why
             return 1;
         }
         deviceCreated = 1;
@@ -214,7 +215,10 @@ intptr_t mainWindowProc(platform::Window* window, unsigned message, uintptr_t wP
         runExitMode(ExitMode);
         endProcess();
     case platform::kMsgSysCommand:
-        return 0;  // move, size, close, screen saver...: none reaches the game
+        // A desktop window's close button (and SIGINT or SIGTERM) quits as the menus' quit
+        // does; move, size, screen saver and the rest never reach the game.
+        if ((wParam & 0xFFF0) == platform::kSysCommandClose) postQuit(EXIT_QUIT);
+        return 0;
     case platform::kMsgActivateApp:
         return 1;
     case platform::kMsgTimer:
@@ -242,11 +246,14 @@ int WinMain(const char* commandLine) {
     platform::waitMilliseconds(2000);
     if (platform::otherInstanceRunning("QORV")) {
         platform::showMessageBox("Warning", "This application is already run!!");
+        processExitCode = EXITCODE_ALREADY_RUNNING;
         return 0;
     }
     language = languageFromLocale(platform::systemLocaleName().c_str());
+    platform::closeOnTerminationSignals();
     if (!initWindow()) {
         platform::showMessageBox("ERROR", "Windows Init Faild");
+        processExitCode = EXITCODE_STARTUP_FAILED;
         return 0;
     }
     platform::holdScreenSaver(true);
@@ -258,7 +265,7 @@ int WinMain(const char* commandLine) {
         platform::Message msg;
         while (platform::peekMessage(msg)) {
             if (msg.message == platform::kMsgQuit) {
-                mainLoopExitCode = static_cast<int>(msg.wParam);
+                if (msg.wParam != 0) processExitCode = static_cast<int>(msg.wParam);
                 return 1;
             }
             platform::dispatchMessage(msg);

@@ -12,6 +12,20 @@ enum ExitModeValue {
     EXIT_ENDING = 99,
 };
 
+// The process's exit status. Every quit the player or a finished game asks for ends with 0;
+// an end caused by an error says which kind. (Terminations through the error reporters exit
+// with 1 on their own, a missing or damaged start-up table with 255.)
+enum ProcessExitCode {
+    EXITCODE_QUIT = 0,
+    EXITCODE_TERMINATION = 1,
+    EXITCODE_STARTUP_FAILED = 2,  // no display, no window, no render device, no input
+    EXITCODE_ALREADY_RUNNING = 3,
+    EXITCODE_NO_SERVER_SELECTION = 4,
+    EXITCODE_STARTUP_TABLE = 255,
+};
+// What the process ends with; error paths set it before they close the program.
+extern int processExitCode;
+
 // Window timers and their periods in milliseconds.
 enum WindowTimer : unsigned {
     LobbyGameTimer = 666,
@@ -51,10 +65,9 @@ extern int joinTimerTicks;
 extern int joinSessionFound;
 extern int joinTimedOut;
 
-// Returns 1 after the main loop ended, 0 when start-up failed or another instance runs.
+// Returns 1 after the main loop ended, 0 when start-up failed or another instance runs
+// (processExitCode then says which).
 int WinMain(const char* commandLine);
-// The exit code of the main loop (the quit message's), for the program's own exit status.
-extern int mainLoopExitCode;
 
 intptr_t mainWindowProc(platform::Window* window, unsigned message, uintptr_t wParam, intptr_t lParam);
 void postQuit(int exitMode);

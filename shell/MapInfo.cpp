@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/base/GamePath.h"
-#include "platform/base/MessageBox.h"
 #include "shell/StartupTableFile.h"
 
 static_assert(kMapInfoNameSize + kMapInfoDescriptionSize == 112);
@@ -46,8 +45,9 @@ bool loadMapInfo(const char* mapInfoFolder) {
     std::string path = std::string(mapInfoFolder ? mapInfoFolder : "") + "mapinfo.dat";
     std::string bytes;
     int count = 0;
-    if (!platform::readWholeFile(path, bytes) || !parseMapInfo(bytes, mapInfo, kMaxMaps, count)) {
-        platform::showMessageBox("ERROR", "Map Infomation Data File Not Found");
+    const bool read = platform::readWholeFile(path, bytes);
+    if (!read || !parseMapInfo(bytes, mapInfo, kMaxMaps, count)) {
+        reportStartupTableError("Map Infomation Data File Not Found", path, read);
         return false;
     }
     mapCount = count;

@@ -1,4 +1,5 @@
-// QorvGame: the game client. The game folder is the working folder.
+// QorvGame: the game client. The game folder is the working folder (or the program's own
+// folder when started from elsewhere).
 #include <string>
 
 #include "battle/BattleInstall.h"
@@ -6,6 +7,7 @@
 #include "net/NetInstall.h"
 #include "screens/ScreensInstall.h"
 #include "shell/MainWindow.h"
+#include "shell/Startup.h"
 #include "world/WorldInstall.h"
 
 int main(int argc, char** argv) {
@@ -16,12 +18,14 @@ int main(int argc, char** argv) {
     installScreens();
     installHangar();
 
+    if (!enterGameFolder()) return EXITCODE_STARTUP_FAILED;
+
     // The game sees its arguments as one line of words, as it always has.
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
-    if (WinMain(commandLine.c_str()) != 1) return 1;
-    return mainLoopExitCode;
+    WinMain(commandLine.c_str());
+    return processExitCode;
 }

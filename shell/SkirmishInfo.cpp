@@ -4,7 +4,6 @@
 
 #include "engine/ByteOrder.h"
 #include "platform/base/GamePath.h"
-#include "platform/base/MessageBox.h"
 #include "shell/StartupTableFile.h"
 
 static_assert(kSkirmishRowSize == 4 * kSkirmishRowInts);
@@ -33,8 +32,9 @@ bool loadSkirmishInfo(const char* dataFolder) {
     std::string path = std::string(dataFolder ? dataFolder : "") + "skirmish.dat";
     std::string bytes;
     int count = 0;
-    if (!platform::readWholeFile(path, bytes) || !parseSkirmishInfo(bytes, skirmishRows, kMaxSkirmishStages, count)) {
-        platform::showMessageBox("ERROR", "Skirmish Data File Not Found");
+    const bool read = platform::readWholeFile(path, bytes);
+    if (!read || !parseSkirmishInfo(bytes, skirmishRows, kMaxSkirmishStages, count)) {
+        reportStartupTableError("Skirmish Data File Not Found", path, read);
         return false;
     }
     skirmishCount = count;

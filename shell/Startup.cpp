@@ -1,7 +1,9 @@
 #include "shell/Startup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/GL.h"
 #include "engine/GlWindow.h"
@@ -14,7 +16,9 @@
 #include "engine/SoundBuffer.h"
 #include "engine/SoundTable.h"
 #include "engine/TextureManager.h"
+#include "platform/base/GamePath.h"
 #include "platform/base/MessageBox.h"
+#include "platform/process/Process.h"
 #include "platform/window/Window.h"
 #include "shell/Clock.h"
 #include "shell/CharacterProfiles.h"
@@ -58,7 +62,7 @@ int screenCentreY = 240;
 int interfaceVolume = 0;
 
 namespace {
-// The full-screen request of the display-mode change, applied once the window exists.
+// The display-mode change's choice, taken by the window when it is made.
 bool fullScreenWanted = false;
 
 struct VideoMode {
@@ -76,7 +80,33 @@ constexpr DisplayChangeText kDisplayChangeTexts[] = {{1, 103}, {-4, 104}, {-5, 1
 constexpr int kDisplayChangeCaption = 100;
 
 const char* textLine(int line) { return line >= 0 && line < kTextTableLines ? textTable[line] : ""; }
+
+constexpr const char* kDataFolderName = "initdata";
+
+bool holdsGame(const std::string& folder) {
+    std::error_code ec;
+    return !folder.empty() && std::filesystem::is_directory(platform::resolveGamePath(folder + "/" + kDataFolderName), ec);
+}
 }  // namespace
+
+std::string chooseGameFolder(const std::string& workingFolder, const std::string& programPath) {
+    if (holdsGame(workingFolder)) return workingFolder;
+    std::string programFolder = std::filesystem::path(programPath).parent_path().string();
+    return holdsGame(programFolder) ? programFolder : workingFolder;
+}
+
+bool enterGameFolder() {
+    std::error_code ec;
+    std::string working = std::filesystem::current_path(ec).string();
+    std::string folder = chooseGameFolder(working, platform::ownProgramPath());
+    if (folder == working) return true;
+    std::filesystem::current_path(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "qorvgame: cannot enter the game folder %s: %s\n", folder.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
 
 bool videoModeSize(int mode, int& width, int& height) {
     if (mode < 0 || mode >= static_cast<int>(std::size(kVideoModes))) return false;
@@ -101,14 +131,17 @@ void applyVideoMode() {
     simpleMenu = videoSettings.simpleMenu;
 }
 
+bool videoModeFillsDesktop(int width, int height, int desktopWidth, int desktopHeight) {
+    return width >= desktopWidth || height >= desktopHeight;
+}
+
 int changeDisplayMode(int width, int height, int flags, int bits) {
-    (void)width;
-    (void)height;
     (void)bits;
-    // The desktop's mode is never switched: the game's mode is the full-screen desktop.
-    fullScreenWanted = (flags & 4) != 0;
-    if (!mainWindow) return 0;
-    return platform::setWindowFullScreen(mainWindow, fullScreenWanted);
+    // The display's mode is never switched: the game's mode is the window's size, the whole
+    // desktop when it is the desktop's size or larger, else a window of its own. Going back to
+    // the desktop has nothing to undo.
+    if (flags & 4) fullScreenWanted = videoModeFillsDesktop(width, height, desktopWidth, desktopHeight);
+    return 0;
 }
 
 void reportDisplayChange(int result) {
@@ -141,16 +174,17 @@ int initWindow() {
     screenWidth = platform::kClientWidth;
     screenHeight = platform::kClientHeight;
     initFolders();
-    if (!loadTextMessages(dataFolder, language)) std::exit(-1);
+    if (!loadTextMessages(dataFolder, language)) std::exit(EXITCODE_STARTUP_TABLE);
     if (!platform::readDesktopMode(desktopWidth, desktopHeight, desktopBits)) return 0;
     setDefaultKeys();
     loadConfig(dataFolder);
     applyVideoMode();
     reportDisplayChange(changeDisplayMode(windowWidth, windowHeight, 4, videoSettings.colorDepth == 1 ? 32 : 16));
     if (!platform::registerWindowClass("QORV", mainWindowProc)) return 0;
-    mainWindow = platform::createWindow("QORV", "QORV", windowWidth, windowHeight);
+    mainWindow = platform::createWindow("QORV", "QORV", windowWidth, windowHeight,
+                                        fullScreenWanted ? platform::WindowPlacement::fullScreen
+                                                         : platform::WindowPlacement::centred);
     if (!mainWindow) return 0;
-    if (fullScreenWanted) reportDisplayChange(platform::setWindowFullScreen(mainWindow, true));
     platform::setTimer(mainWindow, LobbyGameTimer, kLobbyGameTimerPeriod);
     platform::setTimer(mainWindow, LobbyLadderTimer, kLobbyLadderTimerPeriod);
     platform::setTimer(mainWindow, IdleTimer, kIdleTimerPeriod);
@@ -172,13 +206,16 @@ int initGame() {
     callHook(shellHooks.clearLadderLoggedIn);
     clearServerSelection();
     // Without the launcher's server selection the program closes once the loop runs.
-    if (!readServerSelection(language)) postQuit(EXIT_QUIT);
+    if (!readServerSelection(language)) {
+        processExitCode = EXITCODE_NO_SERVER_SELECTION;
+        postQuit(EXIT_QUIT);
+    }
     initMathFunction();
     readCharacterSettings();
     callHook(shellHooks.resetHangarSelection);
     // A missing or damaged start-up table has shown its box; the program ends there.
     if (!loadCharacterProfiles(dataFolder, language) || !loadMapInfo(mapInfoFolder) || !loadSkirmishInfo(dataFolder))
-        std::exit(-1);
+        std::exit(EXITCODE_STARTUP_TABLE);
     copyShortLabels();
     callHook(shellHooks.scanProfiles);
     initInterfaceText();

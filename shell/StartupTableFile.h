@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Little-endian reads from a start-up table's bytes that never pass its end.
@@ -16,3 +17,7 @@ public:
 private:
     std::string_view bytes_;
 };
+
+// A start-up table that cannot be used: the file is named on standard error (read: it could be
+// read but not used), then its box is shown.
+void reportStartupTableError(const char* boxText, const std::string& gamePath, bool read);

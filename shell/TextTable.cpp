@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/base/GamePath.h"
-#include "platform/base/MessageBox.h"
+#include "shell/StartupTableFile.h"
 
 TextTableLine textTable[kTextTableLines] = {};
 
@@ -30,7 +30,7 @@ bool loadTextMessages(const char* dataFolder, int language) {
     std::string path = std::string(dataFolder ? dataFolder : "") + (language == 1 ? "msgkor.dat" : "msgeng.dat");
     std::string text;
     if (!platform::readWholeFile(path, text)) {
-        platform::showMessageBox("ERROR", "Text Message Data File Not Found");
+        reportStartupTableError("Text Message Data File Not Found", path, false);
         return false;
     }
     parseTextMessages(text, textTable, kTextTableLines);

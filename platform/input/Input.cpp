@@ -175,12 +175,38 @@ struct Device {
     bool acquired = false;
 };
 
+// A key or button as the reads see it. Pressed and released within one pass of events before
+// any read saw it (a tap shorter than a frame: a slow frame, a remote desktop, scripted input),
+// it reads as held for that pass, as a key held for one frame would; otherwise it reads as it is.
+struct Level {
+    uint8_t shown = 0;             // 0x80 while it reads as down
+    bool pressedThisPass = false;  // went down in the events of this pass
+    bool seen = false;             // a read saw it down since it went down
+    bool upPending = false;        // a tap: up at the next pass
+    void press() { shown = 0x80, pressedThisPass = true, seen = false, upPending = false; }
+    void release() {
+        if (shown && pressedThisPass && !seen)
+            upPending = true;
+        else
+            shown = 0;
+    }
+    void read() { seen = seen || shown != 0; }
+    // At the start of a pass of events: last pass's tap is over, read or not.
+    void settle() {
+        pressedThisPass = false;
+        if (upPending) shown = 0, upPending = false;
+    }
+    void dropTap() {
+        if (upPending) shown = 0, upPending = false;
+    }
+};
+
 struct State {
     bool focused = true;
     Device keyboard;
     Device mouse;
-    uint8_t keys[kKeyStateSize] = {};  // what the keyboard holds now
-    uint8_t buttons[kMouseButtons] = {};
+    Level keys[kKeyStateSize];
+    Level buttons[kMouseButtons];
     int32_t dx = 0, dy = 0, wheel = 0;  // movement since the last read
 };
 State state;
@@ -192,8 +218,8 @@ void loseFocus() {
     state.keyboard.acquired = false;
     state.mouse.acquired = false;
     // No release event reaches an unfocused window, so nothing may stay held.
-    std::memset(state.keys, 0, sizeof state.keys);
-    std::memset(state.buttons, 0, sizeof state.buttons);
+    for (Level& k : state.keys) k = Level{};
+    for (Level& b : state.buttons) b = Level{};
     dropMouseMotion();
 }
 
@@ -228,13 +254,21 @@ void handleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             int code = scanCodeFromSdl(event.key.keysym.scancode);
-            if (code > 0) state.keys[code] = event.type == SDL_KEYDOWN ? 0x80 : 0;
+            if (code <= 0) break;
+            if (event.type == SDL_KEYDOWN)
+                state.keys[code].press();
+            else
+                state.keys[code].release();
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int i = buttonIndex(event.button.button);
-            if (i >= 0) state.buttons[i] = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+            if (i < 0) break;
+            if (event.type == SDL_MOUSEBUTTONDOWN)
+                state.buttons[i].press();
+            else
+                state.buttons[i].release();
             break;
         }
         case SDL_MOUSEMOTION:
@@ -259,10 +293,17 @@ void handleEvent(const SDL_Event& event) {
     }
 }
 
+void beginEventPass() {
+    for (Level& k : state.keys) k.settle();
+    for (Level& b : state.buttons) b.settle();
+}
+
 bool createKeyboard() {
     if (!state.keyboard.created) {
         state.keyboard.created = true;
         state.keyboard.acquired = state.focused;
+        // Taps made while there was no keyboard (a text entry had the typing) are not replayed.
+        for (Level& k : state.keys) k.dropTap();
     }
     return true;
 }
@@ -281,7 +322,10 @@ ReadResult readKeyboard(uint8_t out[kKeyStateSize]) {
     std::memset(out, 0, kKeyStateSize);
     if (!state.keyboard.created) return ReadResult::noDevice;
     if (!state.keyboard.acquired) return ReadResult::lost;
-    std::memcpy(out, state.keys, kKeyStateSize);
+    for (int i = 0; i < kKeyStateSize; ++i) {
+        out[i] = state.keys[i].shown;
+        state.keys[i].read();
+    }
     return ReadResult::ok;
 }
 
@@ -319,12 +363,19 @@ ReadResult readMouse(MouseReading& reading) {
     reading.x = state.dx;
     reading.y = state.dy;
     reading.wheel = state.wheel;
-    std::memcpy(reading.buttons, state.buttons, sizeof reading.buttons);
+    for (int i = 0; i < kMouseButtons; ++i) {
+        reading.buttons[i] = state.buttons[i].shown;
+        state.buttons[i].read();
+    }
     dropMouseMotion();
     return ReadResult::ok;
 }
 
-bool isKeyHeld(int scanCode) { return scanCode > 0 && scanCode < kKeyStateSize && (state.keys[scanCode] & 0x80); }
+bool isKeyHeld(int scanCode) {
+    if (scanCode <= 0 || scanCode >= kKeyStateSize) return false;
+    state.keys[scanCode].read();
+    return state.keys[scanCode].shown != 0;
+}
 
 bool hasFocus() { return state.focused; }
 

@@ -4,6 +4,7 @@
 // Keyboard and mouse as polled devices. The state is fed from the window's events
 // (SdlInput.h) and read here by the game, which never sees the events themselves.
 // Keys are numbered by the PC scan codes the game's key bindings store (1 Escape, 28 Enter, ...).
+// A key or button pressed and released within one pass of events reads as held for that pass.
 namespace platform::input {
 
 inline constexpr int kKeyStateSize = 256;
@@ -38,7 +39,7 @@ bool mouseCreated();
 bool acquireMouse();
 ReadResult readMouse(MouseReading& reading);
 
-// The key as it is now, whatever the devices do (for blocking loops such as a video).
+// The key as it is now (a tap of this pass reads as held), whatever the devices do.
 bool isKeyHeld(int scanCode);
 
 bool hasFocus();

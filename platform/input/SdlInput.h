@@ -7,6 +7,8 @@ namespace platform::input {
 
 // Updates keys, buttons, motion, wheel and focus from one event; others are ignored.
 void handleEvent(const SDL_Event& event);
+// Called before each pass of events: a key tapped within the last pass is released now.
+void beginEventPass();
 
 // Scan code of the game (0 when SDL's key has none) and back (SDL_SCANCODE_UNKNOWN).
 int scanCodeFromSdl(SDL_Scancode scancode);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 extern char** environ;
 
@@ -47,6 +48,12 @@ int waitProgram(int pid) {
     } while (r < 0 && errno == EINTR);
     if (r < 0 || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+std::string ownProgramPath() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.string();
 }
 
 }  // namespace platform

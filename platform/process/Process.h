@@ -14,4 +14,7 @@ int spawnProgram(const std::string& program, const std::vector<std::string>& arg
 // Waits for a child started by spawnProgram; its exit code, or -1 when it did not exit normally.
 int waitProgram(int pid);
 
+// The absolute path of this process's own program file; empty when it cannot be read.
+std::string ownProgramPath();
+
 }  // namespace platform

@@ -71,6 +71,7 @@ bool writePng(const std::string& path, const uint8_t* rgb, int width, int height
         png_init_io(w.png, out.file());
         png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                      PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(w.png, 1);
         png_write_info(w.png, w.info);
         for (int y = 0; y < height; ++y)
             png_write_row(w.png, const_cast<png_bytep>(rgb + static_cast<size_t>(y) * static_cast<size_t>(width) * 3));

@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -48,6 +51,39 @@ struct WindowSystem {
 WindowSystem& sys() {
     static WindowSystem s;
     return s;
+}
+
+// Set by SIGINT or SIGTERM; the next pump turns it into the window's close command.
+volatile std::sig_atomic_t closeSignalled = 0;
+bool closeSignalTold = false;
+
+void onTerminationSignal(int signalNumber) {
+    if (closeSignalled) {
+        // Asked twice: the game is not getting to its close, so the signal ends it.
+        std::signal(signalNumber, SIG_DFL);
+        std::raise(signalNumber);
+        return;
+    }
+    closeSignalled = 1;
+}
+
+bool headlessDriver(const char* name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+// True when SDL_VIDEODRIVER names the driver (it may list several, comma-separated).
+bool driverAsked(const char* name) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!asked || !name) return false;
+    std::string list = asked;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), name) == 0) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 uint64_t nowMilliseconds() {
@@ -101,13 +137,14 @@ void translateEvent(const SDL_Event& e) {
     Window* w = sys().window;
     switch (e.type) {
     case SDL_QUIT:
-        // The system's own close request: a system command, which the game ignores.
+        // The system's own close request, as the window's close command.
         if (w) enqueue(w, kMsgSysCommand, kSysCommandClose);
         break;
     case SDL_WINDOWEVENT:
         if (!w) break;
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The game's area stays the target; the device shows it in the window's new size.
             enqueue(w, kMsgSize, 0, packSize(kClientWidth, kClientHeight));
             break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -185,7 +222,16 @@ bool initWindowSystem() {
     // Signals keep their usual meaning: a terminal's Ctrl+C or a kill ends the game.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "video: %s\n", SDL_GetError());
+        std::fprintf(stderr, "video: no display: %s\n", SDL_GetError());
+        return false;
+    }
+    // SDL falls back on a driver without a screen; a player would see nothing at all.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (headlessDriver(driver) && !driverAsked(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        std::fprintf(stderr,
+                     "video: no display (DISPLAY and WAYLAND_DISPLAY name none that can be opened); "
+                     "SDL_VIDEODRIVER=offscreen runs without one\n");
         return false;
     }
     // The OpenGL driver stays loaded for the process: unloading it with each window would
@@ -207,6 +253,15 @@ void shutdownWindowSystem() {
     }
 }
 
+void closeOnTerminationSignals() {
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 bool readDesktopMode(int& width, int& height, int& bits) {
     if (!initWindowSystem()) return false;
     SDL_DisplayMode mode;
@@ -223,11 +278,23 @@ bool registerWindowClass(const char* className, WindowProc proc) {
     return true;
 }
 
-Window* createWindow(const char* className, const char* title, int width, int height) {
+Window* createWindow(const char* className, const char* title, int width, int height, WindowPlacement placement) {
     auto it = sys().classes.find(className ? className : "");
     if (it == sys().classes.end() || sys().window || !initWindowSystem()) return nullptr;
-    SDL_Window* sdl = SDL_CreateWindow(title, 0, 0, width, height,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (placement == WindowPlacement::fullScreen) {
+        // Made at the desktop's size from the start: asked for later, without a window manager
+        // the request goes unheard while SDL believes it was done.
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            width = desktop.w;
+            height = desktop.h;
+        }
+        x = y = 0;
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    }
+    SDL_Window* sdl = SDL_CreateWindow(title, x, y, width, height, flags);
     if (!sdl) {
         std::fprintf(stderr, "window: %s\n", SDL_GetError());
         return nullptr;
@@ -274,13 +341,9 @@ void readClientSize(Window* window, int& width, int& height) {
     height = window ? kClientHeight : 0;
 }
 
-int setWindowFullScreen(Window* window, bool fullScreen) {
-    if (!window || !window->sdl) return -1;
-    if (SDL_SetWindowFullscreen(window->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        std::fprintf(stderr, "full screen: %s\n", SDL_GetError());
-        return -1;
-    }
-    return 0;
+void readWindowPixelSize(Window* window, int& width, int& height) {
+    width = height = 0;
+    if (window && window->sdl) SDL_GL_GetDrawableSize(window->sdl, &width, &height);
 }
 
 bool postMessage(Window* window, unsigned message, uintptr_t wParam, intptr_t lParam) {
@@ -300,12 +363,17 @@ void pumpEvents() {
     auto& s = sys();
     ++s.pass;
     if (s.videoReady) {
+        input::beginEventPass();
         pushScriptedEvents(s.pass);
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             input::handleEvent(e);  // the polled keyboard and mouse
             translateEvent(e);
         }
+    }
+    if (s.window && closeSignalled && !closeSignalTold) {
+        closeSignalTold = true;
+        enqueue(s.window, kMsgSysCommand, kSysCommandClose);
     }
     if (s.window) {
         for (unsigned id : s.timers.takeDue(nowMilliseconds())) enqueue(s.window, kMsgTimer, id);

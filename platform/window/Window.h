@@ -17,7 +17,7 @@ enum : unsigned {
     kMsgKeyDown = 0x0100,    // wParam: the game's key scan code, lParam: modifiers (kKey...)
     kMsgKeyUp = 0x0101,
     kMsgChar = 0x0102,       // lParam: const char* typed text (UTF-8), valid during dispatch
-    kMsgSysCommand = 0x0112,  // wParam: the command; never acted on by the game
+    kMsgSysCommand = 0x0112,  // wParam: the command (kSysCommandClose: the window is asked to close)
     kMsgTimer = 0x0113,      // wParam: timer id
     kMsgQuitRequest = 0x0401,  // a scripted quit: the game leaves as through its own quit choice
 };
@@ -41,24 +41,35 @@ struct Message {
 };
 
 // SDL video and events, once; false (reason on standard error) when there is no video.
+// Without a display it fails too: SDL's headless drivers are taken only when SDL_VIDEODRIVER
+// names them.
 bool initWindowSystem();
+// From now on SIGINT and SIGTERM reach the window as its close command, as the window
+// manager's close request does; a second such signal ends the process at once.
+void closeOnTerminationSignals();
 // Closes the window and forgets every queued event, timer and socket (tests).
 void shutdownWindowSystem();
 // The desktop before the game changes anything.
 bool readDesktopMode(int& width, int& height, int& bits);
 
 bool registerWindowClass(const char* className, WindowProc proc);
-// A borderless window at (0, 0), not yet shown. Its procedure gets kMsgCreate before this
-// returns; a result of -1 from it fails the creation. Null on failure.
-Window* createWindow(const char* className, const char* title, int width, int height);
+// Where the window goes. fullScreen: the whole desktop at the desktop's own size (borderless at
+// (0, 0), so it covers the screen with or without a window manager); centred: a window of the
+// given size in the middle of the desktop.
+enum class WindowPlacement { fullScreen, centred };
+
+// The window, not yet shown. Its procedure gets kMsgCreate before this returns; a result of
+// -1 from it fails the creation. Null on failure.
+Window* createWindow(const char* className, const char* title, int width, int height,
+                     WindowPlacement placement = WindowPlacement::centred);
 void showWindow(Window* window);
 // Sends kMsgDestroy, then closes the window.
 void destroyWindow(Window* window);
 void* nativeWindow(Window* window);  // the SDL_Window
+// The game's client area: always the 640 x 480 target, whatever the window's real size.
 void readClientSize(Window* window, int& width, int& height);
-// Full screen on the desktop at its own size (the display mode is never switched).
-// Returns 0 or -1 like the display-change calls the game knows.
-int setWindowFullScreen(Window* window, bool fullScreen);
+// The window's real size in pixels, as the window system has it now.
+void readWindowPixelSize(Window* window, int& width, int& height);
 
 bool postMessage(Window* window, unsigned message, uintptr_t wParam, intptr_t lParam);
 void postQuitMessage(int exitCode);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
@@ -78,5 +79,77 @@ TEST(InputLayer, FocusLossDropsEverythingHeld) {
     EXPECT_TRUE(pin::acquireMouse());
     ASSERT_EQ(pin::readMouse(r), pin::ReadResult::ok);
     EXPECT_EQ(r.buttons[0], 0);
+    pin::resetInput();
+}
+
+namespace {
+// What one read shows of the key or the left button.
+bool keyRead(int code) {
+    uint8_t keys[pin::kKeyStateSize];
+    return pin::readKeyboard(keys) == pin::ReadResult::ok && (keys[code] & 0x80) != 0;
+}
+bool buttonRead() {
+    pin::MouseReading r;
+    return pin::readMouse(r) == pin::ReadResult::ok && (r.buttons[0] & 0x80) != 0;
+}
+}  // namespace
+
+// A press and release that come in one pass of events read as held for that pass, as a key
+// held for one frame; a held key reads as it is at every read.
+TEST(InputLayer, ATapWithinOnePassReadsAsHeldForThatPass) {
+    struct Step {
+        const char* what;
+        bool down, up;  // events of this pass, down first
+        int reads;      // reads in the pass after its events
+        bool shown;     // what those reads show
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"tap", {{"down and up", true, true, 2, true}, {"next pass", false, false, 1, false}}},
+        // As a key held for one frame that nobody reads, it is not replayed later.
+        {"tap in a pass nobody reads", {{"down and up", true, true, 0, false}, {"next pass", false, false, 1, false}}},
+        {"held", {{"down", true, false, 1, true}, {"still", false, false, 1, true}, {"up", false, true, 1, false}}},
+        {"held, released in a later pass", {{"down", true, false, 0, false}, {"up", false, true, 1, false}}},
+        {"tap, then pressed again", {{"down and up", true, true, 1, true}, {"down", true, false, 1, true}}},
+    };
+    // Within one pass, a release after a read has seen the key is at once.
+    pin::resetInput();
+    pin::createKeyboard();
+    pin::beginEventPass();
+    pin::handleEvent(pin::makeKeyEvent(28, true));
+    EXPECT_TRUE(keyRead(28));
+    pin::handleEvent(pin::makeKeyEvent(28, false));
+    EXPECT_FALSE(keyRead(28));
+    for (const Case& c : cases) {
+        for (bool mouse : {false, true}) {
+            pin::resetInput();
+            pin::createKeyboard();
+            pin::createMouse();
+            for (const Step& s : c.steps) {
+                pin::beginEventPass();
+                if (s.down) pin::handleEvent(mouse ? pin::makeButtonEvent(1, true) : pin::makeKeyEvent(28, true));
+                if (s.up) pin::handleEvent(mouse ? pin::makeButtonEvent(1, false) : pin::makeKeyEvent(28, false));
+                for (int i = 0; i < s.reads; ++i)
+                    EXPECT_EQ(mouse ? buttonRead() : keyRead(28), s.shown)
+                        << c.name << (mouse ? " (button)" : " (key)") << ": " << s.what << ", read " << i + 1;
+            }
+        }
+    }
+    pin::resetInput();
+}
+
+TEST(InputLayer, TapsMadeWhileTheKeyboardWasReleasedAreNotReplayed) {
+    pin::resetInput();
+    pin::createKeyboard();
+    pin::releaseKeyboard();  // a text entry has the typing
+    pin::beginEventPass();
+    pin::handleEvent(pin::makeKeyEvent(28, true));
+    pin::handleEvent(pin::makeKeyEvent(28, false));
+    pin::handleEvent(pin::makeKeyEvent(1, true));  // still held when the keyboard comes back
+    pin::createKeyboard();
+    EXPECT_FALSE(keyRead(28));
+    EXPECT_TRUE(keyRead(1));
     pin::resetInput();
 }

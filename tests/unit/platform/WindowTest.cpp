@@ -119,14 +119,54 @@ TEST_F(WindowFixture, QuitEndsTheLoopWithItsCode) {
     EXPECT_EQ(pass(), 3);
 }
 
-TEST_F(WindowFixture, SystemCloseRequestsBecomeIgnorableSystemCommands) {
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
-    pass();
-    ASSERT_EQ(count(platform::kMsgSysCommand), 1);
-    EXPECT_EQ(count(platform::kMsgClose), 0);
-    EXPECT_EQ(seen.back().wParam, platform::kSysCommandClose);
+// The window manager's close request and the system's quit reach the window as its close
+// command, for the window to act on; neither closes anything by itself.
+TEST_F(WindowFixture, CloseRequestsBecomeTheCloseCommand) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(platform::nativeWindow(window)));
+    for (SDL_Event e : {quit, close}) {
+        seen.clear();
+        SDL_PushEvent(&e);
+        pass();
+        ASSERT_EQ(count(platform::kMsgSysCommand), 1);
+        EXPECT_EQ(seen.back().wParam, platform::kSysCommandClose);
+        EXPECT_EQ(count(platform::kMsgClose), 0);
+        EXPECT_EQ(count(platform::kMsgDestroy), 0);
+    }
+}
+
+// Full screen covers the desktop at its own size, whatever size was asked; a centred window
+// keeps the size asked. The game's area is the target either way.
+TEST(WindowCreate, PlacementDecidesTheWindowsRealSize) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_TRUE(platform::registerWindowClass("TEST", recordingProc));
+    int desktopW = 0, desktopH = 0, bits = 0;
+    ASSERT_TRUE(platform::readDesktopMode(desktopW, desktopH, bits));
+    struct Case {
+        platform::WindowPlacement placement;
+        int width, height;
+        int realW, realH;
+    } cases[] = {
+        {platform::WindowPlacement::fullScreen, 640, 480, desktopW, desktopH},
+        {platform::WindowPlacement::centred, 512, 384, 512, 384},
+    };
+    for (const Case& c : cases) {
+        platform::Window* w = platform::createWindow("TEST", "QORV", c.width, c.height, c.placement);
+        ASSERT_NE(w, nullptr);
+        int width = 0, height = 0;
+        platform::readWindowPixelSize(w, width, height);
+        EXPECT_EQ(width, c.realW);
+        EXPECT_EQ(height, c.realH);
+        platform::readClientSize(w, width, height);
+        EXPECT_EQ(width, 640);
+        EXPECT_EQ(height, 480);
+        platform::destroyWindow(w);
+    }
+    platform::shutdownWindowSystem();
 }
 
 TEST_F(WindowFixture, TimersTickAtTheirPeriodsWithoutCatchingUp) {

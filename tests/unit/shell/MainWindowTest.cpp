@@ -113,15 +113,30 @@ TEST_F(MainWindowFixture, KeepAlivesGoOutOnlyWhileHostingOrLoggedIn) {
     EXPECT_EQ(requests, (std::vector<std::pair<int, int>>{{24, 101}, {24, 101}}));
 }
 
-TEST_F(MainWindowFixture, SystemCommandsAndQuitRequest) {
-    EXPECT_EQ(mainWindowProc(mainWindow, platform::kMsgSysCommand, platform::kSysCommandClose, 0), 0);
-    ExitMode = EXIT_RESTART;
-    mainWindowProc(mainWindow, platform::kMsgQuitRequest, 0, 0);
-    EXPECT_EQ(ExitMode, EXIT_QUIT);
-    platform::Message m;
-    bool closing = false;
-    while (platform::peekMessage(m)) closing = closing || m.message == platform::kMsgClose;
-    EXPECT_TRUE(closing);  // the close comes with the next pump, not at once
+// The close command (the window's close button, SIGINT, SIGTERM) and a scripted quit both quit
+// as the menus do; the other system commands do nothing.
+TEST_F(MainWindowFixture, CloseCommandAndQuitRequestQuitOtherCommandsDoNothing) {
+    struct Case {
+        unsigned message;
+        uintptr_t wParam;
+        bool closes;
+    } cases[] = {
+        {platform::kMsgSysCommand, platform::kSysCommandClose, true},
+        {platform::kMsgQuitRequest, 0, true},
+        {platform::kMsgSysCommand, 0xF020, false},  // minimise
+        {platform::kMsgSysCommand, 0xF100, false},  // the menu key
+    };
+    for (const Case& c : cases) {
+        ExitMode = EXIT_RESTART;
+        mainWindowProc(mainWindow, c.message, c.wParam, 0);
+        platform::Message m;
+        bool closing = false;
+        while (platform::peekMessage(m)) closing = closing || m.message == platform::kMsgClose;
+        // The close comes with the next pump, not at once.
+        EXPECT_EQ(closing, c.closes) << std::hex << c.message << " " << c.wParam;
+        EXPECT_EQ(ExitMode, c.closes ? EXIT_QUIT : EXIT_RESTART);
+    }
+    ExitMode = EXIT_QUIT;
 }
 
 TEST_F(MainWindowFixture, LostLobbyLinkReturnsToTheMenusOutsideAStage) {
