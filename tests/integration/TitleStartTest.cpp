@@ -71,24 +71,28 @@ TEST(TitleStart, LoadingBarThenTitleOnTheDemoFolder) {
 }
 
 // Enter, pressed through the input layer, breaks the title apart; 19 frames later the pilot
-// screen starts opening its panel, whose first line runs along y 60 from the left edge.
+// screen starts opening its panel, whose first line runs along y 60 from the left edge. A tap
+// whose press and release come in one pass does it as a held key does.
 TEST(TitleStart, EnterBreaksTheTitleIntoThePilotScreen) {
-    TitleRun t;
-    // Pass p presents frame 39 + p: the key comes with frame 89, the pilot screen with 108.
-    ASSERT_TRUE(t.run("50 key 28 down\n52 key 28 up\n75 quit\n", 1)) << t.game.errors();
-    Frame title;
-    ASSERT_TRUE(readPng(t.frame(88), title));
-    EXPECT_GT(title.litShare(), 0.3) << "frame 88 shows the title";
-    auto panelLine = [](const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; };
-    struct Case {
-        int frame;
-        int least, most;  // cyan pixels of the panel's opening line
-    };
-    for (const Case& c : {Case{106, 0, 0}, Case{108, 0, 0}, Case{109, 50, 100}, Case{113, 300, 420}}) {
-        Frame f;
-        ASSERT_TRUE(readPng(t.frame(c.frame), f)) << c.frame;
-        const int line = f.count(0, 60, 639, 60, panelLine);
-        EXPECT_GE(line, c.least) << "frame " << c.frame;
-        EXPECT_LE(line, c.most) << "frame " << c.frame;
+    for (const char* script : {"50 key 28 down\n52 key 28 up\n75 quit\n", "50 key 28 down\n50 key 28 up\n75 quit\n"}) {
+        SCOPED_TRACE(script);
+        TitleRun t;
+        // Pass p presents frame 39 + p: the key comes with frame 89, the pilot screen with 108.
+        ASSERT_TRUE(t.run(script, 1)) << t.game.errors();
+        Frame title;
+        ASSERT_TRUE(readPng(t.frame(88), title));
+        EXPECT_GT(title.litShare(), 0.3) << "frame 88 shows the title";
+        auto panelLine = [](const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; };
+        struct Case {
+            int frame;
+            int least, most;  // cyan pixels of the panel's opening line
+        };
+        for (const Case& c : {Case{106, 0, 0}, Case{108, 0, 0}, Case{109, 50, 100}, Case{113, 300, 420}}) {
+            Frame f;
+            ASSERT_TRUE(readPng(t.frame(c.frame), f)) << c.frame;
+            const int line = f.count(0, 60, 639, 60, panelLine);
+            EXPECT_GE(line, c.least) << "frame " << c.frame;
+            EXPECT_LE(line, c.most) << "frame " << c.frame;
+        }
     }
 }

@@ -1,8 +1,5 @@
 // The real dialog on a private X server started by the test.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +14,9 @@
 #include "patcher/DialogPatchView.h"
 #include "platform/base/PatchToken.h"
 #include "platform/dialog/ProgressDialog.h"
-#include "platform/process/Process.h"
 #include "platform/registry/RegistryStore.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/XDisplay.h"
 #include "tests/unit/patcher/PatchFixture.h"
 
 // The toolkit keeps caches for the whole run; they are not leaks of ours.
@@ -32,65 +29,26 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 // One X server for the whole test program, ended with it.
-class XServer {
-public:
-    static bool start(std::string& why) {
-        static XServer server;
-        why = server.why_;
-        return server.pid_ > 0;
-    }
-
-private:
-    XServer() {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            why_ = "pipe failed";
-            return;
-        }
-        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        pid_ = platform::spawnProgram("/usr/bin/Xvfb", {"-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                                        "800x600x24", "-nolisten", "tcp", "-noreset"},
-                                      {}, &why_);
-        ::close(fds[1]);
-        std::string number;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (pid_ > 0 && number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            char c;
-            if (::read(fds[0], &c, 1) != 1) break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (number.find('\n') == std::string::npos) {
-            if (why_.empty()) why_ = "Xvfb did not report its display";
-            stop();
-            return;
-        }
-        number.pop_back();
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+bool startXServer(std::string& why) {
+    static XvfbServer server;
+    static std::string reason;
+    static const bool started = [] {
+        if (!server.start(800, 600, reason)) return false;
+        ::setenv("DISPLAY", server.display().c_str(), 1);
         ::setenv("GDK_BACKEND", "x11", 1);
         ::setenv("NO_AT_BRIDGE", "1", 1);
-    }
-    ~XServer() { stop(); }
-    void stop() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            platform::waitProgram(pid_);
-        }
-        pid_ = -1;
-    }
-
-    int pid_ = -1;
-    std::string why_;
-};
+        return true;
+    }();
+    why = reason;
+    return started;
+}
 
 class PatchDialog : public PatchFixture {
 protected:
     void SetUp() override {
         PatchFixture::SetUp();
         std::string why;
-        ASSERT_TRUE(XServer::start(why)) << why;
+        ASSERT_TRUE(startXServer(why)) << why;
         ASSERT_TRUE(platform::dialogInit());
         platform::setDialogMessageObserver([this](const std::string& caption, const std::string& text) {
             boxes.push_back(caption + "|" + text);
