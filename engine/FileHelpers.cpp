@@ -48,6 +48,13 @@ bool extensionIs(const char* path, const char* ext) {
     return true;
 }
 
+bool isPlainFileName(const char* name) {
+    if (!name || name[0] == '\0') return false;
+    for (const char* p = name; *p; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':' || (p[0] == '.' && p[1] == '.')) return false;
+    return true;
+}
+
 char* toUpperPath(char* buffer) {
     if (!buffer) return nullptr;
     for (char* p = buffer; *p; ++p) {

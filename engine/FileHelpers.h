@@ -11,6 +11,10 @@ void removeFileExtension(const char* source, char* destination);
 // ext, in either case.
 bool extensionIs(const char* path, const char* ext);
 
+// Whether a name taken from data or from a peer names a file inside its folder: not empty, and
+// no '/', '\\', ':' or "..".
+bool isPlainFileName(const char* name);
+
 // In place: 'a'..'z' to upper case and '/' to '\'; other bytes stay. Null gives null.
 char* toUpperPath(char* buffer);
 

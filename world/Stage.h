@@ -16,8 +16,10 @@
 #include "world/ComponentRecords.h"
 #include "world/EffectInfo.h"
 #include "world/GroundLayer.h"
+#include "world/MissionMessageRing.h"
 #include "world/ObjectInstance.h"
 #include "world/Pool.h"
+#include "world/Scene.h"
 #include "world/StageFileFormat.h"
 
 class StageFileReader;
@@ -156,7 +158,19 @@ public:
     // The least squared distance from the point to an alive actor; infinite when none is.
     float nearestAliveActorSquaredBy(const Vector3& point) const;
 
-    // Mission, triggers and scene
+    // Mission, triggers and scene (StageMission.cpp, StageMissionScene.cpp)
+    // One pass of the trigger test: triggers whose time has come or whose first way point the
+    // local actor nears fire, and each fired trigger runs its first way point.
+    void processTriggers();
+    // The commands of way point wayPoint of trigger's route, run by an actor (-1 none). A
+    // command naming something outside its table does nothing.
+    void processCommandBy(int actor, int trigger, int wayPoint);
+    void clearMissionMessages();
+    void addMissionMessageBy(int speaker, int text, int valueA, int valueB);
+    void startSceneBy(const char* path, int playType);
+    void stopScene();
+    void processSceneBy(float frameTime);
+    void renderSceneBy(int x, int y, int width, int height);
 
     // Actors: the pool and creation (StageActors.cpp, StageActorInit.cpp)
     bool isActorUsedBy(int slot) const { return actorPool.isUsed(slot); }
@@ -487,11 +501,22 @@ public:
     int32_t numOfTrigger{};
     Trigger trigger[kTriggerCapacity]{};
 
-    // Mission messages
+    // Per trigger: 1 in the pass it fired, which computer players wait for
+    int32_t firedThisPass[kTriggerCapacity]{};
+
+    // Mission messages, and the speakers and texts they name
+    MissionMessageRing missionMessageRing;
+    MissionSpeaker missionSpeaker[kMissionSpeakerCapacity]{};
+    MissionText missionText[kMissionTextCapacity]{};
 
     // Scene
-    int32_t sceneType{};
+    Scene scene;
+    char sceneName[kNameSize]{};
+    char sceneSoundName[kNameSize]{};  // played each pass of a scene; nothing sets it
+    int32_t sceneType{};               // 0 none, 1 pausing, 2 drawn over the world
     int32_t isScenePausing{};
+    int32_t isSceneOpen{};
+    int32_t sceneSpare[3]{};
 };
 
 // Loading reports: kind -1 start, -2 end, 1 a new status text, 0 keep the text.

@@ -2,25 +2,14 @@
 #include <cstring>
 
 #include "engine/BMPRGBFile.h"
+#include "engine/FileHelpers.h"
 #include "engine/GL.h"
 #include "world/Stage.h"
-
-namespace {
-
-// The emblem file's name comes from a player's name, which a peer chooses: one that could
-// reach outside the save folder names no file.
-bool isPlainFileName(const char* name) {
-    if (name[0] == '\0') return false;
-    for (const char* p = name; *p; ++p)
-        if (*p == '/' || *p == '\\' || *p == ':' || (p[0] == '.' && p[1] == '.')) return false;
-    return true;
-}
-
-}  // namespace
 
 int Stage::loadEmblemBy(int slot) {
     if (slot < 0 || slot >= kActorTypeCount) return 0;
     ActorType& t = actorType[slot];
+    // The name is a player's, which a peer chooses.
     if (!isPlainFileName(t.name)) return 0;
     char path[96];
     std::snprintf(path, sizeof path, "Save\\%s.BMP", t.name);

@@ -77,6 +77,8 @@ void Stage::resetPlayState() {
     statusLine[0] = '\0';
     kingActorIndex = -1;
     for (int32_t& commander : teamCommanderIndex) commander = -1;
+    clearMissionMessages();
+    stopScene();
     setCollisionBounds();
     for (int32_t& v : hudTable) v = -1;
 }

@@ -1,0 +1,471 @@
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/SkeletonManager.h"
+#include "tests/unit/world/WorldTestSupport.h"
+#include "tools/qorvdata/ArchiveWriter.h"
+#include "tools/qorvdata/SkeWriter.h"
+
+namespace {
+
+MissionCommand command(int opcode, std::initializer_list<int32_t> operands = {}) {
+    MissionCommand c{};
+    c.opcode = opcode;
+    int n = 1;
+    for (int32_t v : operands) c.setIntOperand(n++, v);
+    return c;
+}
+
+MissionCommand textCommand(int opcode, const char* text, int operand = 1) {
+    MissionCommand c{};
+    c.opcode = opcode;
+    c.setTextOperand(operand, text);
+    return c;
+}
+
+// One trigger of a mission: its test and its route, each way point with its commands.
+struct Route {
+    int enabled = 0;
+    int flags = 0;
+    float time = 0.0f;
+    float radius = 0.0f;  // metres, as the stage file holds it
+    std::vector<Vector3> points;
+    std::vector<std::vector<MissionCommand>> commands;
+};
+
+// The mission records as the stage file's reader leaves them.
+void install(Stage& s, const std::vector<Route>& routes) {
+    s.numOfMissionCommand = s.numOfWayPoint = s.numOfTrigger = 0;
+    for (const Route& r : routes) {
+        Trigger& t = s.trigger[s.numOfTrigger++];
+        t = {};
+        t.wayPointCount = int32_t(r.points.size());
+        t.firstWayPoint = s.numOfWayPoint;
+        t.enabled = r.enabled;
+        t.conditionFlags = r.flags;
+        t.time = r.time;
+        t.radiusSquared = (r.radius * 100.0f) * (r.radius * 100.0f);
+        for (size_t p = 0; p < r.points.size(); ++p) {
+            WayPoint& w = s.wayPoint[s.numOfWayPoint++];
+            w.position = r.points[p];
+            w.firstCommand = s.numOfMissionCommand;
+            w.commandCount = 0;
+            if (p < r.commands.size())
+                for (const MissionCommand& c : r.commands[p]) {
+                    s.missionCommand[s.numOfMissionCommand++] = c;
+                    ++w.commandCount;
+                }
+        }
+    }
+}
+
+// A route of one way point at the origin.
+Route at(std::vector<MissionCommand> commands, int enabled = 0, int flags = 0, float time = 0.0f) {
+    Route r;
+    r.enabled = enabled;
+    r.flags = flags;
+    r.time = time;
+    r.points = {{0, 0, 0}};
+    r.commands = {std::move(commands)};
+    return r;
+}
+
+// A Console's Stage "S" in its own game folder: the stage sound "S/Sound/alarm.wav", the
+// object animation "Stage/S/HATCH", two objects without meshes (the second hidden), and valid
+// mission speaker 1 and text 1.
+class Mission : public ConsoleWorld {
+protected:
+    void SetUp() override {
+        ConsoleWorld::SetUp();
+        writeSound("S/Sound/alarm.wav");
+        qorvdata::SkeSource slide;
+        slide.duration = 1000;
+        qorvdata::SkeNodeSource node;
+        node.name = "hatch";
+        node.positionKeys = {{0, {0, 0, 0}}, {1000, {0, 300, 0}}};
+        node.rotationKeys = {{0, {0, 0, 1, 0}}, {1000, {0, 0, 1, 0}}};
+        slide.nodes = {node};
+        std::string ske, error;
+        ASSERT_TRUE(qorvdata::encodeSke(slide, ske, error)) << error;
+        ASSERT_TRUE(qorvdata::writeArchive(dir.file("Data/Skeleton.dat"), {{"STAGE\\S\\HATCH", ske}}));
+        SkeletonManager::closeItemFile();
+        SkeletonManager::openItemFile();
+        make();
+        Stage& s = stage();
+        s.setStageNameBy("S");
+        ObjectInfo record{};
+        std::snprintf(record.modelName, sizeof record.modelName, ".hatch");
+        record.orientation = {0, 0, 0, 1};
+        ASSERT_EQ(s.addObjectBy(record), 0);
+        ASSERT_EQ(s.addObjectBy(record), 1);
+        s.hideObjectBy(1);
+        s.missionSpeaker[1].isValid = 1;
+        s.missionText[1].isValid = 1;
+        sink.clearEvents();
+    }
+    void TearDown() override {
+        SkeletonManager::closeItemFile();
+        ConsoleWorld::TearDown();
+    }
+
+    Stage& stage() { return console->stage; }
+
+    void writeSound(const std::string& name) {
+        writeFile(name, qorvdata::synth::wavBytes(qorvdata::synth::sweep(qorvdata::synth::Wave::tone, 440, 880, 0.01,
+                                                                          22050, 1),
+                                                   22050, false));
+    }
+    // Sounds started since the last call.
+    int soundsStarted() {
+        const int n = int(sink.eventsOf(platform::audio::RecordingSoundSink::Kind::play).size());
+        sink.clearEvents();
+        return n;
+    }
+    // The values a of the mission messages posted since the ring was cleared, oldest first.
+    std::vector<int> posted() const {
+        std::vector<int> values;
+        const MissionMessageRing& ring = console->stage.missionMessageRing;
+        for (int i = ring.readCount; i < ring.writeCount; ++i) values.push_back(ring.at(i).valueA);
+        return values;
+    }
+    // The first way point of trigger 0 runs its commands, with no actor.
+    void runTriggerZero() { stage().processCommandBy(-1, 0, 0); }
+};
+
+// A message that names the trigger which posted it.
+MissionCommand mark(int trigger) { return command(COMMAND_MESSAGE, {1, 1, trigger, 0}); }
+
+// What the mission commands may change.
+struct Observed {
+    std::vector<int> enabled, fired, shown;
+    std::vector<float> phaseSpeed;
+    std::vector<int> playKind;
+    int messages = 0;
+    int sceneType = 0;
+    int pausing = 0;
+    std::string sceneName;
+    int sounds = 0;
+    bool operator==(const Observed&) const = default;
+};
+
+Observed observe(const Stage& s, int sounds) {
+    Observed o;
+    for (int i = 0; i < s.numOfTrigger; ++i) {
+        o.enabled.push_back(s.trigger[i].enabled);
+        o.fired.push_back(s.trigger[i].fired);
+    }
+    for (int i = 0; i < s.objectCount; ++i) {
+        o.shown.push_back(s.objectPool[i].isShown);
+        o.phaseSpeed.push_back(s.objectPool[i].phaseSpeed);
+        o.playKind.push_back(s.objectPool[i].playKind);
+    }
+    o.messages = s.missionMessageRing.writeCount;
+    o.sceneType = s.sceneType;
+    o.pausing = s.isScenePausing;
+    o.sceneName = s.sceneName;
+    o.sounds = sounds;
+    return o;
+}
+
+}  // namespace
+
+TEST_F(Mission, EachCommandChangesItsOwnFieldAndOperandsOutsideTheirTablesChangeNothing) {
+    MissionCommand animate = textCommand(COMMAND_ANIMATE_OBJECT, "HATCH", 2);
+    animate.setIntOperand(1, 0);
+    animate.setFloatOperand(10, 0.5f);
+    animate.setIntOperand(11, OBJECT_PLAY_AND_RETURN);
+    MissionCommand animateBeyond = animate;
+    animateBeyond.setIntOperand(1, 2);
+    MissionCommand animateForever = animate;
+    animateForever.setFloatOperand(10, std::numeric_limits<float>::infinity());
+    MissionCommand scene = textCommand(COMMAND_SCENE, "intro");
+    scene.setIntOperand(9, 1);
+    MissionCommand sceneOver = textCommand(COMMAND_SCENE, "intro");
+    sceneOver.setIntOperand(9, 2);
+
+    struct Row {
+        const char* what;
+        MissionCommand command;
+        std::function<void(Observed&)> change;  // none: nothing changes
+    } rows[] = {
+        {"enable", command(COMMAND_ENABLE_TRIGGER, {1}), [](Observed& o) { o.enabled[1] = 1; }},
+        {"enable past the triggers", command(COMMAND_ENABLE_TRIGGER, {3}), nullptr},
+        {"enable -1", command(COMMAND_ENABLE_TRIGGER, {-1}), nullptr},
+        {"disable", command(COMMAND_DISABLE_TRIGGER, {2}), [](Observed& o) { o.enabled[2] = 0; }},
+        {"disable INT_MAX", command(COMMAND_DISABLE_TRIGGER, {INT_MAX}), nullptr},
+        {"fire", command(COMMAND_FIRE_TRIGGER, {2}), [](Observed& o) { o.fired[2] = 1; }},
+        {"fire INT_MIN", command(COMMAND_FIRE_TRIGGER, {INT_MIN}), nullptr},
+        {"no effect 3", command(3, {1}), nullptr},
+        {"no effect 6", command(6, {1}), nullptr},
+        {"no effect 9", command(9, {1}), nullptr},
+        {"unknown 32", command(32, {1}), nullptr},
+        {"unknown -1", command(-1, {1}), nullptr},
+        {"show the hidden object", command(COMMAND_SHOW_OBJECT, {1}), [](Observed& o) { o.shown[1] = 1; }},
+        {"show past the objects", command(COMMAND_SHOW_OBJECT, {2}), nullptr},
+        {"hide", command(COMMAND_HIDE_OBJECT, {0}), [](Observed& o) { o.shown[0] = 0; }},
+        {"hide -5", command(COMMAND_HIDE_OBJECT, {-5}), nullptr},
+        {"animate", animate,
+         [](Observed& o) {
+             o.phaseSpeed[0] = 2.0f;
+             o.playKind[0] = OBJECT_PLAY_AND_RETURN;
+         }},
+        {"animate past the objects", animateBeyond, nullptr},
+        {"animate for an endless time", animateForever, nullptr},
+        {"message", command(COMMAND_MESSAGE, {1, 1, 7, 8}), [](Observed& o) { o.messages = 1; }},
+        {"message from an empty speaker", command(COMMAND_MESSAGE, {2, 1, 7, 8}), nullptr},
+        {"message of an empty text", command(COMMAND_MESSAGE, {1, 0, 7, 8}), nullptr},
+        {"message from speaker 100", command(COMMAND_MESSAGE, {100, 1}), nullptr},
+        {"message of text 1000", command(COMMAND_MESSAGE, {1, 1000}), nullptr},
+        {"message from speaker -1", command(COMMAND_MESSAGE, {-1, 1}), nullptr},
+        {"pausing scene", scene,
+         [](Observed& o) {
+             o.sceneType = 1;
+             o.pausing = 1;
+             o.sceneName = "Scene/intro.scp";
+         }},
+        {"scene over the world", sceneOver,
+         [](Observed& o) {
+             o.sceneType = 2;
+             o.sceneName = "Scene/intro.scp";
+         }},
+        {"scene from another folder", textCommand(COMMAND_SCENE, "../intro"), nullptr},
+        {"sound", textCommand(COMMAND_SOUND, "alarm"), [](Observed& o) { o.sounds = 1; }},
+        {"sound that is missing", textCommand(COMMAND_SOUND, "siren"), nullptr},
+    };
+    for (const Row& row : rows) {
+        install(stage(), {at({row.command}), at({}, 0), at({}, 1)});
+        Stage& s = stage();
+        s.stopScene();
+        s.clearMissionMessages();
+        s.showObjectBy(0);
+        s.hideObjectBy(1);
+        s.animateObjectBy(0, nullptr, 0.0f, 0);
+        s.objectPool[0].playKind = OBJECT_PLAY_NONE;
+        soundsStarted();
+        Observed expected = observe(s, 0);
+        if (row.change) row.change(expected);
+        runTriggerZero();
+        EXPECT_EQ(observe(s, soundsStarted()), expected) << row.what;
+        EXPECT_TRUE(errors.reports().empty()) << row.what;
+    }
+}
+
+TEST_F(Mission, StageNamesInPathsStayInTheirFolder) {
+    // A sound file where each name below would lead if it were used as given.
+    writeSound("S/Sound/sub/alarm.wav");
+    writeSound("S/alarm.wav");
+    writeSound("alarm.wav");
+    struct Row {
+        const char* name;
+        int sounds;
+    } rows[] = {
+        {"alarm", 1},        {"../alarm", 0},  {"../../alarm", 0}, {"sub/alarm", 0}, {"sub\\alarm", 0},
+        {"..\\..\\alarm", 0}, {"C:alarm", 0},  {"", 0},
+    };
+    for (const Row& row : rows) {
+        install(stage(), {at({textCommand(COMMAND_SOUND, row.name)})});
+        soundsStarted();
+        runTriggerZero();
+        EXPECT_EQ(soundsStarted(), row.sounds) << row.name;
+    }
+    // A scene name with a way out of the scene folder starts nothing.
+    for (const char* name : {"../x", "a/b", "a\\b", "d:x", ".."}) {
+        MissionCommand scene = textCommand(COMMAND_SCENE, name);
+        scene.setIntOperand(9, 2);
+        install(stage(), {at({scene})});
+        runTriggerZero();
+        EXPECT_EQ(stage().sceneType, 0) << name;
+    }
+}
+
+TEST_F(Mission, AnAnimationWhoseSkeletonNameDoesNotFitAnObjectIsPassedOver) {
+    Stage& s = stage();
+    s.setStageNameBy(std::string(26, 'S').c_str());
+    // "Stage/", the stage name and "/" take 33 characters, the object holds 63, and the name
+    // ends before the duration's word.
+    for (auto [length, speed] : std::vector<std::pair<int, float>>{{31, 0.0f}, {30, 2.0f}}) {
+        MissionCommand animate = textCommand(COMMAND_ANIMATE_OBJECT, std::string(size_t(length), 'H').c_str(), 2);
+        animate.setFloatOperand(10, 0.5f);
+        animate.setIntOperand(11, OBJECT_PLAY_ONCE);
+        install(s, {at({animate})});
+        s.animateObjectBy(0, nullptr, 0.0f, 0);
+        if (length == 30) {
+            // The name that fits must be one the skeleton archive holds.
+            const std::string item = "STAGE\\" + std::string(26, 'S') + "\\" + std::string(30, 'H');
+            qorvdata::SkeSource still;
+            still.duration = 1000;
+            still.nodes.resize(1);
+            still.nodes[0].name = "n";
+            still.nodes[0].positionKeys = {{0, {0, 0, 0}}};
+            still.nodes[0].rotationKeys = {{0, {0, 0, 1, 0}}};
+            std::string ske, error;
+            ASSERT_TRUE(qorvdata::encodeSke(still, ske, error)) << error;
+            ASSERT_TRUE(qorvdata::writeArchive(dir.file("Data/Skeleton.dat"), {{item, ske}}));
+            SkeletonManager::closeItemFile();
+            SkeletonManager::openItemFile();
+        }
+        EXPECT_EQ(terminationOf([&] { runTriggerZero(); }), "") << length;
+        EXPECT_EQ(s.objectPool[0].phaseSpeed, speed) << length;
+    }
+    EXPECT_TRUE(errors.reports().empty());
+}
+
+TEST_F(Mission, ATextWithoutItsEndIsCutAtTheOperandArea) {
+    // 44 letters fill the whole operand area; the bytes after it belong to the next command.
+    const std::string name(44, 'n');
+    writeSound("S/Sound/" + name + ".wav");
+    MissionCommand sound{};
+    sound.opcode = COMMAND_SOUND;
+    std::memset(sound.operandBytes, 'n', sizeof sound.operandBytes);
+    install(stage(), {at({sound, command(COMMAND_ENABLE_TRIGGER, {0})})});
+    runTriggerZero();
+    EXPECT_EQ(soundsStarted(), 1);
+    EXPECT_EQ(stage().trigger[0].enabled, 1) << "the next command ran as its own";
+}
+
+TEST_F(Mission, AMessageWithEmptyTablesLeavesTheRingAndTheGameAlone) {
+    Stage& s = stage();
+    s.missionSpeaker[1].isValid = 0;
+    s.missionText[1].isValid = 0;
+    install(s, {at({command(COMMAND_MESSAGE, {0, 0, 0, 0}), command(COMMAND_MESSAGE, {1, 1, 0, 0}),
+                    command(COMMAND_SHOW_OBJECT, {1})},
+                   1, TRIGGER_ON_TIME, 0.0f)});
+    s.clearMissionMessages();
+    s.processTriggers();
+    EXPECT_EQ(s.missionMessageRing.writeCount, 0);
+    EXPECT_EQ(s.objectPool[1].isShown, 1) << "the commands after the messages still ran";
+    EXPECT_TRUE(errors.reports().empty());
+}
+
+TEST_F(Mission, TheThirtyThirdMessageOverwritesTheFirstAndMovesTheReadCountOn) {
+    Stage& s = stage();
+    s.clearMissionMessages();
+    for (int i = 1; i <= 31; ++i) s.addMissionMessageBy(i, i + 100, i * 10, i * 20);
+    EXPECT_EQ(s.missionMessageRing.readCount, 0);
+    s.addMissionMessageBy(32, 132, 320, 640);  // the writer meets the reader: the oldest goes
+    EXPECT_EQ(s.missionMessageRing.writeCount, 32);
+    EXPECT_EQ(s.missionMessageRing.readCount, 1);
+    s.addMissionMessageBy(33, 133, 330, 660);
+    EXPECT_EQ(s.missionMessageRing.writeCount, 33);
+    EXPECT_EQ(s.missionMessageRing.readCount, 2);
+    const MissionMessage& first = s.missionMessageRing.messages[0];
+    EXPECT_EQ(first.speaker, 33);
+    EXPECT_EQ(first.text, 133);
+    EXPECT_EQ(first.valueA, 330);
+    EXPECT_EQ(first.valueB, 660);
+    EXPECT_EQ(first.valueBAgain, 660);
+    EXPECT_EQ(s.missionMessageRing.at(2).speaker, 3) << "the oldest shown";
+    s.clearMissionMessages();
+    EXPECT_EQ(s.missionMessageRing.writeCount, 0);
+    EXPECT_EQ(s.missionMessageRing.readCount, 0);
+}
+
+TEST_F(Mission, TriggersFireOnceAtTheirTimeAndRunTheirFirstWayPoint) {
+    Stage& s = stage();
+    Route two = at({mark(0)}, 1, TRIGGER_ON_TIME, 2.5f);
+    two.points.push_back({100, 0, 0});
+    two.commands.push_back({mark(99)});  // a later way point runs only for a computer player
+    install(s, {two, at({mark(1)}, 0, TRIGGER_ON_TIME, 0.0f)});
+    s.clearMissionMessages();
+    s.missionTime = 2;
+    s.missionTimeFraction = 0.49f;
+    s.processTriggers();
+    EXPECT_TRUE(posted().empty()) << "not yet, and the disabled trigger never";
+    EXPECT_EQ(s.firedThisPass[0], 0);
+    s.missionTimeFraction = 0.5f;
+    s.processTriggers();
+    EXPECT_EQ(posted(), std::vector<int>{0});
+    EXPECT_EQ(s.firedThisPass[0], 1);
+    EXPECT_EQ(s.trigger[0].enabled, 0);
+    EXPECT_EQ(s.trigger[0].fired, 0);
+    s.missionTime = 100;
+    s.processTriggers();
+    EXPECT_EQ(posted(), std::vector<int>{0}) << "a trigger that fired disabled itself";
+    EXPECT_EQ(s.firedThisPass[0], 0) << "the flag lasts one pass";
+}
+
+TEST_F(Mission, ACommandFiresALaterTriggerThisPassAndAnEarlierOneTheNext) {
+    Stage& s = stage();
+    // Trigger 1 fires 2 (later in the list) and 0 (earlier); 2 re-enables itself, which its own
+    // firing undoes.
+    install(s, {at({mark(0)}), at({mark(1), command(COMMAND_FIRE_TRIGGER, {2}), command(COMMAND_FIRE_TRIGGER, {0})}, 1,
+                                  TRIGGER_ON_TIME, 1.0f),
+                at({mark(2), command(COMMAND_ENABLE_TRIGGER, {2})})});
+    s.clearMissionMessages();
+    s.missionTime = 1;
+    s.processTriggers();
+    EXPECT_EQ(posted(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(s.firedThisPass[0], 0);
+    EXPECT_EQ(s.firedThisPass[1], 1);
+    EXPECT_EQ(s.firedThisPass[2], 1);
+    EXPECT_EQ(s.trigger[2].enabled, 0);
+    s.processTriggers();
+    EXPECT_EQ(posted(), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(s.firedThisPass[0], 1);
+    EXPECT_EQ(s.firedThisPass[1], 0);
+    EXPECT_EQ(s.firedThisPass[2], 0);
+    s.processTriggers();
+    EXPECT_EQ(posted().size(), 3u);
+}
+
+TEST_F(Mission, WayPointsAndTriggersOutsideTheRouteRunNothing) {
+    Stage& s = stage();
+    Route empty;
+    empty.enabled = 1;
+    empty.flags = TRIGGER_ON_TIME;
+    install(s, {at({mark(0)}), empty});
+    s.clearMissionMessages();
+    for (auto [trigger, point] : std::vector<std::pair<int, int>>{{0, 1}, {0, -1}, {1, 0}, {2, 0}, {-1, 0}, {INT_MAX, 0}})
+        s.processCommandBy(-1, trigger, point);
+    EXPECT_TRUE(posted().empty());
+    s.processTriggers();  // a trigger without way points fires and runs nothing
+    EXPECT_EQ(s.firedThisPass[1], 1);
+    s.processCommandBy(-1, 0, 0);
+    EXPECT_EQ(posted(), std::vector<int>{0});
+}
+
+TEST_F(Mission, APausingSceneStillsTheObjectsForExactlyOnePass) {
+    for (int playType : {1, 2}) {
+        Stage& s = stage();
+        s.stopScene();
+        s.animateObjectBy(0, "Stage/S/HATCH", 1.0f, OBJECT_PLAY_ONCE);
+        s.objectPool[0].phase = 0.0f;
+        MissionCommand scene = textCommand(COMMAND_SCENE, "intro");
+        scene.setIntOperand(9, playType);
+        install(s, {at({scene})});
+        runTriggerZero();
+        EXPECT_EQ(s.isScenePausing, playType == 1 ? 1 : 0);
+        std::vector<float> phases;
+        for (int pass = 0; pass < 3; ++pass) {  // the battle pass: objects, then the scene
+            s.processObjects(0.25f);
+            s.processSceneBy(0.25f);
+            phases.push_back(s.objectPool[0].phase);
+        }
+        const std::vector<float> expected =
+            playType == 1 ? std::vector<float>{0.0f, 0.25f, 0.5f} : std::vector<float>{0.25f, 0.5f, 0.75f};
+        EXPECT_EQ(phases, expected) << playType;
+        EXPECT_EQ(s.sceneType, 0) << "the first step ended the scene";
+        EXPECT_EQ(s.isSceneOpen, 1);
+    }
+}
+
+TEST_F(Mission, StoppingAndStartingAScene) {
+    Stage& s = stage();
+    s.startSceneBy("Scene/a.scp", 1);
+    s.isSceneOpen = 1;
+    s.sceneSpare[2] = 5;
+    s.startSceneBy("Scene/b.scp", 3);  // another type pauses nothing
+    EXPECT_STREQ(s.sceneName, "Scene/b.scp");
+    EXPECT_EQ(s.sceneType, 3);
+    EXPECT_EQ(s.isScenePausing, 0);
+    EXPECT_EQ(s.isSceneOpen, 0);
+    EXPECT_EQ(s.sceneSpare[2], 0);
+    s.startSceneBy("Scene/c.scp", 1);
+    console->stage.resetPlayState();
+    EXPECT_EQ(s.sceneType, 0);
+    EXPECT_EQ(s.isScenePausing, 0);
+}
