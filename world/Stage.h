@@ -12,7 +12,6 @@
 #include "world/Actor.h"
 #include "world/ActorType.h"
 #include "world/BackgroundPoints.h"
-#include "world/BulletInfo.h"
 #include "world/CollisionVolume.h"
 #include "world/ComponentRecords.h"
 #include "world/EffectInfo.h"
@@ -195,6 +194,18 @@ public:
     // the local actor's (without a local actor every cloaked actor is hidden).
     bool isCloakedToLocalBy(int slot) const;
 
+    // Actors: the frame update (StageActorUpdate.cpp, StageActorMotion.cpp, StageActorPose.cpp)
+    void processActors(float dt);
+    void processActorBy(int slot, float dt);
+    void setActorControlBy(int slot, int forward, int backward, int stepLeft, int stepRight, float turnPitch,
+                           float turnYaw, int fire, int climb, int boost, int weaponRequest, int previousWeapon,
+                           int nextWeapon);
+    void clearActorControlBy(int slot);
+    void moveActorBy(int slot, float dt);
+    void interpolateActorBy(int slot, float dt);
+    void poseActorBy(int slot);
+    void processBoosterBy(int slot, float dt);
+
     // Actors: models and drawing (StageActorModels.cpp)
     // part 0-4: head, chest, arm, leg, booster
     void buildActorPartBy(int slot, int part);
@@ -251,27 +262,20 @@ public:
     // Step 14: the shield upgrade's regeneration.
     void processShieldRegenerationBy(int slot, float dt);
 
-    // Camera, view range and lights
+    // Camera, view range and lights (StageCamera.cpp, StageLights.cpp)
+    void setCameraBy(const Vector3& eye, const Vector3& direction, const Vector3& up, float fieldOfView, int width,
+                     int height, float nearPlane, float farPlane, float dt);
+    void setViewRangeBy(float range);
+    void setFogBy(const RealColor& color, float density, float start, float end);
+    void processDynamicLights();
+    // Lights the vertices of rows firstRow..lastRow and columns firstColumn..lastColumn of a
+    // ground layer from the stage light; assign replaces the colours with the first
+    // directional factor, later ones add to them.
+    void computeLayerLightBy(int layer, PackedColor* colors, int assign, int firstRow, int firstColumn, int lastRow,
+                             int lastColumn);
+    void computeGroundLayerLightBy(int layer);
 
-    // Projectiles: the pool and firing (StageBullets.cpp), flight and hit tests
-    // (StageBulletsFlight.cpp), impacts, splash and the smoke trail (StageBulletsImpacts.cpp)
-    // The projectile's index, or -1 (nothing fired) for a negative item or a full pool. serial
-    // -1 takes the next bulletSerial; salvo index 0 is the first shot of a trigger pull.
-    int addBulletBy(int serial, int owner, int target, const BulletSpawnInfo& request, int salvoIndex);
-    void initBulletBy(int index, int serial, int owner, int target, const BulletSpawnInfo& request, int salvoIndex);
-    // Frees a projectile and forgets it in its owner's shot projectiles.
-    void removeBulletBy(int index);
-    void clearBullets();
-    void processBullets(float dt);
-    void processBulletBy(int index, float dt);
-    void renderBullets(ViewVolume& viewVolume);
-    void renderBulletBy(int index, ViewVolume& viewVolume);
-    // The steps of a projectile's update: the smoke ring, beam ribbons or tracer of its step,
-    // the impact on a struck actor, the impact on the plane at its end, and the splash.
-    void makeBulletTrailBy(int index);
-    void processActorImpactBy(int index);
-    void processWorldImpactBy(int index);
-    void processSplashBy(int index);
+    // Projectiles
 
     // Effects: the pool and set-up (StageEffects.cpp), update and drawing (StageEffectsRender.cpp)
     // The effect's index, or -1 when the pool is full (the request is dropped).
@@ -438,9 +442,7 @@ public:
     int32_t isSpawnPending[kActorCount]{};
     ActorSpawnInfo pendingSpawn[kActorCount]{};
 
-    // Projectile pool: its count is numOfBullet, its hint firstFreeBullet, its serial bulletSerial
-    static constexpr int kBulletCount = 400;
-    Pool<BulletInfo, kBulletCount> bulletPool;
+    // Projectile pool
 
     // Effect pool: its count is numOfEffect, its hint firstFreeEffect, its serial effectSerial;
     // then the effect shapes (slots 0-23 and 50-57 filled, the others none)

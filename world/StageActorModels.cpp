@@ -37,6 +37,14 @@ void loadUnitBy(Actor& a, int model, const RecordImage<Size>& record, const Mode
 
 bool isLowDetail() { return videoSettings.polygonDetail == 0; }
 
+// Queues a model; false when a model that has parts could not be queued. A slot without an
+// item has no model, which is no failure.
+bool queueUnit(Unit& unit, ViewVolume& volume, const Light* light, const PackedColor* tint, int texture,
+               const Matrix4* surface) {
+    if (unit.partCount <= 0) return true;
+    return (unit.renderBy(volume, light, tint, 1, texture, surface) & 1) != 0;
+}
+
 }  // namespace
 
 void Stage::buildActorPartBy(int slot, int part) {
@@ -150,13 +158,13 @@ void Stage::renderActorBy(int slot, ViewVolume& viewVolume, int pass) {
         overlay = overlayTextureId[1];
     const bool hasOverlay = (a.flags & ACTOR_POWER_UPS) != 0;
 
-    int drawn = 1;
+    bool drawn = true;
     if (slot == cameraActorIndex) {
         // Only the cockpit weapon, after the depth clear.
         if (pass == 0) return;
         Unit& weapon = a.units[a.weaponSlot == 4 ? MODEL_RIGHT_WEAPON : a.weaponSlot == 5 ? MODEL_LEFT_WEAPON : MODEL_GUN];
-        drawn &= weapon.renderBy(viewVolume, &actorLight, tint, 1, -1, surface);
-        if (hasOverlay) drawn &= weapon.renderBy(viewVolume, &actorLight, tint, 1, overlay, &overlaySurface);
+        drawn &= queueUnit(weapon, viewVolume, &actorLight, tint, -1, surface);
+        if (hasOverlay) drawn &= queueUnit(weapon, viewVolume, &actorLight, tint, overlay, &overlaySurface);
     } else {
         if (pass == 1) return;
         static constexpr int kOrder[kActorModelCount] = {MODEL_HEAD,    MODEL_CHEST,        MODEL_ARM,
@@ -171,21 +179,23 @@ void Stage::renderActorBy(int slot, ViewVolume& viewVolume, int pass) {
             if (a.boundUnits < 0) return;
             for (int i = 0; i < shown; ++i) {
                 if (kOrder[i] == MODEL_BOOSTER && a.isBoosterHidden) continue;
-                drawn &= a.units[kOrder[i]].renderBy(viewVolume, &actorLight, tint, 1, -1, surface);
+                drawn &= queueUnit(a.units[kOrder[i]], viewVolume, &actorLight, tint, -1, surface);
             }
             if (shown < kActorModelCount) return;
         }
         if (hasOverlay)
             for (int model : kOrder) {
                 if (model == MODEL_BOOSTER && a.isBoosterHidden) continue;
-                drawn &= a.units[model].renderBy(viewVolume, &actorLight, tint, 1, overlay, &overlaySurface);
+                drawn &= queueUnit(a.units[model], viewVolume, &actorLight, tint, overlay, &overlaySurface);
             }
     }
     a.isBoosterHidden = 0;
 
-    // A model that could not be queued lost its shapes or skeletons: build them again.
-    if (!(drawn & 1)) {
+    // A model that could not be queued lost its shapes or skeletons: build them again, and pose
+    // them at once, since what this call queued points at their matrices.
+    if (!drawn) {
         for (int part = 0; part < 5; ++part) buildActorPartBy(slot, part);
         for (int itemSlot = 0; itemSlot < 6; ++itemSlot) buildActorWeaponBy(slot, itemSlot, a.weaponView);
+        poseActorBy(slot);
     }
 }

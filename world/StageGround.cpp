@@ -140,8 +140,8 @@ int Stage::loadGroundInfoFrom(const char* name) {
         layer.setInfoBy(info);
         layer.textureId = textureIdBy(path, "%s/Ground%dMap", folder, i);
         in.read(picture.get(), kHeightPictureSize);
-        // The colours start white; the layer lighting from the stage light replaces them.
         layer.buildBy(picture.get(), layerDataHeap);
+        computeGroundLayerLightBy(i);
         groundLayerCount = i + 1;
     }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/MathFunction.h"
 #include "shell/CharacterProfiles.h"
 #include "tests/unit/world/StageFileTestFixture.h"
 #include "world/Stage.h"
@@ -19,6 +20,7 @@ protected:
         savedProfileCount = characterProfileCount;
         std::memset(characterProfiles, 0, sizeof characterProfiles);
         characterProfileCount = kMaxCharacterProfiles;
+        initMathFunction();  // the turns of the actor rules use its tables
         try {
             s().initBy("Stage", "Map", "Texture", "Shape", "Skeleton", "Actor", "Bullet", "Effect", "Scene");
             folder.giveComponents(4);

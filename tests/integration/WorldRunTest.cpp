@@ -1,0 +1,138 @@
+// The world runner on the demo folder: the local mech on Dunes under its controls, frame by
+// frame, with its log and the frames it shows.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/GameFolder.h"
+#include "tests/support/PngFrame.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The local actor's line of one second of the log.
+struct Second {
+    int life = 0;
+    double x = 0, y = 0, z = 0, yaw = 0;
+};
+
+std::vector<Second> localActorSeconds(const std::string& log) {
+    std::vector<Second> seconds;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        Second s;
+        if (std::sscanf(line.c_str(), "  actor 0: life %d at %lf %lf %lf yaw %lf", &s.life, &s.x, &s.y, &s.z,
+                        &s.yaw) == 5)
+            seconds.push_back(s);
+    }
+    return seconds;
+}
+
+std::vector<std::string> framesIn(const std::string& dir) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A run of the world runner in a folder of its own with its frames captured.
+class WorldRun : public ::testing::Test {
+protected:
+    int run(const std::string& stage, int frames, const std::string& controls, int captureEvery) {
+        std::ofstream(dir.file("controls.txt")) << controls;
+        fs::create_directories(capture);
+        const std::vector<std::pair<std::string, std::string>> env = {
+            {"SDL_VIDEODRIVER", "offscreen"},         {"SDL_AUDIODRIVER", "dummy"},
+            {"QORV_FRAME_TIME", "0.0166667"},         {"QORV_CAPTURE", capture},
+            {"QORV_CAPTURE_EVERY", std::to_string(captureEvery)}, {"QORV_REGISTRY", dir.file("registry.ini")}};
+        if (!program.start(binDir() + "/worldrun", {folder, stage, std::to_string(frames), dir.file("controls.txt")},
+                           dir.path(), env))
+            return -1;
+        return program.wait(kGameRunLimit);
+    }
+    void SetUp() override { makeGameFolderCopy(folder, {}, {}); }
+
+    TempDir dir;
+    std::string folder = dir.file("game");
+    std::string capture = dir.file("frames");
+    ProgramRun program;
+};
+
+// Turn to the east, step right into the tower's row, walk and boost into its west wall, then
+// climb along it.
+TEST_F(WorldRun, TheMechWalksTurnsBoostsAndClimbsIntoTheTowerWall) {
+    const std::string controls =
+        "0 59 yaw=15\n"
+        "60 224 right\n"
+        "225 299 forward\n"
+        "300 599 forward boost\n"
+        "600 779 forward climb\n";
+    ASSERT_EQ(run("Dunes", 780, controls, 30), 0) << program.errors() << program.output();
+    const std::vector<Second> s = localActorSeconds(program.output());
+    ASSERT_GE(s.size(), 13u) << program.output();
+    for (const Second& second : s) EXPECT_EQ(second.life, 1);
+
+    // Turned a quarter to the east in the first second, standing.
+    EXPECT_DOUBLE_EQ(s[1].yaw, 900.0);
+    EXPECT_DOUBLE_EQ(s[0].x, 0.0);
+    // Stepped right (to +z) and then advanced east.
+    EXPECT_GT(s[3].z, s[0].z + 4000.0);
+    EXPECT_GT(s[7].x, s[5].x + 3000.0);
+    // Stopped by the wall: x held one radius before the tower's face while forward is held.
+    EXPECT_NEAR(s[8].x, 11100.0, 1.0);
+    EXPECT_NEAR(s[9].x, 11100.0, 1.0);
+    EXPECT_DOUBLE_EQ(s[8].y, s[9].y);
+    // Climbing rises along it.
+    EXPECT_GT(s[11].y, s[9].y + 2000.0);
+    EXPECT_LT(s[11].x, 11101.0);
+    EXPECT_EQ(program.output().find("actor 1:"), std::string::npos) << "nobody else is in this play";
+
+    const std::vector<std::string> frames = framesIn(capture);
+    ASSERT_GE(frames.size(), 26u);  // the loading display's frames, then one in 30 of the play's
+    Frame atTheWall;
+    ASSERT_TRUE(readPng(frames[frames.size() - 1 - 6], atTheWall));  // about frame 600 of the play
+    keepForInspection(frames[frames.size() - 1 - 6], "worldrun-dunes-at-the-tower.png");
+    keepForInspection(frames.back(), "worldrun-dunes-climbing.png");
+    // The tower's bricks fill the middle of the picture behind the mech.
+    const int lit = atTheWall.count(300, 120, 340, 200, [](const unsigned char* p) { return p[0] > 90; });
+    EXPECT_GT(lit, 41 * 81 / 2);
+}
+
+// A new mech fades in: barely there in its first frames, plain after a second and a half.
+TEST_F(WorldRun, ANewMechAppearsOverItsFirstFrames) {
+    ASSERT_EQ(run("Dunes", 100, "", 1), 0) << program.errors() << program.output();
+    const std::vector<std::string> frames = framesIn(capture);
+    ASSERT_GT(frames.size(), 100u);
+    const size_t first = frames.size() - 100;  // the play's frames come after the loading display's
+    std::vector<Frame> play(4);
+    const size_t picked[4] = {first, first + 30, first + 60, first + 99};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(readPng(frames[picked[i]], play[i]));
+    keepForInspection(frames[first + 99], "worldrun-dunes-standing.png");
+    // Where the mech stands (the camera behind it does not move): pixels that changed since the
+    // first frame.
+    auto changed = [&](const Frame& f) {
+        int n = 0;
+        for (int y = 200; y < 360; ++y)
+            for (int x = 250; x < 390; ++x) {
+                const unsigned char* a = play[0].at(x, y);
+                const unsigned char* b = f.at(x, y);
+                n += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60 ? 1 : 0;
+            }
+        return n;
+    };
+    const int at30 = changed(play[1]), at60 = changed(play[2]), at99 = changed(play[3]);
+    EXPECT_GT(at99, 1500) << "the whole mech";
+    EXPECT_GT(at60, at30);
+    EXPECT_GE(at99, at60);
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// worldrun GAME_DIR STAGE FRAMES [CONTROL_FILE]
+//
+// Plays a stage of a game folder alone, without menus: loads it as a single-player play,
+// places the local mech at the start point, follows it with a chase camera and runs the world
+// update and drawing in the battle frame's order, FRAMES times, on the hidden OpenGL window
+// (SDL's offscreen driver when it is set). QORV_FRAME_TIME and QORV_CAPTURE work as in the
+// game. Each control line "FROM TO WORD..." holds the words for the frames FROM to TO:
+// forward, back, left, right, climb, boost, fire, yaw=N and pitch=N (tenths of a degree a
+// frame), weapon=N (an item slot). Every second of play the used actors, the pool counts and
+// new notices and status lines are printed. Exit 0 when the frames ran, 1 on a bad argument
+// or set-up, 2 on a termination of the game.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/ClassTag.h"
+#include "engine/GL.h"
+#include "engine/GlWindow.h"
+#include "engine/MathFunction.h"
+#include "engine/ShapeManager.h"
+#include "engine/SkeletonManager.h"
+#include "engine/SoundBuffer.h"
+#include "engine/SoundTable.h"
+#include "engine/TextureManager.h"
+#include "platform/base/Counter.h"
+#include "platform/window/Window.h"
+#include "shell/CharacterProfiles.h"
+#include "shell/ConfigFile.h"
+#include "shell/HangarSelection.h"
+#include "shell/InterfaceText.h"
+#include "shell/MapInfo.h"
+#include "shell/SettingsRecords.h"
+#include "tests/support/HiddenGlWindow.h"
+#include "world/Console.h"
+#include "world/GameSettings.h"
+
+using namespace qgl;
+
+namespace {
+
+struct ControlLine {
+    int from = 0, to = 0;
+    int forward = 0, backward = 0, left = 0, right = 0, climb = 0, boost = 0, fire = 0;
+    float yaw = 0, pitch = 0;
+    int weapon = -1;
+};
+
+bool readControls(const char* path, std::vector<ControlLine>& out) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "worldrun: cannot read control file %s\n", path);
+        return false;
+    }
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        std::istringstream line(text);
+        ControlLine c;
+        if (!(line >> c.from)) continue;  // blank or comment
+        if (!(line >> c.to) || c.to < c.from) {
+            std::fprintf(stderr, "worldrun: line %d: FROM TO and the controls\n", number);
+            return false;
+        }
+        for (std::string word; line >> word;) {
+            if (word == "forward") c.forward = 1;
+            else if (word == "back") c.backward = 1;
+            else if (word == "left") c.left = 1;
+            else if (word == "right") c.right = 1;
+            else if (word == "climb") c.climb = 1;
+            else if (word == "boost") c.boost = 1;
+            else if (word == "fire") c.fire = 1;
+            else if (word.rfind("yaw=", 0) == 0) c.yaw = std::strtof(word.c_str() + 4, nullptr);
+            else if (word.rfind("pitch=", 0) == 0) c.pitch = std::strtof(word.c_str() + 6, nullptr);
+            else if (word.rfind("weapon=", 0) == 0) c.weapon = std::atoi(word.c_str() + 7);
+            else {
+                std::fprintf(stderr, "worldrun: line %d: unknown control '%s'\n", number, word.c_str());
+                return false;
+            }
+        }
+        out.push_back(c);
+    }
+    return true;
+}
+
+// The controls of a frame: the lines that hold it, together.
+ControlLine controlsAt(const std::vector<ControlLine>& lines, int frame) {
+    ControlLine c;
+    for (const ControlLine& l : lines) {
+        if (frame < l.from || frame > l.to) continue;
+        c.forward |= l.forward;
+        c.backward |= l.backward;
+        c.left |= l.left;
+        c.right |= l.right;
+        c.climb |= l.climb;
+        c.boost |= l.boost;
+        c.fire |= l.fire;
+        c.yaw += l.yaw;
+        c.pitch += l.pitch;
+        if (l.weapon >= 0) c.weapon = l.weapon;
+    }
+    return c;
+}
+
+int mapIndexOf(const char* stage) {
+    for (int i = 0; i < mapCount; ++i)
+        if (strcasecmp(mapInfo[i].name, stage) == 0) return i;
+    return -1;
+}
+
+[[noreturn]] void terminated() {
+    std::fprintf(stderr, "worldrun: the game ended with a termination\n");
+    std::fflush(stdout);
+    std::_Exit(2);
+}
+
+// Behind and above the mech, looking where it looks.
+void placeChaseCamera(Stage& stage, const Actor& a, float dt) {
+    const int yaw = static_cast<int>(std::fmod(a.current.yaw, 3600.0f));
+    const Vector3 ahead{angleSin(yaw), 0.0f, angleCos(yaw)};
+    const Vector3 eye = a.current.position - ahead * 1800.0f + Vector3{0.0f, 700.0f, 0.0f};
+    Vector3 direction = a.current.position + ahead * 1500.0f - eye;
+    direction.normalize();
+    stage.setCameraBy(eye, direction, {0.0f, 1.0f, 0.0f}, glWindowGetFov(), 640, 480, glWindowGetNear(),
+                      glWindowGetFar(), dt);
+}
+
+
+// The world's drawing in the battle frame's order: background, ground, objects, actors,
+// effects and items, the queue's flush, then the camera actor's weapon over a cleared depth
+// buffer, and the scene.
+void drawFrame(Console& console) {
+    Stage& s = console.stage;
+    glClearColor(s.clearColor.red, s.clearColor.green, s.clearColor.blue, 1.0f);
+    glClear(s.clearFlag == 1 ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
+    glWindowSetProjectionBy(1, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ViewVolume& volume = console.viewVolume;
+    volume.setMatricesBy(&s.cameraProjectionMatrix, &s.cameraViewMatrix);
+    volume.clear();
+    s.renderBackground(glWindowGetFar());
+    s.processRenderingBy(volume, glWindowGetFar());
+    s.renderObjects(volume);
+    s.renderActors(volume, 0);
+    s.renderEffects(volume);
+    s.renderItems(volume);
+    volume.renderBy(console.renderMode, 0.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    volume.clear();
+    s.renderActors(volume, 1);
+    volume.renderBy(console.renderMode, 0.0f);
+    s.renderSceneBy(0, 0, 640, 480);
+    glWindowSwapBuffers();
+}
+
+void report(const Stage& s, int second) {
+    int used = 0;
+    for (int i = 0; i < s.actorPool.count; ++i) used += s.isActorUsedBy(i) ? 1 : 0;
+    int effects = 0;
+    for (int i = 0; i < s.effectPool.count; ++i) effects += s.effectPool[i].isUsed ? 1 : 0;
+    std::printf("second %d: actors %d of %d, effects %d of %d, mission time %d\n", second, used, s.actorPool.count,
+                effects, s.effectPool.count, s.missionTime);
+    for (int i = 0; i < s.actorPool.count; ++i) {
+        if (!s.isActorUsedBy(i)) continue;
+        const Actor& a = s.actorPool[i];
+        std::printf("  actor %d: life %d at %.1f %.1f %.1f yaw %.1f pitch %.1f armour %d shield %d frags %d\n", i,
+                    a.lifeState, a.current.position.x, a.current.position.y, a.current.position.z, a.current.yaw,
+                    a.current.pitch, a.armor, a.shield, a.frags);
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4 || argc > 5) {
+        std::fprintf(stderr, "usage: worldrun GAME_DIR STAGE FRAMES [CONTROL_FILE]\n");
+        return 1;
+    }
+    const int frames = std::atoi(argv[3]);
+    std::vector<ControlLine> controls;
+    if (frames < 1 || (argc == 5 && !readControls(argv[4], controls))) return 1;
+    if (chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "worldrun: cannot enter %s\n", argv[1]);
+        return 1;
+    }
+    setTerminationHook(terminated);
+    if (!platform::initWindowSystem() || !openHiddenGlWindow(1)) {
+        std::fprintf(stderr, "worldrun: no drawing device\n");
+        return 1;
+    }
+    initMathFunction();
+    if (!loadMapInfo("initdata/") || !loadCharacterProfiles("initdata/", 2)) return 1;
+    initInterfaceText();
+    for (int i = 0; i < textureSetCount; ++i)
+        textureSets[i].initBy(".", i == 4 ? 80 : 40, textureSourceArchive, textureSetSizes[i][0],
+                              textureSetSizes[i][1], 1, 1);
+    theTextureManager.initBy(&textureSets[0], &textureSets[1], &textureSets[2], &textureSets[3], &textureSets[4],
+                             &textureSets[5]);
+    textureManager = &theTextureManager;
+    ShapeManager::openItemFile();
+    SkeletonManager::openItemFile();
+    if (initSound() == 1) initSoundTable("Data/Sound.dat", 100);
+    resetHangarSelection();
+    // The settings a new installation starts with; no configuration file is written.
+    ConfigRecords settings;
+    setDefaultConfig(settings);
+    videoSettings = settings.video;
+    mouseSettings = settings.mouse;
+
+    const int map = mapIndexOf(argv[2]);
+    if (map < 0) {
+        std::fprintf(stderr, "worldrun: no map named %s\n", argv[2]);
+        return 1;
+    }
+    auto* console = new Console();
+    Stage& stage = console->stage;
+    gameSettings.map = map;
+    gameSettings.gameType = 0;
+    console->startPlayBy(0, 0);
+    console->setStageNameBy(mapInfo[map].name);
+    console->mode = 1;
+    console->modeFrameCount = 0;
+    while (console->mode == 1) {
+        platform::advanceFrame();
+        console->updateFrameTime();
+        console->processMode();
+    }
+    if (console->mode != 2) {
+        std::fprintf(stderr, "worldrun: the stage did not load\n");
+        return 1;
+    }
+
+    // The local player: the default hangar selection at the stage's start point.
+    const HangarSelection& pick = savedSelection;
+    stage.setActorTypeBy(0, "WORLDRUN", 0, 0, pick.parts[0], pick.parts[1], pick.parts[2], pick.parts[3],
+                         pick.parts[4], pick.weapons[0], pick.weapons[1], pick.weapons[2], pick.weapons[3],
+                         pick.items[0], pick.items[1]);
+    const StartPoint& start = stage.startPoint;
+    stage.addLocalActorBy(0, -1, 0, ActorInit{0, 0, start.position, start.pitch, start.yaw});
+    stage.setCameraActorBy(-1);
+    std::printf("stage %s (map %d): local actor at %.1f %.1f %.1f\n", mapInfo[map].name, map, start.position.x,
+                start.position.y, start.position.z);
+
+    char lastStatus[sizeof stage.statusLine] = "";
+    float lastNoticeClock[Stage::kActorCount];
+    for (float& clock : lastNoticeClock) clock = -10000.0f;
+    double played = 0.0;
+    int second = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        platform::advanceFrame();
+        const float dt = console->updateFrameTime();
+        const ControlLine c = controlsAt(controls, frame);
+        if (stage.isActorUsedBy(stage.localActorIndex))
+            stage.setActorControlBy(stage.localActorIndex, c.forward, c.backward, c.left, c.right, c.pitch, c.yaw,
+                                    c.fire, c.climb, c.boost, c.weapon, 0, 0);
+        stage.animateBackgroundBy(dt);
+        stage.processActors(dt);
+        stage.processEffects(dt);
+        stage.processItemStateBy(dt);
+        stage.processDynamicLights();
+        stage.processObjects(dt);
+        stage.processSceneBy(dt);
+        if (stage.isActorUsedBy(stage.localActorIndex))
+            placeChaseCamera(stage, stage.actorPool[stage.localActorIndex], dt);
+        drawFrame(*console);
+
+        // A notice is new when its clock was set back.
+        for (int i = 0; i < stage.actorPool.count; ++i) {
+            const Actor& a = stage.actorPool[i];
+            if (stage.isActorUsedBy(i) && a.noticeClock > lastNoticeClock[i] && a.noticeText[0])
+                std::printf("notice to actor %d: %s\n", i, a.noticeText);
+            lastNoticeClock[i] = stage.isActorUsedBy(i) ? a.noticeClock : -10000.0f;
+        }
+        if (std::strcmp(lastStatus, stage.statusLine) != 0) {
+            std::memcpy(lastStatus, stage.statusLine, sizeof lastStatus);
+            std::printf("status: %s\n", lastStatus);
+        }
+        played += dt;
+        if (static_cast<int>(played) > second) report(stage, second = static_cast<int>(played));
+    }
+    report(stage, second);
+    delete console;
+    ShapeManager::closeItemFile();
+    SkeletonManager::closeItemFile();
+    closeHiddenGlWindow();
+    return 0;
+}
