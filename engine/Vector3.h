@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 
 // Positions, directions and normals.
 struct Vector3 {
@@ -54,6 +55,9 @@ inline Vector3 operator*(Vector3 a, float s) { return a *= s; }
 inline Vector3 operator*(float s, Vector3 a) { return a *= s; }
 inline Vector3 operator-(const Vector3& a) { return {-a.x, -a.y, -a.z}; }
 inline bool operator==(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// No coordinate is NaN or infinite.
+inline bool isFiniteVector(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 inline float dotProduct(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline Vector3 crossProduct(const Vector3& a, const Vector3& b) {

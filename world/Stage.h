@@ -12,6 +12,7 @@
 #include "world/Actor.h"
 #include "world/ActorType.h"
 #include "world/BackgroundPoints.h"
+#include "world/BulletInfo.h"
 #include "world/CollisionVolume.h"
 #include "world/ComponentRecords.h"
 #include "world/EffectInfo.h"
@@ -275,7 +276,25 @@ public:
                              int lastColumn);
     void computeGroundLayerLightBy(int layer);
 
-    // Projectiles
+    // Projectiles: the pool and firing (StageBullets.cpp), flight and hit tests
+    // (StageBulletsFlight.cpp), impacts, splash and the smoke trail (StageBulletsImpacts.cpp)
+    // The projectile's index, or -1 (nothing fired) for a negative item or a full pool. serial
+    // -1 takes the next bulletSerial; salvo index 0 is the first shot of a trigger pull.
+    int addBulletBy(int serial, int owner, int target, const BulletSpawnInfo& request, int salvoIndex);
+    void initBulletBy(int index, int serial, int owner, int target, const BulletSpawnInfo& request, int salvoIndex);
+    // Frees a projectile and forgets it in its owner's shot projectiles.
+    void removeBulletBy(int index);
+    void clearBullets();
+    void processBullets(float dt);
+    void processBulletBy(int index, float dt);
+    void renderBullets(ViewVolume& viewVolume);
+    void renderBulletBy(int index, ViewVolume& viewVolume);
+    // The steps of a projectile's update: the smoke ring, beam ribbons or tracer of its step,
+    // the impact on a struck actor, the impact on the plane at its end, and the splash.
+    void makeBulletTrailBy(int index);
+    void processActorImpactBy(int index);
+    void processWorldImpactBy(int index);
+    void processSplashBy(int index);
 
     // Effects: the pool and set-up (StageEffects.cpp), update and drawing (StageEffectsRender.cpp)
     // The effect's index, or -1 when the pool is full (the request is dropped).
@@ -442,7 +461,9 @@ public:
     int32_t isSpawnPending[kActorCount]{};
     ActorSpawnInfo pendingSpawn[kActorCount]{};
 
-    // Projectile pool
+    // Projectile pool: its count is numOfBullet, its hint firstFreeBullet, its serial bulletSerial
+    static constexpr int kBulletCount = 400;
+    Pool<BulletInfo, kBulletCount> bulletPool;
 
     // Effect pool: its count is numOfEffect, its hint firstFreeEffect, its serial effectSerial;
     // then the effect shapes (slots 0-23 and 50-57 filled, the others none)

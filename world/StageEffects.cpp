@@ -19,8 +19,6 @@ Matrix4 translationOf(const Vector3& p) {
 
 Vector3 translationPartOf(const Matrix4& m) { return {m[12], m[13], m[14]}; }
 
-bool isFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 EffectSpawnInfo plainRequestBy(int type, const Vector3& position, float size) {
     EffectSpawnInfo r{};
     r.type = type;
@@ -143,7 +141,7 @@ void Stage::initEffectBy(int index, const EffectSpawnInfo& request) {
             const float length = d.normalize();
             // The model is 100 units long along -z: the scale stretches it from position to target.
             e.isShapeHidden =
-                !(length > 0.0f && std::isfinite(length) && isFinite(e.position)) ||
+                !(length > 0.0f && std::isfinite(length) && isFiniteVector(e.position)) ||
                 !invertedLookAtBy(e.matrix, e.position, e.target, Vector3::unitY, {w, w, 1.0f / (length * 0.01f)});
             break;
         }
@@ -157,7 +155,7 @@ void Stage::initEffectBy(int index, const EffectSpawnInfo& request) {
             e.life = 0.0f;
             e.color = e.type == 25 ? PackedColor{255, 196, 196, 255} : PackedColor{196, 196, 255, 255};
             const Vector3 ahead = 2.0f * e.target - e.position;
-            e.isShapeHidden = e.target == e.position || !isFinite(e.target) || !isFinite(ahead) ||
+            e.isShapeHidden = e.target == e.position || !isFiniteVector(e.target) || !isFiniteVector(ahead) ||
                               !invertedLookAtBy(e.matrix, e.target, ahead, Vector3::unitY);
             if (e.param == 1) break;
             Vector3 d = e.position - e.target;

@@ -61,12 +61,6 @@ struct CollisionScenario {
     std::vector<CollisionScenarioQuery> queries;
 };
 
-inline void putU8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
-inline void putU16(std::string& out, uint16_t v) {
-    putU8(out, static_cast<uint8_t>(v));
-    putU8(out, static_cast<uint8_t>(v >> 8));
-}
-
 inline std::string encodeCollisionScenario(const CollisionScenario& s) {
     std::string out;
     for (const Vector3* v : {&s.areaMin, &s.areaMax, &s.moveAreaMin, &s.moveAreaMax}) putVector(out, *v);
@@ -108,9 +102,9 @@ inline std::string encodeCollisionScenario(const CollisionScenario& s) {
 }
 
 // Reads fields while bytes are left; counts are bounded to the scenario's limits.
-class CollisionScenarioReader {
+class CollisionScenarioReader : ByteCursor {
 public:
-    CollisionScenarioReader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
+    CollisionScenarioReader(const uint8_t* data, size_t size) : ByteCursor(data, size) {}
 
     CollisionScenario read() {
         CollisionScenario s;
@@ -138,7 +132,7 @@ public:
         for (int i = 0; i < triangles; ++i) s.triangles.push_back({vector(), vector(), vector()});
         const int objects = u8() % (CollisionScenario::kMaxObjects + 1);
         for (int i = 0; i < objects; ++i) s.objects.push_back({u8(), vector(), vector()});
-        while (p_ < end_ && s.queries.size() < CollisionScenario::kMaxQueries) {
+        while (!atEnd() && s.queries.size() < CollisionScenario::kMaxQueries) {
             CollisionScenarioQuery q;
             q.kind = u8() % 2;
             q.radius = f32();
@@ -151,29 +145,6 @@ public:
         }
         return s;
     }
-
-private:
-    uint8_t u8() { return p_ < end_ ? *p_++ : 0; }
-    uint16_t u16() {
-        unsigned char b[2] = {u8(), u8()};
-        return loadU16(b);
-    }
-    uint32_t u32() {
-        unsigned char b[4] = {u8(), u8(), u8(), u8()};
-        return loadU32(b);
-    }
-    int32_t i32() { return static_cast<int32_t>(u32()); }
-    float f32() {
-        unsigned char b[4] = {u8(), u8(), u8(), u8()};
-        return loadF32(b);
-    }
-    Vector3 vector() {
-        const float x = f32(), y = f32(), z = f32();
-        return {x, y, z};
-    }
-
-    const uint8_t* p_;
-    const uint8_t* end_;
 };
 
 }  // namespace qorvdata

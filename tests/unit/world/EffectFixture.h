@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/MathFunction.h"
@@ -24,6 +25,9 @@ protected:
         make();
         Stage& s = stage();
         s.clearEffects();
+        s.clearBullets();
+        s.actorItemInfo.count = 0;
+        s.localActorIndex = 0;
         s.viewRange = 1.0e6f;
         s.cameraEye = Vector3::zero;
         s.cameraDirection = {0.0f, 0.0f, -1.0f};
@@ -60,6 +64,74 @@ protected:
         stage().renderEffects(queue());
     }
 
+    // Projectiles: a weapon record of the given values, an actor placed in a slot, a shot.
+    struct Weapon {
+        int kind = 0;
+        float speed = 10000.0f;
+        float range = 30000.0f;
+        float spread = 0.0f;
+        float effectSize = 0.0f;
+        float splash = 0.0f;
+        float homing = 0.0f;
+        int damage = 100;
+        int fireSound = -1;
+        int hitSound = -1;
+        float knockback = 0.0f;
+    };
+    int addWeapon(const Weapon& w) {
+        ComponentTable<ActorItemInfo>& table = stage().actorItemInfo;
+        const int i = table.count++;
+        ActorItemInfo& r = table.records[i];
+        std::memset(r.bytes, 0, sizeof r.bytes);
+        r.setIntAt(itemWord::weaponKind, w.kind);
+        r.setFloatAt(itemWord::bulletSpeed, w.speed);
+        r.setFloatAt(itemWord::range, w.range);
+        r.setFloatAt(itemWord::spread, w.spread);
+        r.setFloatAt(itemWord::effectSize, w.effectSize);
+        r.setFloatAt(itemWord::splashRadius, w.splash);
+        r.setFloatAt(itemWord::homingRate, w.homing);
+        r.setIntAt(itemWord::damage, w.damage);
+        r.setIntAt(itemWord::fireSound, w.fireSound);
+        r.setIntAt(itemWord::hitSound, w.hitSound);
+        r.setFloatAt(itemWord::knockback, w.knockback);
+        return i;
+    }
+    // An alive actor of its own team, old enough to be hit, simulated by the given station.
+    Actor& placeActor(int slot, const Vector3& position, int ownerSlot = 0) {
+        stage().actorPool.takeAt(slot);
+        Actor& a = stage().actorPool[slot];
+        a.lifeState = LIFE_ALIVE;
+        a.age = 10.0f;
+        a.radius = 500.0f;
+        a.current.position = a.next.position = position;
+        a.ownerSlot = ownerSlot;
+        a.team = slot;
+        a.isSuspended = 0;
+        a.isInvulnerable = 0;
+        a.flags = 0;
+        a.armor = 1000;
+        a.shield = 0;
+        a.hitClock = 0.0f;
+        a.knockBack = Vector3::zero;
+        for (int32_t& shot : a.shotBullet) shot = -1;
+        return a;
+    }
+    static BulletSpawnInfo aimedShot(int item, const Vector3& start, const Vector3& direction) {
+        BulletSpawnInfo r{};
+        r.item = item;
+        r.start = start;
+        r.planeNumber = -1;
+        r.direction = direction;
+        return r;
+    }
+    BulletInfo& bullet(int i) { return stage().bulletPool[i]; }
+    std::vector<const EffectInfo*> liveEffectsOf(int type) {
+        std::vector<const EffectInfo*> out;
+        for (int i = 0; i < stage().effectPool.count; ++i)
+            if (effect(i).isUsed && effect(i).type == type) out.push_back(&effect(i));
+        return out;
+    }
+
     std::vector<RenderQuadInfo> quads() {
         return std::vector<RenderQuadInfo>(queue().quads, queue().quads + queue().quadCount);
     }
@@ -70,6 +142,18 @@ protected:
         return types;
     }
 };
+
+inline Matrix4 translation(const Vector3& t) {
+    Matrix4 m = Matrix4::identity;
+    translateMatrixBy(m, t.x, t.y, t.z);
+    return m;
+}
+
+inline void expectNear(const Vector3& a, const Vector3& b, float tolerance) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
 
 // What a billboard's record tells: its centre (with the depth offset in z) and half size.
 struct Billboard {

@@ -10,18 +10,6 @@ namespace {
 
 using Effects = EffectWorld;
 
-Matrix4 translation(const Vector3& t) {
-    Matrix4 m = Matrix4::identity;
-    translateMatrixBy(m, t.x, t.y, t.z);
-    return m;
-}
-
-void expectNear(const Vector3& a, const Vector3& b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
 TEST_F(Effects, PoolTakesTheLastSlotThenRefusesAndReusesFreedOnes) {
     Stage& s = stage();
     for (int i = 0; i < Stage::kEffectCount; ++i) ASSERT_EQ(s.addEffectBy(request(77)), i);
