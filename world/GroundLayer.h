@@ -83,7 +83,7 @@ struct GroundLayer {
     const Vector3& vertexAt(int row, int column) const { return vertices()[vertexIndexOf(row, column)]; }
 
     // Takes every derived array from the heap in the file's order and fills all but the colours
-    // (white until the stage light fills them) from the 256 x 256 RGB picture.
+    // (white, the unlit colour, until the stage light relights them) from the 256 x 256 RGB picture.
     void buildBy(const unsigned char* picture, LayerDataHeap& heap);
 
     // The cells inside the square of half-width range around (x, z): columns c0..c1, rows r0..r1

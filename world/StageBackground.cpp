@@ -131,6 +131,8 @@ void Stage::renderBackground(float far) {
     glLoadIdentity();
     gluLookAt(0.0, cameraEye.y, 0.0, dir.x, cameraEye.y + dir.y, dir.z, up.x, up.y, up.z);
     if (floorType != FLOOR_NONE) {
+        // Fog is set for the floor whether or not the stage fogs the world.
+        setFogBy(fogColor, fogDensity, fogStart, fogEnd);
         glEnable(GL_FOG);
         glDisable(GL_CULL_FACE);
         glEnable(GL_TEXTURE_2D);
