@@ -285,6 +285,7 @@ void Stage::processActorAiBy(int slot, float dt) {
 
     processKingPowersBy(slot);
     if (isComputer) updateNeedsBy(*this, slot);
+    processIncomingMissilesBy(slot, dt);
     if (isComputer) {
         searchTargetBy(*this, slot, dt);
         fireBurstsBy(*this, slot, dt);
