@@ -133,10 +133,11 @@ void Stage::processActorBy(int slot, float dt) {
         }
     }
     if (!a.isSuspended) {
-        // 10. Weapon change, pose and matrices, the local player's locks.
+        // 10. Weapon change, pose and matrices, the local player's locks, firing.
         processWeaponChangeBy(slot, dt);
         poseActorBy(slot);
         processLockListBy(slot, dt);
+        processFiringBy(slot, dt);
         // 11. Booster energy, exhaust and engine sound.
         processBoosterBy(slot, dt);
         // 12. Destruction and death; a living actor that keeps its armour stays while it is
