@@ -10,6 +10,7 @@
 
 #include "hangar/PilotName.h"
 #include "platform/base/GamePath.h"
+#include "screens/StageSelect.h"
 #include "shell/CharacterProfiles.h"
 #include "shell/HangarSelection.h"
 #include "shell/Startup.h"
@@ -229,6 +230,8 @@ void UserProfileStore::loadProfile() {
         if (e) writeProfileFile(selectedPilot);
     }
     applyProfileSettings();
+    // The stage select notes a new stage only for progress made after this load.
+    setRememberedSkirmishProgress(block.progress);
 }
 
 void UserProfileStore::saveProfile() {

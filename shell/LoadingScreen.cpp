@@ -126,6 +126,8 @@ void runLoadingScreen() {
     titleBreakStep = 0;
     TunnelMode = TUNNEL_IDLE;
     tunnelStep = 0;
+    // The first flight arrives relative to the camera the title shows, so it is saved first.
+    tunnelSaveCamera = 1;
     launchWarpTime = 0;
     absorbHeldInput();
     menuCursorX = 310;

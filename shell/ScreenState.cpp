@@ -51,6 +51,8 @@ float framesPerSecond = 0.0f;
 
 int GameOrigin = 0;
 int GameConnectStep = 0;
+int gameStarting = 0;
+int gameStartRole = 0;
 
 namespace {
 constexpr int kMissingStageNotice = 6;
@@ -76,6 +78,9 @@ StateRow* rowOf(int state) {
     return nullptr;
 }
 
+// The Console's network role: 0 for the game's host (or a player alone), 1 for a joiner.
+int networkRoleOfStart() { return gameStartRole == 1 ? 0 : 1; }
+
 void reloadCharacterProfiles() {
     if (!loadCharacterProfiles(dataFolder, language)) std::exit(-1);
 }
@@ -86,6 +91,7 @@ void leaveForMenus(int origin, bool keepLadderLink) {
     callHook(shellHooks.resetKeyInput);
     createKeyboard();
     callHook(shellHooks.setLongTunnelSegment, 0);
+    gameStarting = 0;
     GameOrigin = origin;
     callHook(shellHooks.closeProvider);
     if (!keepLadderLink) callHook(shellHooks.disconnectLobby);
@@ -311,7 +317,7 @@ void startStage() {
         reloadCharacterProfiles();
         callHook(shellHooks.setGameNameFromPlayer);
         callHook(shellHooks.wrapPartIndexes);
-        callHook(shellHooks.startPlayBy, askHook(shellHooks.hostsSession) ? 0 : 1, 1);
+        callHook(shellHooks.startPlayBy, networkRoleOfStart(), 1);
         break;
     case 2: {
         bool topLevel = askHook(shellHooks.onlineCharacterLevel) == kTopLevel;
@@ -319,7 +325,7 @@ void startStage() {
         reloadCharacterProfiles();
         callHook(shellHooks.setGameNameFromLadder);
         if (!topLevel) callHook(shellHooks.wrapHangarPartIndexes);
-        callHook(shellHooks.startPlayBy, askHook(shellHooks.hostsSession) ? 0 : 1, 1);
+        callHook(shellHooks.startPlayBy, networkRoleOfStart(), 1);
         break;
     }
     case 3:

@@ -60,6 +60,10 @@ inline constexpr const char* menuMusicTrack = "music/menu.mp3";
 // Shared with the screens and the lobbies.
 extern int GameOrigin;       // 0 none or demo, 1 arena lobby, 2 online lobby, 3 skirmish
 extern int GameConnectStep;  // 104 hosting and 105 joining hold the menu input back
+// A game was created or joined, or a skirmish stage chosen: the menus take no input and fly
+// into the stage. Cleared when a stage ends.
+extern int gameStarting;
+extern int gameStartRole;  // 1 the network game is entered as its host, 2 as a joining client
 
 // The menu camera on the tunnel's axis: the eye at eyeZ looking at targetZ.
 void setMenuCamera(float eyeZ, float targetZ);

@@ -50,6 +50,7 @@ struct ShellHooks {
     void (*saveProfile)() = nullptr;
     void (*scanProfiles)() = nullptr;
     void (*resetHangarSelection)() = nullptr;
+    void (*enterHangar)(int origin) = nullptr;  // the select sound, the hangar's origin, its entry
 
     // Menu tunnel.
     void (*setShortTunnelSegment)(int on) = nullptr;

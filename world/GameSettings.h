@@ -28,3 +28,7 @@ inline constexpr int kDemoListSize = 1024;
 inline constexpr int kDemoListCapacity = 1023;
 extern DemoEntry demoList[kDemoListSize];
 extern int32_t demoCount;
+// How the marked demos are played: after the last one the list starts again (on at start), and
+// the next one is picked at random (off at start).
+extern int isLooping;
+extern int isRandomOrder;

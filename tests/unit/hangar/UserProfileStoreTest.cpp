@@ -15,6 +15,7 @@
 #include "hangar/ProfileScramble.h"
 #include "hangar/UserProfileStore.h"
 #include "platform/textinput/TextConversion.h"
+#include "screens/StageSelect.h"
 #include "shell/CharacterProfiles.h"
 #include "shell/HangarSelection.h"
 #include "shell/ShellHooks.h"
@@ -300,9 +301,12 @@ TEST_F(ProfileStore, ALoadMakesAMissingOrBadFileAnewAndBoundsWhatItReads) {
     hostile.loadout[2] = 77;
     hostile.loadout[0] = -9;
     writePilotFile("Bolt.qvs", hostile);
+    stageSelect.newStageNotice = 1;
     load("Bolt");
     EXPECT_EQ(store.block.character, 0);
     EXPECT_EQ(store.block.progress, 16);
+    EXPECT_EQ(stageSelect.rememberedProgress, 16) << "the stage select notes no stage as new for it";
+    EXPECT_EQ(stageSelect.newStageNotice, 0);
     EXPECT_EQ(savedSelection.parts[1], 0);
     EXPECT_EQ(savedSelection.parts[3], 0);
     EXPECT_EQ(savedSelection.weapons[0], -1);

@@ -271,17 +271,20 @@ TEST_F(ScreenMachine, StageStartsByOrigin) {
     plays.clear();
     useMap("arena01");
     shellHooks.startPlayBy = [](int role, int kind) { plays.push_back({role, kind}); };
-    shellHooks.hostsSession = [] { return 0; };
+    shellHooks.hostsSession = [] { return 1; };  // the role comes from the start, not the session
     shellHooks.processMode = [] { return 2; };
     struct Case {
         int origin;
         bool demo;
+        int startRole;
         std::pair<int, int> play;
-    } cases[] = {{1, false, {1, 1}}, {2, false, {1, 1}}, {3, false, {0, 0}}, {2, true, {0, 3}}};
+    } cases[] = {{1, false, 1, {0, 1}}, {1, false, 2, {1, 1}}, {2, false, 1, {0, 1}}, {2, false, 0, {1, 1}},
+                 {3, false, 1, {0, 0}}, {2, true, 2, {0, 3}}};
     for (const Case& c : cases) {
         plays.clear();
         GameOrigin = c.origin;
         playDemo = c.demo;
+        gameStartRole = c.startRole;
         screenState = SCREEN_IN_GAME;
         enteredScreenState = SCREEN_MAIN_MENU;
         dispatchTick();
@@ -364,8 +367,10 @@ TEST_F(ScreenMachine, StageEndReturnsByOrigin) {
         GameOrigin = c.origin;
         playDemo = c.demo;
         textEntryActive = 1;
+        gameStarting = 1;
         screenState = enteredScreenState = SCREEN_IN_GAME;
         endStage();
+        EXPECT_EQ(gameStarting, 0) << c.origin;
         EXPECT_EQ(screenState, c.screen) << c.origin;
         EXPECT_EQ(nextScreenState, c.next) << c.origin;
         EXPECT_EQ(GameOrigin, c.originAfter) << c.origin;
