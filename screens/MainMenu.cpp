@@ -48,8 +48,8 @@ void openOnlineLobby() {
     tunnelShortStep = 0;
 }
 
-// Demo play and a starting game take no input.
-bool inputHeld() { return launchWarpActive || gameStarting; }
+// Demo play, a starting game and an opening window take no input.
+bool inputHeld() { return launchWarpActive || gameStarting || panelBusy; }
 }  // namespace
 
 void mainMenuEnter() {
