@@ -2,10 +2,12 @@
 // frame, with its log and the frames it shows.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,8 +32,8 @@ std::vector<Second> localActorSeconds(const std::string& log) {
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) {
         Second s;
-        if (std::sscanf(line.c_str(), "  actor 0: life %d at %lf %lf %lf yaw %lf", &s.life, &s.x, &s.y, &s.z,
-                        &s.yaw) == 5)
+        if (std::sscanf(line.c_str(), "  actor 0: life %d at %lf %lf %lf yaw %lf", &s.life, &s.x, &s.y, &s.z, &s.yaw) ==
+            5)
             seconds.push_back(s);
     }
     return seconds;
@@ -51,9 +53,12 @@ protected:
         std::ofstream(dir.file("controls.txt")) << controls;
         fs::create_directories(capture);
         const std::vector<std::pair<std::string, std::string>> env = {
-            {"SDL_VIDEODRIVER", "offscreen"},         {"SDL_AUDIODRIVER", "dummy"},
-            {"QORV_FRAME_TIME", "0.0166667"},         {"QORV_CAPTURE", capture},
-            {"QORV_CAPTURE_EVERY", std::to_string(captureEvery)}, {"QORV_REGISTRY", dir.file("registry.ini")}};
+            {"SDL_VIDEODRIVER", "offscreen"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"QORV_FRAME_TIME", "0.0166667"},
+            {"QORV_CAPTURE", capture},
+            {"QORV_CAPTURE_EVERY", std::to_string(captureEvery)},
+            {"QORV_REGISTRY", dir.file("registry.ini")}};
         if (!program.start(binDir() + "/worldrun", {folder, stage, std::to_string(frames), dir.file("controls.txt")},
                            dir.path(), env))
             return -1;
@@ -133,6 +138,58 @@ TEST_F(WorldRun, ANewMechAppearsOverItsFirstFrames) {
     EXPECT_GT(at99, 1500) << "the whole mech";
     EXPECT_GT(at60, at30);
     EXPECT_GE(at99, at60);
+}
+
+// The arena from its start point: the sky and the box above, the lit ground below, both unlike
+// the clear colour, the top moving as the sky scrolls; walked north it reaches the gate that
+// opens for a mech within 3000 units.
+TEST_F(WorldRun, ArenaSkyOverTheLitGroundAndTheWalkToTheGate) {
+    ASSERT_EQ(run("Arena", 1000, "1 1000 forward boost\n", 100), 0) << program.errors() << program.output();
+    const std::vector<Second> s = localActorSeconds(program.output());
+    ASSERT_GE(s.size(), 15u) << program.output();
+    EXPECT_GT(s.back().z, 22000.0 - 3000.0) << "within the gate's reach";
+
+    const std::vector<std::string> frames = framesIn(capture);
+    ASSERT_GE(frames.size(), 11u);
+    Frame early, later;
+    ASSERT_TRUE(readPng(frames[frames.size() - 10], early));  // play frame 100
+    ASSERT_TRUE(readPng(frames[frames.size() - 5], later));   // play frame 600
+    keepForInspection(frames[frames.size() - 10], "worldrun-arena-start.png");
+    keepForInspection(frames.back(), "worldrun-arena-at-the-gate.png");
+    struct Band {
+        std::set<int> colours;
+        double r = 0, g = 0, b = 0;
+    };
+    auto bandOf = [](const Frame& f, int y1, int y2) {
+        Band band;
+        for (int y = y1; y < y2; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const unsigned char* p = f.at(x, y);
+                band.colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+                band.r += p[0];
+                band.g += p[1];
+                band.b += p[2];
+            }
+        const double n = double(f.width) * (y2 - y1);
+        band.r /= n;
+        band.g /= n;
+        band.b /= n;
+        return band;
+    };
+    auto apart = [](const Band& a, double r, double g, double b) {
+        return std::abs(a.r - r) + std::abs(a.g - g) + std::abs(a.b - b);
+    };
+    const Band top = bandOf(early, 0, 160), bottom = bandOf(early, 320, 480);
+    EXPECT_GT(top.colours.size(), 20u);
+    EXPECT_GT(bottom.colours.size(), 20u);
+    EXPECT_GT(apart(top, bottom.r, bottom.g, bottom.b), 30.0);
+    const double clear[3] = {40, 30, 60};  // the arena's clear colour
+    EXPECT_GT(apart(top, clear[0], clear[1], clear[2]), 30.0);
+    EXPECT_GT(apart(bottom, clear[0], clear[1], clear[2]), 30.0);
+    int moved = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < early.width; ++x) moved += early.at(x, y)[0] != later.at(x, y)[0];
+    EXPECT_GT(moved, early.width * 100 / 20) << "the sky scrolls";
 }
 
 }  // namespace
