@@ -132,8 +132,8 @@ void placeChaseCamera(Stage& stage, const Actor& a, float dt) {
 
 
 // The world's drawing in the battle frame's order: background, ground, objects, actors,
-// effects and items, the queue's flush, then the camera actor's weapon over a cleared depth
-// buffer, and the scene.
+// projectiles, effects and items, the queue's flush, then the camera actor's weapon over a
+// cleared depth buffer, and the scene.
 void drawFrame(Console& console) {
     Stage& s = console.stage;
     glClearColor(s.clearColor.red, s.clearColor.green, s.clearColor.blue, 1.0f);
@@ -148,6 +148,7 @@ void drawFrame(Console& console) {
     s.processRenderingBy(volume, glWindowGetFar());
     s.renderObjects(volume);
     s.renderActors(volume, 0);
+    s.renderBullets(volume);
     s.renderEffects(volume);
     s.renderItems(volume);
     volume.renderBy(console.renderMode, 0.0f);
@@ -162,10 +163,11 @@ void drawFrame(Console& console) {
 void report(const Stage& s, int second) {
     int used = 0;
     for (int i = 0; i < s.actorPool.count; ++i) used += s.isActorUsedBy(i) ? 1 : 0;
-    int effects = 0;
+    int effects = 0, projectiles = 0;
     for (int i = 0; i < s.effectPool.count; ++i) effects += s.effectPool[i].isUsed ? 1 : 0;
-    std::printf("second %d: actors %d of %d, effects %d of %d, mission time %d\n", second, used, s.actorPool.count,
-                effects, s.effectPool.count, s.missionTime);
+    for (int i = 0; i < s.bulletPool.count; ++i) projectiles += s.bulletPool[i].isUsed ? 1 : 0;
+    std::printf("second %d: actors %d of %d, projectiles %d of %d, effects %d of %d, mission time %d\n", second, used,
+                s.actorPool.count, projectiles, s.bulletPool.count, effects, s.effectPool.count, s.missionTime);
     for (int i = 0; i < s.actorPool.count; ++i) {
         if (!s.isActorUsedBy(i)) continue;
         const Actor& a = s.actorPool[i];
@@ -262,6 +264,7 @@ int main(int argc, char** argv) {
                                     c.fire, c.climb, c.boost, c.weapon, 0, 0);
         stage.animateBackgroundBy(dt);
         stage.processActors(dt);
+        stage.processBullets(dt);
         stage.processEffects(dt);
         stage.processItemStateBy(dt);
         stage.processDynamicLights();
