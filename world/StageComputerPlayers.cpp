@@ -160,6 +160,9 @@ void followPathBy(Stage& stage, int slot) {
         return;
     }
     if (squaredDistance(a.current.position, p->position) >= kPointReachedSquared) return;
+    // The point's commands may send the actor elsewhere; the point then advances on that path.
+    stage.processCommandBy(slot, a.path, a.point);
+    if (a.path < 0) return;
     if (!a.isBackward) {
         ++a.point;
         if (a.path >= stage.numOfTrigger || a.point >= stage.trigger[a.path].wayPointCount) a.path = a.point = -1;
@@ -304,6 +307,7 @@ void Stage::processActorAiBy(int slot, float dt) {
     if (a.computerKind == 1 && a.path >= 0 && a.target >= 0 && !(a.needs & kNeedArmor)) a.path = a.point = -1;
 
     if (a.waitClock > 0.0f) a.waitClock = std::max(0.0f, a.waitClock - dt);
+    if (a.waitFlag >= 0 && (a.waitFlag >= kTriggerCapacity || firedThisPass[a.waitFlag] == 1)) a.waitFlag = -1;
 
     if (isComputer && a.waitClock <= 0.0f && a.waitFlag < 0) {
         chooseGoalBy(*this, slot, dt);

@@ -146,6 +146,41 @@ TEST_F(ComputerPlayer, WalksItsRouteToTheEnd) {
     EXPECT_EQ(cp().path, -1);
 }
 
+TEST_F(ComputerPlayer, RunsTheCommandsOfEachPointOnce) {
+    // Point 0 of route 0 fires trigger 1.
+    Stage& s = stage();
+    MissionCommand& fire = s.missionCommand[0];
+    fire.opcode = COMMAND_FIRE_TRIGGER;
+    fire.setIntOperand(1, 1);
+    s.numOfMissionCommand = 1;
+    s.wayPoint[s.trigger[0].firstWayPoint] = WayPoint{{21000, 500, 10000}, 1, 0};
+    cp().path = 0;
+    cp().point = 0;
+    cp().searchClock = 100.0f;
+    cp().current.position = {21000, 500, 10400};
+    think();
+    EXPECT_EQ(s.trigger[1].fired, 1);
+    EXPECT_EQ(cp().point, 1);
+    s.trigger[1].fired = 0;
+    for (int i = 0; i < 3; ++i) think();
+    EXPECT_EQ(s.trigger[1].fired, 0);
+}
+
+TEST_F(ComputerPlayer, WaitsForItsClockAndForTheTriggerItWaitsOn) {
+    cp().searchClock = 100.0f;
+    cp().followActor = 0;
+    actor(0).current.position = {20000, 500, 20000};
+    cp().waitClock = 0.05f;
+    cp().waitFlag = 3;
+    for (int i = 0; i < 5; ++i) think();
+    EXPECT_EQ(cp().control.forward, 0);
+    EXPECT_EQ(cp().waitClock, 0.0f);
+    stage().firedThisPass[3] = 1;
+    think();
+    EXPECT_EQ(cp().waitFlag, -1);
+    EXPECT_EQ(cp().control.forward, 1);
+}
+
 TEST_F(ComputerPlayer, MovesByTheDominantDirectionOfItsGoal) {
     cp().searchClock = 100.0f;
     cp().followActor = 0;
