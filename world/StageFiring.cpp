@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -157,11 +158,12 @@ void Stage::processFiringBy(int slot, float dt) {
     if (a.fireNow) {
         // Whole fire intervals in this frame each fire a cycle; a burst spreads its cycle's
         // shots over the frames that follow.
-        const int cycles = hasFireInterval(*item) ? truncatedOf(double(dt) / interval) + 1 : 1;
+        const int cycles =
+            hasFireInterval(*item) ? std::min(truncatedOf(double(dt) / interval), kShotLimit) + 1 : 1;
         shots = clampedShots(int64_t(perCycle) * cycles + a.burstShotsLeft);
         if (bursts) {
             const float rest = hasFireInterval(*item) ? dt - float(cycles - 1) * interval : dt;
-            const int k = truncatedOf(double(rest) / burstInterval) + 1;
+            const int k = std::min(truncatedOf(double(rest) / burstInterval), kShotLimit) + 1;
             if (perCycle > k) {
                 a.burstClock = rest - float(k - 1) * burstInterval;
                 a.burstShotsLeft = perCycle - k;

@@ -93,6 +93,20 @@ TEST_F(Firing, ALongFrameFiresEveryCycleInIt) {
     EXPECT_EQ(liveBullets(), 0);
 }
 
+TEST_F(Firing, AnIntervalThatIsNoDivisorFiresOneCycleOrAsManyAsTheSlotsHold) {
+    struct Row {
+        float interval;
+        int shots;
+    } rows[] = {{0.0f, 1}, {-1.0f, 1}, {NAN, 1}, {1e-30f, 5}};
+    for (const Row& r : rows) {
+        clearShots();
+        item(0).setFloatAt(itemWord::fireInterval, r.interval);
+        actor(0).current.firePhase = 0.0f;
+        frame(0.05f);
+        EXPECT_EQ(liveBullets(), r.shots) << r.interval;
+    }
+}
+
 TEST_F(Firing, FiveShotsInFlightStopASixth) {
     for (int i = 0; i < 8; ++i) {
         actor(0).current.firePhase = 0.0f;
