@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/DemoStage.h"
+#include "engine/MathFunction.h"
 #include "shell/HangarSelection.h"
 
 namespace {
@@ -140,6 +141,61 @@ struct Battle : DemoStage {
     }
 };
 
+// Sixteen computer players in two teams, all simulated here, that find, chase and fire at each
+// other with the demo's rifle and homing missiles through the weapon code itself: targets,
+// bursts, locks and shots, the projectiles they make, the hits, the effects and the items. It
+// sets up the battle's stage for itself (one Console holds the demo data).
+struct Fight {
+    Stage& s;
+    int shotsFired = 0;
+
+    explicit Fight(Stage& stage) : s(stage) {}
+
+    void setUp() {
+        // The turns of the computer players' aim and moves read the maths tables.
+        loadMathFunctionTableFrom(buildMathFunctionTableBytes());
+        s.initCollisionVolume(20000.0f, 20000.0f, 20000.0f, 500.0f, 16, 3);
+        s.clearBullets();
+        s.clearEffects();
+        s.resetActorPool();
+        s.localActorIndex = -1;  // no player: every computer player is simulated here
+        s.cameraActorIndex = -1;
+        s.viewRange = 60000.0f;
+        resetHangarSelection();
+        const HangarSelection& pick = savedSelection;
+        for (int i = 0; i < kActors; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "CP%02d", i);
+            s.setActorTypeBy(i, name, 0, i % 2, pick.parts[0], pick.parts[1], pick.parts[2], pick.parts[3],
+                             pick.parts[4], 0, -1, -1, -1, 13, -1);
+            // The teams face each other across the valley, 8000 apart.
+            const Vector3 at{-7000.0f + 2000.0f * static_cast<float>(i / 2), 800.0f, i % 2 ? 6000.0f : -2000.0f};
+            s.addActorBy(i, -1, -1, ActorInit{i, 2, at, 0.0f, i % 2 ? 1800.0f : 0.0f});
+            Actor& a = s.actorPool[i];
+            a.age = 30.0f;
+            a.deadline = 1.0e9f;
+            a.armor = a.armorMax = 1000000;  // nobody falls during the run
+            a.rangeSquared = 1.0e10f;
+        }
+    }
+
+    int liveBullets() const {
+        int n = 0;
+        for (int i = 0; i < s.bulletPool.count; ++i) n += s.bulletPool[i].isUsed;
+        return n;
+    }
+
+    void step() {
+        const int before = s.bulletPool.serial;
+        s.processActors(kFrameTime);
+        shotsFired += s.bulletPool.serial - before;
+        s.processBullets(kFrameTime);
+        s.processEffects(kFrameTime);
+        s.processItemStateBy(kFrameTime);
+        s.processDynamicLights();
+    }
+};
+
 Battle& battle() {
     static Battle* b = new Battle;  // lives for the run, as the game's Console does
     return *b;
@@ -173,6 +229,26 @@ void BM_WorldStepActorsOnly(benchmark::State& state) {
     state.counters["budget"] = spent.count() / static_cast<double>(state.iterations()) / kBudgetSeconds;
 }
 BENCHMARK(BM_WorldStepActorsOnly)->Unit(benchmark::kMicrosecond);
+
+// Sixteen computer players fighting: the step with the weapon and computer-player code at work.
+void BM_WorldStepFighting(benchmark::State& state) {
+    Battle& b = battle();
+    if (!b.loaded) return state.SkipWithError("the demo stage Dunes could not be loaded");
+    Fight f(b.stage());
+    f.setUp();
+    // A few seconds first, so the computer players have found their targets and fire.
+    for (int i = 0; i < 300; ++i) f.step();
+    f.shotsFired = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) f.step();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    state.counters["actors"] = kActors;
+    state.counters["projectiles"] = f.liveBullets();
+    state.counters["shots/step"] = static_cast<double>(f.shotsFired) / static_cast<double>(state.iterations());
+    state.counters["budget"] = spent.count() / static_cast<double>(state.iterations()) / kBudgetSeconds;
+    b.setUp();  // the battle's scene again for the cases after this one
+}
+BENCHMARK(BM_WorldStepFighting)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldQueue(benchmark::State& state) {
     Battle& b = battle();

@@ -85,8 +85,16 @@ CombatScenario remote() {
 CombatScenario hostile() {
     CombatScenario s = remote();
     s.events.clear();
+    // Fire and burst intervals that are no divisor of a frame: next to nothing, nothing at all.
+    s.weapons[0].fireInterval = 1e-30f;
+    s.weapons[2].burstInterval = 1e-30f;
+    s.weapons[1].fireInterval = 0.0f;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    CombatScenarioEvent fire;
+    fire.kind = COMBAT_EVENT_CONTROL;
+    fire.b = 1 << 4;
+    s.events.push_back(fire);
     for (int n = 0; n < 8; ++n) {
         CombatScenarioEvent state;
         state.kind = COMBAT_EVENT_STATE;
