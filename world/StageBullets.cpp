@@ -72,7 +72,10 @@ void Stage::initBulletBy(int index, int serial, int owner, int target, const Bul
         }
         b.endPoint = b.start + dir * w.range;
         Vector3 hit;
-        b.hitPlane = getLineHitBy(b.start, b.endPoint, hit);
+        // A homing shot leaves its launch line at once: where that line meets the world is no
+        // end of its flight, which its own steps find.
+        const bool steers = w.isHoming() && w.bulletSpeed > 0.0f;
+        b.hitPlane = steers ? nullptr : getLineHitBy(b.start, b.endPoint, hit);
         if (b.hitPlane) {
             b.endPoint = hit;
             b.flightTime = w.bulletSpeed > 0.0f ? (hit - b.start).length() / w.bulletSpeed : 0.0f;
@@ -82,7 +85,7 @@ void Stage::initBulletBy(int index, int serial, int owner, int target, const Bul
         // A plain shot past 10 s covers its path in its first update; a homing one flies its
         // 10 s rather than bursting beside its shooter.
         if (!(b.flightTime >= 0.0f && b.flightTime <= 10.0f))
-            b.flightTime = w.isHoming() && w.bulletSpeed > 0.0f && b.flightTime > 10.0f ? 10.0f : 0.0f;
+            b.flightTime = steers && b.flightTime > 10.0f ? 10.0f : 0.0f;
     }
 
     b.age = 0.0f;

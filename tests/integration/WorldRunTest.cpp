@@ -2,6 +2,7 @@
 // frame, with its log and the frames it shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,91 @@ TEST_F(WorldRun, TheMechWalksTurnsBoostsAndClimbsIntoTheTowerWall) {
     // The tower's bricks fill the middle of the picture behind the mech.
     const int lit = atTheWall.count(300, 120, 340, 200, [](const unsigned char* p) { return p[0] > 90; });
     EXPECT_GT(lit, 41 * 81 / 2);
+}
+
+// The most projectiles live in each second of the log.
+std::vector<int> projectilePeaks(const std::string& log) {
+    std::vector<int> peaks;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        int second = 0, live = 0, most = 0;
+        if (std::sscanf(line.c_str(), "second %d: actors %*d of %*d, projectiles %d of %*d (at most %d)", &second, &live,
+                        &most) == 3)
+            peaks.push_back(most);
+    }
+    return peaks;
+}
+
+// Pixels below the sky that differ clearly between two frames of the same view.
+int changedPixels(const Frame& a, const Frame& b) {
+    int n = 0;
+    for (int y = 80; y < 400; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const unsigned char* p = a.at(x, y);
+            const unsigned char* q = b.at(x, y);
+            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60 ? 1 : 0;
+        }
+    return n;
+}
+
+// Stepped in front of the tower and aiming a little up, the mech fires its homing missile, its
+// rifle, its rocket pod and its laser in turn: each volley shows (the smoke trail, tracers and
+// impacts, explosions, the beam ribbons), leaves scorch marks that fade, and the projectiles
+// come and go in the log.
+TEST_F(WorldRun, TheMechFiresItsWeaponsAtTheTower) {
+    const std::string controls =
+        "items 0 4 9 -1 13 -1\n"
+        "0 59 yaw=15\n"
+        "60 247 right\n"
+        "225 299 forward\n"
+        "300 395 forward boost\n"
+        "421 470 pitch=-3\n"
+        "450 450 weapon=4\n"
+        "500 530 fire\n"
+        "560 560 weapon=0\n"
+        "640 700 fire\n"
+        "760 760 weapon=2\n"
+        "840 900 fire\n"
+        "960 960 weapon=1\n"
+        "1040 1100 fire\n";
+    constexpr int kFrames = 1300;
+    ASSERT_EQ(run("Dunes", kFrames, controls, 1), 0) << program.errors() << program.output();
+
+    // Seconds 9, 11-12, 15-16 and 18-19 hold the volleys; between them and at the end none fly.
+    const std::vector<int> peaks = projectilePeaks(program.output());
+    ASSERT_GE(peaks.size(), 21u) << program.output();
+    for (int second : {9, 11, 12, 15, 16, 18, 19}) EXPECT_GT(peaks[second - 1], 0) << "second " << second;
+    for (int second : {8, 10, 13, 14, 17, 20, 21}) EXPECT_EQ(peaks[second - 1], 0) << "second " << second;
+    EXPECT_NE(program.output().find("projectiles 0 of 0 (at most 0)"), std::string::npos);
+
+    const std::vector<std::string> frames = framesIn(capture);
+    ASSERT_GT(frames.size(), size_t(kFrames));
+    const size_t first = frames.size() - kFrames;  // the play's frames come after the loading display's
+    auto frameAt = [&](int f) {
+        Frame out;
+        EXPECT_TRUE(readPng(frames[first + f], out)) << f;
+        return out;
+    };
+    // The mech stands still from frame 470: frame 480 is the view without any effect.
+    const Frame still = frameAt(480);
+    auto most = [&](int from, int to) {
+        int n = 0;
+        for (int f = from; f <= to; f += 5) n = std::max(n, changedPixels(still, frameAt(f)));
+        return n;
+    };
+    EXPECT_GT(most(505, 530), 1000) << "the homing missile's launch and smoke trail";
+    EXPECT_GT(most(640, 700), 1000) << "the rifle's muzzle flashes, tracers and impacts";
+    EXPECT_GT(most(860, 900), 20000) << "the rockets' explosions";
+    EXPECT_GT(most(1040, 1100), 1000) << "the laser's beam and impacts";
+    // The scorch marks darken the tower after the hits and are gone two seconds later.
+    EXPECT_GT(changedPixels(still, frameAt(1140)), 100);
+    EXPECT_LT(changedPixels(still, frameAt(1290)), 100);
+
+    keepForInspection(frames[first + 525], "worldrun-dunes-smoke-trail.png");
+    keepForInspection(frames[first + 652], "worldrun-dunes-rifle.png");
+    keepForInspection(frames[first + 860], "worldrun-dunes-explosion.png");
+    keepForInspection(frames[first + 1040], "worldrun-dunes-beam.png");
+    keepForInspection(frames[first + 1140], "worldrun-dunes-scorch-marks.png");
 }
 
 // A new mech fades in: barely there in its first frames, plain after a second and a half.

@@ -6,11 +6,13 @@
 // (SDL's offscreen driver when it is set). QORV_FRAME_TIME and QORV_CAPTURE work as in the
 // game. Each control line "FROM TO WORD..." holds the words for the frames FROM to TO:
 // forward, back, left, right, climb, boost, fire, yaw=N and pitch=N (tenths of a degree a
-// frame), weapon=N (an item slot). Every second of play the used actors, the pool counts and
-// new notices and status lines are printed. Exit 0 when the frames ran, 1 on a bad argument
-// or set-up, 2 on a termination of the game.
+// frame), weapon=N (an item slot). A line "items A B C D E F" gives the mech those item ids
+// in its six slots (-1 empty) instead of the hangar's. Every second of play the used actors,
+// the pool counts and new notices and status lines are printed. Exit 0 when the frames ran, 1
+// on a bad argument or set-up, 2 on a termination of the game.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +54,7 @@ struct ControlLine {
     int weapon = -1;
 };
 
-bool readControls(const char* path, std::vector<ControlLine>& out) {
+bool readControls(const char* path, std::vector<ControlLine>& out, int (&items)[6]) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "worldrun: cannot read control file %s\n", path);
@@ -61,6 +63,16 @@ bool readControls(const char* path, std::vector<ControlLine>& out) {
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         std::istringstream line(text);
+        if (text.rfind("items", 0) == 0) {
+            std::string word;
+            line >> word;
+            for (int& item : items)
+                if (!(line >> item)) {
+                    std::fprintf(stderr, "worldrun: line %d: items takes six item ids\n", number);
+                    return false;
+                }
+            continue;
+        }
         ControlLine c;
         if (!(line >> c.from)) continue;  // blank or comment
         if (!(line >> c.to) || c.to < c.from) {
@@ -160,14 +172,21 @@ void drawFrame(Console& console) {
     glWindowSwapBuffers();
 }
 
-void report(const Stage& s, int second) {
+int liveProjectilesOf(const Stage& s) {
+    int n = 0;
+    for (int i = 0; i < s.bulletPool.count; ++i) n += s.bulletPool[i].isUsed ? 1 : 0;
+    return n;
+}
+
+// mostProjectiles: the most that were live at once since the last report.
+void report(const Stage& s, int second, int mostProjectiles) {
     int used = 0;
     for (int i = 0; i < s.actorPool.count; ++i) used += s.isActorUsedBy(i) ? 1 : 0;
-    int effects = 0, projectiles = 0;
+    int effects = 0;
     for (int i = 0; i < s.effectPool.count; ++i) effects += s.effectPool[i].isUsed ? 1 : 0;
-    for (int i = 0; i < s.bulletPool.count; ++i) projectiles += s.bulletPool[i].isUsed ? 1 : 0;
-    std::printf("second %d: actors %d of %d, projectiles %d of %d, effects %d of %d, mission time %d\n", second, used,
-                s.actorPool.count, projectiles, s.bulletPool.count, effects, s.effectPool.count, s.missionTime);
+    std::printf("second %d: actors %d of %d, projectiles %d of %d (at most %d), effects %d of %d, mission time %d\n",
+                second, used, s.actorPool.count, liveProjectilesOf(s), s.bulletPool.count, mostProjectiles, effects,
+                s.effectPool.count, s.missionTime);
     for (int i = 0; i < s.actorPool.count; ++i) {
         if (!s.isActorUsedBy(i)) continue;
         const Actor& a = s.actorPool[i];
@@ -187,7 +206,8 @@ int main(int argc, char** argv) {
     }
     const int frames = std::atoi(argv[3]);
     std::vector<ControlLine> controls;
-    if (frames < 1 || (argc == 5 && !readControls(argv[4], controls))) return 1;
+    int items[6] = {-2, -2, -2, -2, -2, -2};  // -2: the hangar's
+    if (frames < 1 || (argc == 5 && !readControls(argv[4], controls, items))) return 1;
     if (chdir(argv[1]) != 0) {
         std::fprintf(stderr, "worldrun: cannot enter %s\n", argv[1]);
         return 1;
@@ -241,9 +261,12 @@ int main(int argc, char** argv) {
 
     // The local player: the default hangar selection at the stage's start point.
     const HangarSelection& pick = savedSelection;
+    const int hangarItems[6] = {pick.weapons[0], pick.weapons[1], pick.weapons[2],
+                                pick.weapons[3], pick.items[0],   pick.items[1]};
+    for (int i = 0; i < 6; ++i)
+        if (items[i] == -2) items[i] = hangarItems[i];
     stage.setActorTypeBy(0, "WORLDRUN", 0, 0, pick.parts[0], pick.parts[1], pick.parts[2], pick.parts[3],
-                         pick.parts[4], pick.weapons[0], pick.weapons[1], pick.weapons[2], pick.weapons[3],
-                         pick.items[0], pick.items[1]);
+                         pick.parts[4], items[0], items[1], items[2], items[3], items[4], items[5]);
     const StartPoint& start = stage.startPoint;
     stage.addLocalActorBy(0, -1, 0, ActorInit{0, 0, start.position, start.pitch, start.yaw});
     stage.setCameraActorBy(-1);
@@ -254,7 +277,7 @@ int main(int argc, char** argv) {
     float lastNoticeClock[Stage::kActorCount];
     for (float& clock : lastNoticeClock) clock = -10000.0f;
     double played = 0.0;
-    int second = 0;
+    int second = 0, mostProjectiles = 0;
     for (int frame = 0; frame < frames; ++frame) {
         platform::advanceFrame();
         const float dt = console->updateFrameTime();
@@ -265,6 +288,7 @@ int main(int argc, char** argv) {
         stage.animateBackgroundBy(dt);
         stage.processActors(dt);
         stage.processBullets(dt);
+        mostProjectiles = std::max(mostProjectiles, liveProjectilesOf(stage));
         stage.processEffects(dt);
         stage.processItemStateBy(dt);
         stage.processDynamicLights();
@@ -286,9 +310,12 @@ int main(int argc, char** argv) {
             std::printf("status: %s\n", lastStatus);
         }
         played += dt;
-        if (static_cast<int>(played) > second) report(stage, second = static_cast<int>(played));
+        if (static_cast<int>(played) > second) {
+            report(stage, second = static_cast<int>(played), mostProjectiles);
+            mostProjectiles = liveProjectilesOf(stage);
+        }
     }
-    report(stage, second);
+    report(stage, second, mostProjectiles);
     delete console;
     ShapeManager::closeItemFile();
     SkeletonManager::closeItemFile();

@@ -312,6 +312,27 @@ TEST_F(Bullets, HomingWithinItsTurnFliesStraightAtTheGoal) {
     expectNear(along, Vector3{1, 0, 1} * (1.0f / std::sqrt(2.0f)), 1e-5f);
 }
 
+TEST_F(Bullets, AHomingShotEndsWhereItsOwnFlightMeetsTheWorld) {
+    coltest::buildRoomIn(stage().collisionVolume);
+    placeActor(0, {5000, 1000, 2000});
+    // Launched backwards at the wall, a kind-3 missile turns away toward its aim: its launch
+    // line's end at the wall is not where it bursts.
+    const int rocket = addWeapon({.kind = 3, .speed = 2000, .range = 20000, .homing = 600});
+    const int i = stage().addBulletBy(-1, 0, -1, aimedShot(rocket, {5000, 1000, 2000}, {1, 0, 0}), 0);
+    EXPECT_EQ(bullet(i).hitPlane, nullptr);
+    EXPECT_EQ(bullet(i).flightTime, 10.0f);
+    // Aimed at the wall, a homing missile bursts on it when its step reaches it.
+    const int missile = addWeapon({.kind = 6, .speed = 4000, .range = 20000, .homing = 300});
+    const int j = stage().addBulletBy(-1, 0, -1, aimedShot(missile, {5000, 1000, 2000}, {-1, 0, 0}), 0);
+    for (int frame = 0; frame < 120 && bullet(j).isUsed; ++frame) stage().processBullets(0.045f);
+    EXPECT_EQ(bullet(j).isUsed, 0);
+    const auto impacts = liveEffectsOf(36);
+    ASSERT_EQ(impacts.size(), 1u);
+    EXPECT_NEAR(impacts[0]->position.x, 0.0f, 1.0f);
+    EXPECT_GT(bullet(i).head.x, 5000.0f);  // turned round, away from the wall
+    EXPECT_TRUE(liveEffectsOf(33).empty());
+}
+
 TEST_F(Bullets, AStruckActorIsDamagedOnlyWhereItIsSimulated) {
     const int gun = addWeapon({.kind = 2, .speed = 10000, .effectSize = 10, .damage = 40, .knockback = 2});
     for (int ownerSlot : {0, 1}) {
