@@ -10,6 +10,7 @@
 // in its six slots (-1 empty) instead of the hangar's. Every second of play the used actors,
 // the pool counts and new notices and status lines are printed. Exit 0 when the frames ran, 1
 // on a bad argument or set-up, 2 on a termination of the game.
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
