@@ -27,7 +27,8 @@ void assignOrAdd(PackedColor& out, const PackedColor& lit, bool assign) {
     out.alpha = 255;
 }
 
-int intensityOf(float cosine) { return std::max(0, truncatedOf((1.0f - cosine) * 128.0f)); }
+// A direction off the unit length (a damaged light) stays within the full intensity.
+int intensityOf(float cosine) { return std::clamp(truncatedOf((1.0f - cosine) * 128.0f), 0, 256); }
 
 }  // namespace
 
