@@ -19,6 +19,12 @@ EffectSpawnInfo impactRequestBy(int type, const Vector3& position, const Vector3
     return r;
 }
 
+// A push past the float range (a damaged item-types file) is dropped rather than flinging the
+// victim off to infinity.
+void pushBy(Actor& victim, const Vector3& push) {
+    if (isFiniteVector(push)) victim.knockBack = push;
+}
+
 }  // namespace
 
 void Stage::processActorImpactBy(int index) {
@@ -36,7 +42,7 @@ void Stage::processActorImpactBy(int index) {
     addEffectBy(spark);
     if (w.hitSound >= 0) play3DSoundBy(w.hitSound, b.head, cameraEye, cameraDirection, 50000.0f);
     if (b.owner == localActorIndex) playSoundBy(11, 100);
-    if (w.knockback > 0.0f) victim.knockBack = n * (-w.knockback * 10.0f);
+    if (w.knockback > 0.0f) pushBy(victim, n * (-w.knockback * 10.0f));
     b.hasExploded = 1;
 }
 
@@ -117,7 +123,7 @@ void Stage::processSplashBy(int index) {
         const float f = 1.0f - (r / w.splashRadius) * 0.5f;
         const float damage = static_cast<float>(w.damage) * f;
         damageActorBy(b.owner, a, w.damageMode, static_cast<int>(damage), w.kind, b.item);
-        if (w.knockback > 0.0f) victim.knockBack = d * (w.knockback * 10.0f * f);
+        if (w.knockback > 0.0f) pushBy(victim, d * (w.knockback * 10.0f * f));
     }
 }
 
