@@ -60,6 +60,7 @@ void Stage::resetPlayState() {
     for (float& t : lockTime) t = 0.0f;
     actorValueCount = 0;
     clearObjects();
+    clearBullets();
     clearEffects();
     cameraEye = {0.0f, 0.0f, 0.0f};
     cameraDirection = {0.0f, 0.0f, -1.0f};

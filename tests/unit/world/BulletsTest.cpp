@@ -67,6 +67,19 @@ TEST_F(Bullets, RemovingAProjectileFreesItsOwnersShotSlot) {
     EXPECT_EQ(stage().bulletPool.count, 0);
 }
 
+TEST_F(Bullets, APlayStartEmptiesBothPools) {
+    const int gun = addWeapon({});
+    placeActor(0, Vector3::zero);
+    stage().addBulletBy(-1, 0, -1, aimedShot(gun, Vector3::zero, Vector3::unitZ), 0);
+    ASSERT_EQ(stage().bulletPool.count, 1);
+    ASSERT_EQ(stage().effectPool.count, 1);  // the muzzle flash
+    stage().resetPlayState();
+    EXPECT_EQ(stage().bulletPool.count, 0);
+    EXPECT_EQ(stage().bulletPool.serial, 0);
+    EXPECT_EQ(stage().effectPool.count, 0);
+    EXPECT_EQ(bullet(0).isUsed, 0);
+}
+
 TEST_F(Bullets, RequestsNamingNoWeaponOrNoPointsFireNothing) {
     const int gun = addWeapon({});
     placeActor(0, Vector3::zero);
