@@ -6,9 +6,12 @@
 // (SDL's offscreen driver when it is set). QORV_FRAME_TIME and QORV_CAPTURE work as in the
 // game. Each control line "FROM TO WORD..." holds the words for the frames FROM to TO:
 // forward, back, left, right, climb, boost, fire, yaw=N and pitch=N (tenths of a degree a
-// frame), weapon=N (an item slot). A line "items A B C D E F" gives the mech those item ids
-// in its six slots (-1 empty) instead of the hangar's. Every second of play the used actors,
-// the pool counts and new notices and status lines are printed. Exit 0 when the frames ran, 1
+// frame), weapon=N (an item slot), aim (turn toward the nearest enemy in sight, as a player
+// aims), cockpit (the view from the mech itself, its weapon drawn over the world, instead of
+// the chase camera). A line "items A B C D E F" gives the mech those item ids in its six slots
+// (-1 empty) instead of the hangar's. Every second of play the used actors (with a computer
+// player's route, point and target, and the shots each has fired), the pool counts and new
+// notices and status lines are printed, and each change of an actor's life state. Exit 0 when the frames ran, 1
 // on a bad argument or set-up, 2 on a termination of the game.
 #include <strings.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Angle.h"
 #include "engine/ClassTag.h"
 #include "engine/GL.h"
 #include "engine/GlWindow.h"
@@ -50,10 +54,15 @@ namespace {
 
 struct ControlLine {
     int from = 0, to = 0;
-    int forward = 0, backward = 0, left = 0, right = 0, climb = 0, boost = 0, fire = 0;
+    int forward = 0, backward = 0, left = 0, right = 0, climb = 0, boost = 0, fire = 0, aim = 0, cockpit = 0;
     float yaw = 0, pitch = 0;
     int weapon = -1;
 };
+
+// Shots fired by each actor so far, counted as a battle message would send them, and the life
+// state each had in the last frame.
+int shotsFired[Stage::kActorCount];
+int lastLifeState[Stage::kActorCount];
 
 bool readControls(const char* path, std::vector<ControlLine>& out, int (&items)[6]) {
     std::ifstream in(path);
@@ -88,6 +97,8 @@ bool readControls(const char* path, std::vector<ControlLine>& out, int (&items)[
             else if (word == "climb") c.climb = 1;
             else if (word == "boost") c.boost = 1;
             else if (word == "fire") c.fire = 1;
+            else if (word == "aim") c.aim = 1;
+            else if (word == "cockpit") c.cockpit = 1;
             else if (word.rfind("yaw=", 0) == 0) c.yaw = std::strtof(word.c_str() + 4, nullptr);
             else if (word.rfind("pitch=", 0) == 0) c.pitch = std::strtof(word.c_str() + 6, nullptr);
             else if (word.rfind("weapon=", 0) == 0) c.weapon = std::atoi(word.c_str() + 7);
@@ -113,6 +124,8 @@ ControlLine controlsAt(const std::vector<ControlLine>& lines, int frame) {
         c.climb |= l.climb;
         c.boost |= l.boost;
         c.fire |= l.fire;
+        c.aim |= l.aim;
+        c.cockpit |= l.cockpit;
         c.yaw += l.yaw;
         c.pitch += l.pitch;
         if (l.weapon >= 0) c.weapon = l.weapon;
@@ -124,6 +137,38 @@ int mapIndexOf(const char* stage) {
     for (int i = 0; i < mapCount; ++i)
         if (strcasecmp(mapInfo[i].name, stage) == 0) return i;
     return -1;
+}
+
+// The turns that bring the local mech's view onto the nearest enemy in sight, at most 60
+// tenths of a degree a frame.
+void aimAtNearestEnemy(Stage& s, ControlLine& c) {
+    const Actor& me = s.actorPool[s.localActorIndex];
+    float best = 1.0e30f;
+    for (int i = 0; i < s.actorPool.count; ++i) {
+        if (i == s.localActorIndex || !s.isActorUsedBy(i) || !s.actorPool[i].isAlive()) continue;
+        const Actor& other = s.actorPool[i];
+        if (other.team == me.team) continue;
+        Vector3 hit;
+        if (s.getLineHitBy(me.current.position, other.current.position, hit)) continue;
+        const Vector3 d = other.current.position - me.current.position;
+        const float distance = d.length();
+        if (distance >= best) continue;
+        best = distance;
+        const float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
+        const float yaw = std::atan2(d.x, d.z) * 572.95776f, pitch = std::atan2(-d.y, horizontal) * 572.95776f;
+        c.yaw = std::clamp(getAngleDifferenceBy(me.current.yaw, yaw), -60.0f, 60.0f);
+        c.pitch = std::clamp(getAngleDifferenceBy(me.current.pitch, pitch), -60.0f, 60.0f);
+    }
+}
+
+// From the mech's eye along its view: the mech is the camera actor, so only its weapon is drawn.
+void placeCockpitCamera(Stage& stage, const Actor& a, float dt) {
+    Vector3 direction = Vector3::unitZ;
+    direction.rotateBy(1, static_cast<int>(a.current.pitch));
+    direction.rotateBy(2, static_cast<int>(a.current.yaw));
+    const Vector3 eye = a.current.position + Vector3{0.0f, 300.0f, 0.0f};
+    stage.setCameraBy(eye, direction, {0.0f, 1.0f, 0.0f}, glWindowGetFov(), 640, 480, glWindowGetNear(),
+                      glWindowGetFar(), dt);
 }
 
 [[noreturn]] void terminated() {
@@ -191,9 +236,11 @@ void report(const Stage& s, int second, int mostProjectiles) {
     for (int i = 0; i < s.actorPool.count; ++i) {
         if (!s.isActorUsedBy(i)) continue;
         const Actor& a = s.actorPool[i];
-        std::printf("  actor %d: life %d at %.1f %.1f %.1f yaw %.1f pitch %.1f armour %d shield %d frags %d\n", i,
+        std::printf("  actor %d: life %d at %.1f %.1f %.1f yaw %.1f pitch %.1f armour %d shield %d frags %d shots %d", i,
                     a.lifeState, a.current.position.x, a.current.position.y, a.current.position.z, a.current.yaw,
-                    a.current.pitch, a.armor, a.shield, a.frags);
+                    a.current.pitch, a.armor, a.shield, a.frags, shotsFired[i]);
+        if (a.computerKind != 0) std::printf(" route %d point %d target %d", a.path, a.point, a.target);
+        std::printf("\n");
     }
     std::fflush(stdout);
 }
@@ -282,12 +329,19 @@ int main(int argc, char** argv) {
     for (int frame = 0; frame < frames; ++frame) {
         platform::advanceFrame();
         const float dt = console->updateFrameTime();
-        const ControlLine c = controlsAt(controls, frame);
+        ControlLine c = controlsAt(controls, frame);
+        if (c.aim && stage.isActorUsedBy(stage.localActorIndex)) aimAtNearestEnemy(stage, c);
         if (stage.isActorUsedBy(stage.localActorIndex))
             stage.setActorControlBy(stage.localActorIndex, c.forward, c.backward, c.left, c.right, c.pitch, c.yaw,
                                     c.fire, c.climb, c.boost, c.weapon, 0, 0);
         stage.animateBackgroundBy(dt);
         stage.processActors(dt);
+        for (int i = 0; i < stage.actorPool.count; ++i)
+            for (NetworkShot& shot : stage.actorPool[i].networkShot)
+                if (shot.isFired) {
+                    ++shotsFired[i];
+                    shot.isFired = 0;
+                }
         stage.processBullets(dt);
         mostProjectiles = std::max(mostProjectiles, liveProjectilesOf(stage));
         stage.processEffects(dt);
@@ -295,10 +349,22 @@ int main(int argc, char** argv) {
         stage.processDynamicLights();
         stage.processObjects(dt);
         stage.processSceneBy(dt);
-        if (stage.isActorUsedBy(stage.localActorIndex))
-            placeChaseCamera(stage, stage.actorPool[stage.localActorIndex], dt);
+        if (stage.isActorUsedBy(stage.localActorIndex)) {
+            stage.setCameraActorBy(c.cockpit ? stage.localActorIndex : -1);
+            if (c.cockpit)
+                placeCockpitCamera(stage, stage.actorPool[stage.localActorIndex], dt);
+            else
+                placeChaseCamera(stage, stage.actorPool[stage.localActorIndex], dt);
+        }
         drawFrame(*console);
 
+        // A destroyed mech is dead for one frame before its slot is freed.
+        for (int i = 0; i < Stage::kActorCount; ++i) {
+            const int life = stage.isActorUsedBy(i) ? stage.actorPool[i].lifeState : 0;
+            if (life != lastLifeState[i] && lastLifeState[i] != 0)
+                std::printf("actor %d: life %d -> %d\n", i, lastLifeState[i], life);
+            lastLifeState[i] = life;
+        }
         // A notice is new when its clock was set back.
         for (int i = 0; i < stage.actorPool.count; ++i) {
             const Actor& a = stage.actorPool[i];
