@@ -151,7 +151,7 @@ TEST_F(WorldRun, TheMechFiresItsWeaponsAtTheTower) {
         "300 395 forward boost\n"
         "421 470 pitch=-3\n"
         "450 450 weapon=4\n"
-        "500 530 fire\n"
+        "472 500 fire\n"
         "560 560 weapon=0\n"
         "640 700 fire\n"
         "760 760 weapon=2\n"
@@ -176,14 +176,15 @@ TEST_F(WorldRun, TheMechFiresItsWeaponsAtTheTower) {
         EXPECT_TRUE(readPng(frames[first + f], out)) << f;
         return out;
     };
-    // The mech stands still from frame 470: frame 480 is the view without any effect.
-    const Frame still = frameAt(480);
+    // The mech stands still from frame 470: frame 471, before the first shot, is the view
+    // without any effect.
+    const Frame still = frameAt(471);
     auto most = [&](int from, int to) {
         int n = 0;
         for (int f = from; f <= to; f += 5) n = std::max(n, changedPixels(still, frameAt(f)));
         return n;
     };
-    EXPECT_GT(most(505, 530), 1000) << "the homing missile's launch and smoke trail";
+    EXPECT_GT(most(475, 500), 1000) << "the homing missile's launch and smoke trail";
     EXPECT_GT(most(640, 700), 1000) << "the rifle's muzzle flashes, tracers and impacts";
     EXPECT_GT(most(860, 900), 20000) << "the rockets' explosions";
     EXPECT_GT(most(1040, 1100), 1000) << "the laser's beam and impacts";
@@ -191,7 +192,7 @@ TEST_F(WorldRun, TheMechFiresItsWeaponsAtTheTower) {
     EXPECT_GT(changedPixels(still, frameAt(1140)), 100);
     EXPECT_LT(changedPixels(still, frameAt(1290)), 100);
 
-    keepForInspection(frames[first + 525], "worldrun-dunes-smoke-trail.png");
+    keepForInspection(frames[first + 495], "worldrun-dunes-smoke-trail.png");
     keepForInspection(frames[first + 652], "worldrun-dunes-rifle.png");
     keepForInspection(frames[first + 860], "worldrun-dunes-explosion.png");
     keepForInspection(frames[first + 1040], "worldrun-dunes-beam.png");
