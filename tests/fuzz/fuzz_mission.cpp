@@ -40,6 +40,18 @@ void check(const Stage& s) {
     if (s.sceneType == 1 && s.isScenePausing != 1) __builtin_trap();
     if (s.missionMessageRing.writeCount < s.missionMessageRing.readCount) __builtin_trap();
     if (s.objectCount != 2) __builtin_trap();
+    if (s.suspendedActorIndex < -1 || s.suspendedActorIndex >= Stage::kActorCount) __builtin_trap();
+    for (int slot = 0; slot < s.actorPool.count; ++slot) {
+        const Actor& a = s.actorPool[slot];
+        if (!s.actorPool.isUsed(slot)) continue;
+        if (a.path != -1 && (a.path < 0 || a.path >= s.numOfTrigger || a.point < 0 ||
+                             a.point >= s.trigger[a.path].wayPointCount))
+            __builtin_trap();
+        if (a.waitFlag < -1 || a.waitFlag >= s.numOfTrigger) __builtin_trap();
+        if (a.lookAtActor < -1 || a.lookAtActor >= Stage::kActorCount || a.followActor < -1 ||
+            a.followActor >= Stage::kActorCount)
+            __builtin_trap();
+    }
 }
 
 }  // namespace
@@ -48,13 +60,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     mkdir("fuzz_mission.game", 0755);
     if (chdir("fuzz_mission.game") != 0) std::abort();
     mkdir("Map", 0755);
+    fuzzInstallHooks();
     stage = new Stage;
-    std::snprintf(stage->mapFolder, sizeof stage->mapFolder, "Map");
-    std::snprintf(stage->stageFolder, sizeof stage->stageFolder, "Stage");
-    std::snprintf(stage->sceneFolder, sizeof stage->sceneFolder, "Scene");
+    try {
+        stage->initBy("Stage", "Map", "Texture", "Shape", "Skeleton", "Actor", "Bullet", "Effect", "Scene");
+    } catch (const FuzzTerminated&) {
+        std::abort();
+    }
     stage->setStageNameBy("F");
-    stage->objectSkeletonManager.initBy("Skeleton", 4, SKELETON_SOURCE_ARCHIVE, 4096, nullptr, 0);
     for (int i = 0; i < 3; ++i) stage->missionSpeaker[i].isValid = stage->missionText[i].isValid = 1;
+    // Computer players of a type with no parts and two weapons: item 1 in slots 0 and 4.
+    stage->actorItemInfo.count = 2;
+    for (auto& record : stage->actorItemInfo.records) std::memset(record.bytes, 0, sizeof record.bytes);
+    stage->setActorTypeBy(0, "Local", 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    stage->setActorTypeBy(1, "Red", 0, 1, -1, -1, -1, -1, -1, 1, -1, -1, -1, 1, -1);
+    stage->numOfActorSpawnInfo = 3;
+    for (int i = 1; i < 3; ++i) {
+        stage->actorSpawnInfo[i] = {};
+        stage->actorSpawnInfo[i].actorType = 1;
+        stage->actorSpawnInfo[i].computerKind = 1;
+        stage->actorSpawnInfo[i].armor = 100;
+    }
     return 0;
 }
 
@@ -74,6 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.hideObjectBy(1);
     try {
         s.loadMissionInfoFrom("F.bfd");
+        // The local player and two computer players.
+        s.removeAllActors();
+        s.suspendActorBy(-1, -1, 0);
+        s.addLocalActorBy(0, -1, 0, ActorInit{0, 0, {0, 0, 0}, 0, 0});
+        s.spawnActorBy(1, s.actorSpawnInfo[1]);
+        s.spawnActorBy(2, s.actorSpawnInfo[2]);
     } catch (const FuzzTerminated&) {
         return 0;
     }
@@ -84,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             s.processSceneBy(1.0f / 60.0f);
             check(s);
         }
-        for (int actor = -1; actor < Stage::kActorCount; actor += 33)
+        for (int actor : {-1, 0, 1, 2, 99})
             for (int t = 0; t < s.numOfTrigger; ++t)
                 for (int w = -1; w <= s.trigger[t].wayPointCount; ++w) {
                     s.processCommandBy(actor, t, w);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/SkeletonManager.h"
-#include "tests/unit/world/WorldTestSupport.h"
+#include "tests/unit/world/CombatFixture.h"
 #include "tools/qorvdata/ArchiveWriter.h"
 #include "tools/qorvdata/SkeWriter.h"
 
@@ -74,13 +74,14 @@ Route at(std::vector<MissionCommand> commands, int enabled = 0, int flags = 0, f
     return r;
 }
 
-// A Console's Stage "S" in its own game folder: the stage sound "S/Sound/alarm.wav", the
-// object animation "Stage/S/HATCH", two objects without meshes (the second hidden), and valid
-// mission speaker 1 and text 1.
-class Mission : public ConsoleWorld {
+// The Stage "S" of the combat world: the stage sound "S/Sound/alarm.wav", the object animation
+// "Stage/S/HATCH", two objects without meshes (the second hidden), valid mission speaker 1 and
+// text 1, the local player in slot 0 and computer players of type 1 in slots 1 and 3 with item
+// 2 in slots 0 and 4, and three spawn records (the second and third of type 1).
+class Mission : public CombatWorld {
 protected:
     void SetUp() override {
-        ConsoleWorld::SetUp();
+        CombatWorld::SetUp();
         writeSound("S/Sound/alarm.wav");
         qorvdata::SkeSource slide;
         slide.duration = 1000;
@@ -94,7 +95,6 @@ protected:
         ASSERT_TRUE(qorvdata::writeArchive(dir.file("Data/Skeleton.dat"), {{"STAGE\\S\\HATCH", ske}}));
         SkeletonManager::closeItemFile();
         SkeletonManager::openItemFile();
-        make();
         Stage& s = stage();
         s.setStageNameBy("S");
         ObjectInfo record{};
@@ -105,11 +105,30 @@ protected:
         s.hideObjectBy(1);
         s.missionSpeaker[1].isValid = 1;
         s.missionText[1].isValid = 1;
+        weapon(2, 0);
+        giveType(1, 1, {2, -1, -1, -1, 2, -1});
+        placeActors();
+        s.numOfActorSpawnInfo = 3;
+        for (int i = 1; i < 3; ++i) {
+            s.actorSpawnInfo[i] = {};
+            s.actorSpawnInfo[i].actorType = 1;
+            s.actorSpawnInfo[i].position = {1000.0f * float(i), 500, 1000};
+            s.actorSpawnInfo[i].computerKind = 1;
+            s.actorSpawnInfo[i].armor = 150;
+            s.actorSpawnInfo[i].topSpeed = 36;
+        }
         sink.clearEvents();
     }
     void TearDown() override {
         SkeletonManager::closeItemFile();
-        ConsoleWorld::TearDown();
+        CombatWorld::TearDown();
+    }
+
+    void placeActors() {
+        stage().removeAllActors();
+        place(0, 0, {5000, 500, 5000});
+        place(1, 1, {6000, 500, 5000}, 1);
+        place(3, 1, {7000, 500, 5000}, 1);
     }
 
     Stage& stage() { return console->stage; }
@@ -468,4 +487,235 @@ TEST_F(Mission, StoppingAndStartingAScene) {
     console->stage.resetPlayState();
     EXPECT_EQ(s.sceneType, 0);
     EXPECT_EQ(s.isScenePausing, 0);
+}
+
+namespace {
+
+// What the actor commands may change: the runner's steering fields and the pool.
+struct ActorObserved {
+    float waitClock, topSpeed;
+    int waitFlag, path, point, missionFlag, invulnerable, lookAtActor, lookAtPath, lookAtPoint, followActor;
+    int fire, pendingSlot;
+    std::vector<int> used, armor, paths, suspended;
+    int suspendedActor;
+    std::vector<int> fired;
+    bool operator==(const ActorObserved&) const = default;
+};
+
+ActorObserved observeActors(const Stage& s, int runner) {
+    const Actor& a = s.actorPool[runner];
+    ActorObserved o{a.waitClock, a.topSpeed, a.waitFlag, a.path, a.point, a.missionFlag, a.isInvulnerable,
+                    a.lookAtActor, a.lookAtPath, a.lookAtPoint, a.followActor, a.control.fire, a.pendingSlot,
+                    {}, {}, {}, {}, s.suspendedActorIndex, {}};
+    for (int i = 0; i < 4; ++i) {
+        o.used.push_back(s.actorPool.isUsed(i) ? 1 : 0);
+        o.armor.push_back(s.actorPool[i].armor);
+        o.paths.push_back(s.actorPool[i].path * 100 + s.actorPool[i].point);
+        o.suspended.push_back(s.actorPool[i].isSuspended);
+    }
+    for (int i = 0; i < s.numOfTrigger; ++i) o.fired.push_back(s.trigger[i].fired);
+    return o;
+}
+
+MissionCommand real(int opcode, float value) {
+    MissionCommand c{};
+    c.opcode = opcode;
+    c.setFloatOperand(1, value);
+    return c;
+}
+
+}  // namespace
+
+TEST_F(Mission, ActorCommandsSteerTheirActorAndDoNothingWithoutOne) {
+    const float kmh = 27.777779f;
+    struct Row {
+        const char* what;
+        MissionCommand command;
+        std::function<void(ActorObserved&)> change;  // with actor 1 running it; none: nothing changes
+        bool needsActor = true;                      // else it does the same with no actor
+        std::function<void(Stage&)> setUp = nullptr;
+        size_t reports = 0;
+    } rows[] = {
+        {"wait", real(COMMAND_WAIT, 2.5f), [](ActorObserved& o) { o.waitClock = 2.5f; }},
+        {"wait forever", real(COMMAND_WAIT, std::numeric_limits<float>::quiet_NaN()), nullptr},
+        {"wait for a trigger", command(COMMAND_WAIT_FOR_TRIGGER, {2}), [](ActorObserved& o) { o.waitFlag = 2; }},
+        {"wait for no trigger", command(COMMAND_WAIT_FOR_TRIGGER, {-1}), [](ActorObserved& o) { o.waitFlag = -1; }},
+        {"wait for trigger 3", command(COMMAND_WAIT_FOR_TRIGGER, {3}), nullptr},
+        {"follow a path", command(COMMAND_FOLLOW_PATH, {1, 1}),
+         [](ActorObserved& o) {
+             o.path = 1;
+             o.point = 1;
+             o.paths[1] = 101;
+         }},
+        {"follow a point past the route", command(COMMAND_FOLLOW_PATH, {1, 2}), nullptr},
+        {"follow path -1", command(COMMAND_FOLLOW_PATH, {-1, 0}), nullptr},
+        {"fire when targeting, no target", command(COMMAND_FIRE_TRIGGER_WHEN_TARGETING, {2}), nullptr},
+        {"fire when targeting", command(COMMAND_FIRE_TRIGGER_WHEN_TARGETING, {2}),
+         [](ActorObserved& o) { o.fired[2] = 1; }, true, [](Stage& s) { s.actorPool[1].target = 0; }},
+        {"fire trigger 9 when targeting", command(COMMAND_FIRE_TRIGGER_WHEN_TARGETING, {9}), nullptr, true,
+         [](Stage& s) { s.actorPool[1].target = 0; }},
+        {"mission flag off", command(COMMAND_MISSION_FLAG_OFF), [](ActorObserved& o) { o.missionFlag = 0; }},
+        {"mission flag on", command(COMMAND_MISSION_FLAG_ON), [](ActorObserved& o) { o.missionFlag = 1; }, true,
+         [](Stage& s) { s.actorPool[1].missionFlag = 0; }},
+        {"reset", command(COMMAND_RESET_ACTOR),
+         [](ActorObserved& o) {
+             o.topSpeed = 1000.0f;
+             o.waitClock = 0.0f;
+             o.waitFlag = -1;
+             o.invulnerable = 0;
+             o.lookAtActor = o.lookAtPath = o.lookAtPoint = o.followActor = -1;
+         }},
+        {"speed", real(COMMAND_SPEED, 90.0f), [kmh](ActorObserved& o) { o.topSpeed = 90.0f * kmh; }},
+        {"invulnerable", command(COMMAND_INVULNERABLE), [](ActorObserved& o) { o.invulnerable = 1; }, true,
+         [](Stage& s) { s.actorPool[1].isInvulnerable = 0; }},
+        {"look at actor 3", command(COMMAND_LOOK_AT_ACTOR, {3}), [](ActorObserved& o) { o.lookAtActor = 3; }},
+        {"look at actor 100", command(COMMAND_LOOK_AT_ACTOR, {100}), nullptr},
+        {"look at a point", command(COMMAND_LOOK_AT_POINT, {1, 0}),
+         [](ActorObserved& o) {
+             o.lookAtPath = 1;
+             o.lookAtPoint = 0;
+         }},
+        {"look at point -1", command(COMMAND_LOOK_AT_POINT, {1, -1}), nullptr},
+        {"switch weapon", command(COMMAND_SWITCH_WEAPON, {2}),
+         [](ActorObserved& o) {
+             o.pendingSlot = 4;  // slot 0 holds it too, and is in hand
+             o.fire = 1;
+         }},
+        {"switch to an item the database lacks", command(COMMAND_SWITCH_WEAPON, {40}), nullptr},
+        {"follow actor 0", command(COMMAND_FOLLOW_ACTOR, {0}), [](ActorObserved& o) { o.followActor = 0; }},
+        {"follow actor -2", command(COMMAND_FOLLOW_ACTOR, {-2}), nullptr},
+        // Commands that name their actor work with or without a runner.
+        {"spawn", command(COMMAND_SPAWN, {2}),
+         [](ActorObserved& o) {
+             o.used[2] = 1;
+             o.armor[2] = 150;
+             o.paths[2] = -101;
+         },
+         false},
+        {"spawn record 3 of 3", command(COMMAND_SPAWN, {3}), nullptr, false},
+        {"spawn onto the player", command(COMMAND_SPAWN, {0}), nullptr, false, nullptr, 1},
+        {"wreck", command(COMMAND_WRECK_ACTOR, {3}), [](ActorObserved& o) { o.armor[3] = 0; }, false},
+        {"wreck a free slot", command(COMMAND_WRECK_ACTOR, {2}), nullptr, false},
+        {"wreck 100", command(COMMAND_WRECK_ACTOR, {100}), nullptr, false},
+        {"remove", command(COMMAND_REMOVE_ACTOR, {3}), [](ActorObserved& o) { o.used[3] = 0; }, false},
+        {"remove -1", command(COMMAND_REMOVE_ACTOR, {-1}), nullptr, false},
+        {"path off", command(COMMAND_PATH_OFF, {3}), [](ActorObserved& o) { o.paths[3] = -101; }, false},
+        {"path", command(COMMAND_PATH, {3, 1, 1}), [](ActorObserved& o) { o.paths[3] = 101; }, false},
+        {"path of a free slot", command(COMMAND_PATH, {2, 1, 1}), nullptr, false},
+        {"path to a point past the route", command(COMMAND_PATH, {3, 1, 5}), nullptr, false},
+        {"suspend", command(COMMAND_SUSPEND, {3, 7, 1}),
+         [](ActorObserved& o) {
+             o.suspended[3] = 1;
+             o.suspendedActor = 3;
+         },
+         false},
+        {"suspend actor 200", command(COMMAND_SUSPEND, {200, 7, 1}), nullptr, false},
+        {"release", command(COMMAND_RELEASE),
+         [](ActorObserved& o) {
+             o.suspended[3] = 0;
+             o.suspendedActor = -1;
+         },
+         false, [](Stage& s) { s.suspendActorBy(3, 7, 1); }},
+    };
+    for (const Row& row : rows)
+        for (int runner : {1, -1}) {
+            Stage& s = stage();
+            Route route;
+            route.points = {{0, 0, 0}, {100, 0, 0}};
+            install(s, {at({row.command}), route, at({})});
+            s.suspendActorBy(-1, -1, 0);
+            placeActors();
+            for (int i : {1, 3}) {
+                Actor& a = actor(i);
+                a.baseSpeed = 1000.0f;
+                a.topSpeed = 500.0f;
+                a.waitClock = 5.0f;
+                a.waitFlag = 0;
+                a.isInvulnerable = 1;
+                a.missionFlag = 1;
+                a.lookAtActor = a.lookAtPath = a.lookAtPoint = a.followActor = 3;
+                a.path = 1;
+                a.point = 0;
+                a.target = -1;
+            }
+            if (row.setUp) row.setUp(s);
+            errors.clear();
+            ActorObserved expected = observeActors(s, 1);
+            if (row.change && (runner >= 0 || !row.needsActor)) row.change(expected);
+            s.processCommandBy(runner, 0, 0);
+            EXPECT_EQ(observeActors(s, 1), expected) << row.what << (runner < 0 ? ", with no actor" : "");
+            EXPECT_EQ(errors.reports().size(), row.reports) << row.what;
+        }
+}
+
+TEST_F(Mission, ProximityTriggersFireWhenTheLocalActorNearsTheirFirstWayPoint) {
+    // The local player stands at (5000, 500, 5000); the triggers have flags 3, time 10 and a
+    // radius of 10 m.
+    struct Row {
+        const char* what;
+        float distance;  // from the first way point, along x
+        bool local;
+        int fired;       // the mission second it fires
+    } rows[] = {
+        {"far: at its time", 1000.0f, true, 10},
+        {"near: at once", 999.0f, true, 0},
+        {"no local actor: at its time", 0.0f, false, 10},
+    };
+    for (const Row& row : rows) {
+        Stage& s = stage();
+        Route route = at({mark(0)}, 1, TRIGGER_ON_TIME | TRIGGER_ON_PROXIMITY, 10.0f);
+        route.radius = 10.0f;
+        route.points = {{5000.0f + row.distance, 500, 5000}, {5000, 500, 5000}};
+        route.commands.push_back({});
+        install(s, {route});
+        s.localActorIndex = row.local ? 0 : -1;
+        s.clearMissionMessages();
+        int firedAt = -1;
+        for (int second = 0; second <= 10 && firedAt < 0; ++second) {
+            s.missionTime = second;
+            s.processTriggers();
+            if (!posted().empty()) firedAt = second;
+        }
+        EXPECT_EQ(firedAt, row.fired) << row.what;
+        s.localActorIndex = 0;
+    }
+    // A route without way points has nothing to come near.
+    Route none;
+    none.enabled = 1;
+    none.flags = TRIGGER_ON_PROXIMITY;
+    none.radius = 1.0e6f;
+    install(stage(), {none});
+    stage().processTriggers();
+    EXPECT_EQ(stage().firedThisPass[0], 0);
+}
+
+TEST_F(Mission, AComputerPlayerRunsEachPointOnceAndWaitsForItsTrigger) {
+    Stage& s = stage();
+    Route route;
+    route.points = {{6000, 500, 5000}, {20000, 500, 5000}};
+    route.commands = {{mark(10), command(COMMAND_WAIT_FOR_TRIGGER, {2})}, {mark(11)}};
+    install(s, {at({}), route, at({mark(2)}, 1, TRIGGER_ON_TIME, 5.0f)});
+    s.clearMissionMessages();
+    Actor& c = actor(1);
+    c.path = 1;
+    c.point = 0;
+    auto think = [&] {
+        c.control = ActorControl{};
+        c.control.weaponRequest = -1;
+        s.processActorAiBy(1, 1.0f / 60.0f);
+    };
+    think();
+    EXPECT_EQ(posted(), std::vector<int>{10});
+    EXPECT_EQ(c.point, 1);
+    EXPECT_EQ(c.waitFlag, 2);
+    think();
+    EXPECT_EQ(posted(), std::vector<int>{10}) << "a point's commands run once";
+    EXPECT_EQ(c.control.stepLeft, 0) << "waiting";
+    s.missionTime = 5;
+    s.processTriggers();
+    think();
+    EXPECT_EQ(c.waitFlag, -1);
+    EXPECT_EQ(c.control.stepLeft, 1) << "on toward the next point, on its left";
+    s.processTriggers();
+    EXPECT_EQ(posted(), (std::vector<int>{10, 2}));
 }
