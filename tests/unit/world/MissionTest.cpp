@@ -719,3 +719,21 @@ TEST_F(Mission, AComputerPlayerRunsEachPointOnceAndWaitsForItsTrigger) {
     s.processTriggers();
     EXPECT_EQ(posted(), (std::vector<int>{10, 2}));
 }
+
+TEST_F(Mission, ASpawnBeforeTheLocalActorIsPlacedHappensOnceOnTheFirstPassWithOne) {
+    Stage& s = stage();
+    s.removeAllActors();
+    s.localActorIndex = -1;
+    install(s, {at({command(COMMAND_SPAWN, {1})}, 1, TRIGGER_ON_TIME, 0.0f)});
+    s.processActors(1.0f / 60.0f);
+    s.processActors(1.0f / 60.0f);
+    EXPECT_FALSE(s.isActorUsedBy(1)) << "no local actor yet";
+    place(0, 0, {5000, 500, 5000});
+    s.processActors(1.0f / 60.0f);
+    ASSERT_TRUE(s.isActorUsedBy(1));
+    EXPECT_EQ(actor(1).armor, 150);
+    const int serial = actor(1).serialId;
+    for (int pass = 0; pass < 3; ++pass) s.processActors(1.0f / 60.0f);
+    EXPECT_EQ(actor(1).serialId, serial) << "spawned once";
+    EXPECT_TRUE(errors.reports().empty());
+}
