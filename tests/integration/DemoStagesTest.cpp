@@ -56,13 +56,14 @@ TEST_F(DemoFolder, DunesHasItsComputerPlayerAndMission) {
     EXPECT_EQ(stage.numOfActorType, 2);
     EXPECT_EQ(stage.actorType[1].characterIndex, 4);  // skirmish stage 0's red player
     EXPECT_EQ(stage.actorType[1].isUsed, 1);
-    ASSERT_EQ(stage.numOfActorSpawnInfo, 2);
+    ASSERT_EQ(stage.numOfActorSpawnInfo, 3);  // the player's place and the mission's two raiders
     EXPECT_EQ(stage.actorSpawnInfo[1].computerKind, 1);
+    EXPECT_EQ(stage.actorSpawnInfo[2].computerKind, 1);
     std::set<int> opcodes;
     for (int i = 0; i < stage.numOfMissionCommand; ++i) opcodes.insert(stage.missionCommand[i].opcode);
     for (int opcode : {COMMAND_ENABLE_TRIGGER, COMMAND_FIRE_TRIGGER, COMMAND_SPAWN, COMMAND_PATH, COMMAND_WAIT,
-                       COMMAND_SPEED, COMMAND_ANIMATE_OBJECT, COMMAND_SHOW_OBJECT, COMMAND_HIDE_OBJECT, COMMAND_SOUND,
-                       COMMAND_MESSAGE})
+                       COMMAND_WAIT_FOR_TRIGGER, COMMAND_SPEED, COMMAND_ANIMATE_OBJECT, COMMAND_SHOW_OBJECT,
+                       COMMAND_HIDE_OBJECT, COMMAND_SOUND, COMMAND_MESSAGE})
         EXPECT_EQ(opcodes.count(opcode), 1u) << opcode;
     EXPECT_EQ(stage.sphereType, 2);
     EXPECT_EQ(stage.sideType, 2);

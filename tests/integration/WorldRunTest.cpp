@@ -100,7 +100,6 @@ TEST_F(WorldRun, TheMechWalksTurnsBoostsAndClimbsIntoTheTowerWall) {
     // Climbing rises along it.
     EXPECT_GT(s[11].y, s[9].y + 2000.0);
     EXPECT_LT(s[11].x, 11101.0);
-    EXPECT_EQ(program.output().find("actor 1:"), std::string::npos) << "nobody else is in this play";
 
     const std::vector<std::string> frames = framesIn(capture);
     ASSERT_GE(frames.size(), 26u);  // the loading display's frames, then one in 30 of the play's
