@@ -80,6 +80,7 @@ void Stage::resetPlayState() {
     for (int32_t& commander : teamCommanderIndex) commander = -1;
     clearMissionMessages();
     stopScene();
+    for (int32_t& pending : isSpawnPending) pending = 0;  // a spawn waiting for the last play's player
     setCollisionBounds();
     for (int32_t& v : hudTable) v = -1;
 }

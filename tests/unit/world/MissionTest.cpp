@@ -736,4 +736,13 @@ TEST_F(Mission, ASpawnBeforeTheLocalActorIsPlacedHappensOnceOnTheFirstPassWithOn
     for (int pass = 0; pass < 3; ++pass) s.processActors(1.0f / 60.0f);
     EXPECT_EQ(actor(1).serialId, serial) << "spawned once";
     EXPECT_TRUE(errors.reports().empty());
+
+    // A spawn still waiting when the play ends is not carried into the next one.
+    s.removeAllActors();
+    s.localActorIndex = -1;
+    s.spawnActorBy(2, s.actorSpawnInfo[2]);
+    s.resetPlayState();
+    place(0, 0, {5000, 500, 5000});
+    s.processActors(1.0f / 60.0f);
+    EXPECT_FALSE(s.isActorUsedBy(2));
 }
