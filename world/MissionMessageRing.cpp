@@ -13,7 +13,8 @@ void MissionMessageRing::clear() {
 void MissionMessageRing::addBy(int speaker, int text, int valueA, int valueB) {
     messages[slotOf(writeCount)] = {speaker, text, valueA, valueB, valueB};
     writeCount = static_cast<int32_t>(static_cast<uint32_t>(writeCount) + 1u);
-    if (slotOf(writeCount) == slotOf(readCount)) readCount = static_cast<int32_t>(static_cast<uint32_t>(readCount) + 1u);
+    if (slotOf(writeCount) == slotOf(readCount))
+        readCount = static_cast<int32_t>(static_cast<uint32_t>(readCount) + 1u);
 }
 
 const MissionMessage& MissionMessageRing::at(int count) const { return messages[slotOf(count)]; }

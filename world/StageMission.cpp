@@ -13,11 +13,6 @@ constexpr float kKmhToUnits = 27.777779f;
 // A text operand as a C string: the operand area may hold it without its end.
 std::string textOf(const MissionCommand& command, int operand) { return std::string(command.textOperand(operand)); }
 
-float squaredDistance(const Vector3& a, const Vector3& b) {
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
-}
-
 }  // namespace
 
 void Stage::processTriggers() {
@@ -29,9 +24,10 @@ void Stage::processTriggers() {
         if ((t.conditionFlags & TRIGGER_ON_TIME) && now >= t.time) t.fired = 1;
         // A route without way points has no place to come near.
         if ((t.conditionFlags & TRIGGER_ON_PROXIMITY) && local && t.wayPointCount > 0 && t.firstWayPoint >= 0 &&
-            t.firstWayPoint < numOfWayPoint &&
-            squaredDistance(local->current.position, wayPoint[t.firstWayPoint].position) < t.radiusSquared)
-            t.fired = 1;
+            t.firstWayPoint < numOfWayPoint) {
+            const Vector3 d = local->current.position - wayPoint[t.firstWayPoint].position;
+            if (dotProduct(d, d) < t.radiusSquared) t.fired = 1;
+        }
     }
     // A trigger that a command fires runs in this loop when it comes later in the list.
     for (int i = 0; i < numOfTrigger; ++i) {
@@ -57,7 +53,9 @@ void Stage::processCommandBy(int actor, int triggerIndex, int wayPointIndex) {
     const auto isTrigger = [this](int t) { return t >= 0 && t < numOfTrigger; };
     const auto isObject = [this](int o) { return o >= 0 && o < objectCount; };
     // A route point: a trigger and one of its way points.
-    const auto isRoutePoint = [this](int t, int p) { return t >= 0 && t < numOfTrigger && p >= 0 && p < trigger[t].wayPointCount; };
+    const auto isRoutePoint = [this](int t, int p) {
+        return t >= 0 && t < numOfTrigger && p >= 0 && p < trigger[t].wayPointCount;
+    };
     // An actor slot, or -1 where a command stores "none".
     const auto isActorOrNone = [](int slot) { return slot >= -1 && slot < kActorCount; };
     Actor* const self = actorPool.isUsed(actor) ? &actorPool[actor] : nullptr;

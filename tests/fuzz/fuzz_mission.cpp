@@ -2,13 +2,13 @@
 // triggers over a passing clock, and every way point of every route with no actor and with
 // each actor slot. Whatever a command names, it stays inside the Stage's tables or ends the
 // game with a termination.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "engine/ByteOrder.h"
 #include "engine/Scrambler.h"
@@ -44,8 +44,8 @@ void check(const Stage& s) {
     for (int slot = 0; slot < s.actorPool.count; ++slot) {
         const Actor& a = s.actorPool[slot];
         if (!s.actorPool.isUsed(slot)) continue;
-        if (a.path != -1 && (a.path < 0 || a.path >= s.numOfTrigger || a.point < 0 ||
-                             a.point >= s.trigger[a.path].wayPointCount))
+        if (a.path != -1 &&
+            (a.path < 0 || a.path >= s.numOfTrigger || a.point < 0 || a.point >= s.trigger[a.path].wayPointCount))
             __builtin_trap();
         if (a.waitFlag < -1 || a.waitFlag >= s.numOfTrigger) __builtin_trap();
         if (a.lookAtActor < -1 || a.lookAtActor >= Stage::kActorCount || a.followActor < -1 ||

@@ -53,7 +53,8 @@ protected:
         makeGameFolderCopy(folder, {}, {"Chat.scp"});
         chdir = std::make_unique<ScopedChdir>(folder);
         // The loading display's clock moves 1/50 s a read.
-        platform::setCounterSource({[] { return uint64_t{1000000}; }, [this](uint64_t& v) {
+        platform::setCounterSource({[] { return uint64_t{1000000}; },
+                                    [this](uint64_t& v) {
                                         v = (clock += 20000);
                                         return true;
                                     }});
@@ -114,8 +115,7 @@ TEST_F(MissionRun, DunesSpawnsItsRaidersWalksTheRouteAndOpensTheHatchAtTheGate) 
     Stage& s = console->stage;
     const HangarSelection& pick = savedSelection;
     s.setActorTypeBy(0, "MISSION", 0, 0, pick.parts[0], pick.parts[1], pick.parts[2], pick.parts[3], pick.parts[4],
-                     pick.weapons[0], pick.weapons[1], pick.weapons[2], pick.weapons[3], pick.items[0],
-                     pick.items[1]);
+                     pick.weapons[0], pick.weapons[1], pick.weapons[2], pick.weapons[3], pick.items[0], pick.items[1]);
     const StartPoint& start = s.startPoint;
     ASSERT_EQ(s.addLocalActorBy(0, -1, 0, ActorInit{0, 0, start.position, start.pitch, start.yaw}), 0);
 
@@ -125,8 +125,7 @@ TEST_F(MissionRun, DunesSpawnsItsRaidersWalksTheRouteAndOpensTheHatchAtTheGate) 
     ASSERT_GE(gateTrigger, 0);
     int hatch = -1;
     for (int i = 0; i < s.objectCount; ++i)
-        if (std::strcmp(s.objectTypeName[s.objectPool[i].type], "OBJECT\\HATCH") == 0)
-            hatch = i;
+        if (std::strcmp(s.objectTypeName[s.objectPool[i].type], "OBJECT\\HATCH") == 0) hatch = i;
     ASSERT_GE(hatch, 0);
 
     int redAt = -1, blueAt = -1, gateAt = -1, hatchAt = -1, alarmAt = -1;

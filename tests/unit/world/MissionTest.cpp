@@ -134,9 +134,9 @@ protected:
     Stage& stage() { return console->stage; }
 
     void writeSound(const std::string& name) {
-        writeFile(name, qorvdata::synth::wavBytes(qorvdata::synth::sweep(qorvdata::synth::Wave::tone, 440, 880, 0.01,
-                                                                          22050, 1),
-                                                   22050, false));
+        writeFile(name,
+                  qorvdata::synth::wavBytes(
+                      qorvdata::synth::sweep(qorvdata::synth::Wave::tone, 440, 880, 0.01, 22050, 1), 22050, false));
     }
     // Sounds started since the last call.
     int soundsStarted() {
@@ -282,8 +282,8 @@ TEST_F(Mission, StageNamesInPathsStayInTheirFolder) {
         const char* name;
         int sounds;
     } rows[] = {
-        {"alarm", 1},        {"../alarm", 0},  {"../../alarm", 0}, {"sub/alarm", 0}, {"sub\\alarm", 0},
-        {"..\\..\\alarm", 0}, {"C:alarm", 0},  {"", 0},
+        {"alarm", 1},      {"../alarm", 0},      {"../../alarm", 0}, {"sub/alarm", 0},
+        {"sub\\alarm", 0}, {"..\\..\\alarm", 0}, {"C:alarm", 0},     {"", 0},
     };
     for (const Row& row : rows) {
         install(stage(), {at({textCommand(COMMAND_SOUND, row.name)})});
@@ -411,8 +411,9 @@ TEST_F(Mission, ACommandFiresALaterTriggerThisPassAndAnEarlierOneTheNext) {
     Stage& s = stage();
     // Trigger 1 fires 2 (later in the list) and 0 (earlier); 2 re-enables itself, which its own
     // firing undoes.
-    install(s, {at({mark(0)}), at({mark(1), command(COMMAND_FIRE_TRIGGER, {2}), command(COMMAND_FIRE_TRIGGER, {0})}, 1,
-                                  TRIGGER_ON_TIME, 1.0f),
+    install(s, {at({mark(0)}),
+                at({mark(1), command(COMMAND_FIRE_TRIGGER, {2}), command(COMMAND_FIRE_TRIGGER, {0})}, 1,
+                   TRIGGER_ON_TIME, 1.0f),
                 at({mark(2), command(COMMAND_ENABLE_TRIGGER, {2})})});
     s.clearMissionMessages();
     s.missionTime = 1;
@@ -438,7 +439,8 @@ TEST_F(Mission, WayPointsAndTriggersOutsideTheRouteRunNothing) {
     empty.flags = TRIGGER_ON_TIME;
     install(s, {at({mark(0)}), empty});
     s.clearMissionMessages();
-    for (auto [trigger, point] : std::vector<std::pair<int, int>>{{0, 1}, {0, -1}, {1, 0}, {2, 0}, {-1, 0}, {INT_MAX, 0}})
+    for (auto [trigger, point] :
+         std::vector<std::pair<int, int>>{{0, 1}, {0, -1}, {1, 0}, {2, 0}, {-1, 0}, {INT_MAX, 0}})
         s.processCommandBy(-1, trigger, point);
     EXPECT_TRUE(posted().empty());
     s.processTriggers();  // a trigger without way points fires and runs nothing
@@ -504,9 +506,21 @@ struct ActorObserved {
 
 ActorObserved observeActors(const Stage& s, int runner) {
     const Actor& a = s.actorPool[runner];
-    ActorObserved o{a.waitClock, a.topSpeed, a.waitFlag, a.path, a.point, a.missionFlag, a.isInvulnerable,
-                    a.lookAtActor, a.lookAtPath, a.lookAtPoint, a.followActor, a.control.fire, a.pendingSlot,
-                    {}, {}, {}, {}, s.suspendedActorIndex, {}};
+    ActorObserved o{};
+    o.waitClock = a.waitClock;
+    o.topSpeed = a.topSpeed;
+    o.waitFlag = a.waitFlag;
+    o.path = a.path;
+    o.point = a.point;
+    o.missionFlag = a.missionFlag;
+    o.invulnerable = a.isInvulnerable;
+    o.lookAtActor = a.lookAtActor;
+    o.lookAtPath = a.lookAtPath;
+    o.lookAtPoint = a.lookAtPoint;
+    o.followActor = a.followActor;
+    o.fire = a.control.fire;
+    o.pendingSlot = a.pendingSlot;
+    o.suspendedActor = s.suspendedActorIndex;
     for (int i = 0; i < 4; ++i) {
         o.used.push_back(s.actorPool.isUsed(i) ? 1 : 0);
         o.armor.push_back(s.actorPool[i].armor);
@@ -655,7 +669,7 @@ TEST_F(Mission, ProximityTriggersFireWhenTheLocalActorNearsTheirFirstWayPoint) {
         const char* what;
         float distance;  // from the first way point, along x
         bool local;
-        int fired;       // the mission second it fires
+        int fired;  // the mission second it fires
     } rows[] = {
         {"far: at its time", 1000.0f, true, 10},
         {"near: at once", 999.0f, true, 0},
