@@ -1,3 +1,11 @@
 #include "battle/BattleInstall.h"
 
-void installBattle() {}
+#include "world/BattleRuntime.h"
+#include "world/Console.h"
+
+void installBattle() {
+    battleRuntime.sendStatusBy = [](Console& console, int slot) { console.sendStatusBy(slot); };
+    battleRuntime.receiveBattleMessageBy = [](Console& console, int sender, int length, const uint8_t* message) {
+        console.receiveBattleMessageBy(sender, length, message);
+    };
+}

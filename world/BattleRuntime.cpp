@@ -13,11 +13,3 @@ int Console::processShowroomMode() {
 int Console::processAutoPlayMode() {
     return battleRuntime.processAutoPlayMode ? battleRuntime.processAutoPlayMode(*this) : 0;
 }
-
-void Console::sendStatusBy(int slot) {
-    if (battleRuntime.sendStatusBy) battleRuntime.sendStatusBy(*this, slot);
-}
-
-void Console::receiveBattleMessageBy(const uint8_t* record, int sender, int length) {
-    if (battleRuntime.receiveBattleMessageBy) battleRuntime.receiveBattleMessageBy(*this, record, sender, length);
-}

@@ -11,6 +11,6 @@ struct BattleRuntime {
     int (*processShowroomMode)(Console& console) = nullptr;
     int (*processAutoPlayMode)(Console& console) = nullptr;
     void (*sendStatusBy)(Console& console, int slot) = nullptr;
-    void (*receiveBattleMessageBy)(Console& console, const uint8_t* record, int sender, int length) = nullptr;
+    void (*receiveBattleMessageBy)(Console& console, int sender, int length, const uint8_t* message) = nullptr;
 };
 extern BattleRuntime battleRuntime;

@@ -97,13 +97,12 @@ struct MessageLine {
     float lifetime{};
 };
 
-// Per player: what the battle still has to send of it.
+// Per player slot: which battle messages are due for it.
 struct StatusRequest {
-    uint8_t sendStatus{};
-    uint8_t sendEntry{};
-    uint8_t resendStatus{};
-    uint8_t resendEntry{};
-    uint8_t spare[12]{};
+    int32_t sendStatus{};  // a status message of this slot
+    int32_t sendEntry{};   // a player entry message of this slot
+    int32_t askEntry{};    // ask this player for its entry in the next own status message
+    int32_t askEmblem{};   // ask this player for its emblem likewise
 };
 static_assert(sizeof(StatusRequest) == 16);
 
@@ -140,14 +139,20 @@ struct EventQueue {
     int32_t serverEndPending{};
     int32_t fragLimitPending{};
     int32_t timeLimitPending{};
+    // Slots of the cheat and countdown messages: they keep their place in the sending order,
+    // though nothing in a battle queues them.
     struct {
-        int32_t value[3]{};
+        int32_t player{};
+        int32_t code{};
         int32_t pending{};
-    } battleEvent;
+    } cheat;
+    int32_t countdownPending{};
 };
 
 // The root object of a running game: the frame timer, the render queue, the world, the mode
 // machine and everything the battle runtime keeps between frames. One exists for the run.
+struct BattleMessage;
+
 class Console {
 public:
     static constexpr int kViewVolumeMemorySize = 2000000;
@@ -176,12 +181,10 @@ public:
     void sendHostStatus();
     int waitForStageInfo();
 
-    // Battle runtime drivers and services (BattleRuntime.cpp)
+    // Battle runtime drivers (BattleRuntime.cpp)
     int processGameMode();
     int processShowroomMode();
     int processAutoPlayMode();
-    void sendStatusBy(int slot);
-    void receiveBattleMessageBy(const uint8_t* record, int sender, int length);
 
     // Message log, centre message, announcements and music (ConsoleMessages.cpp)
     void resetMessageLogBy(float lifetime);
@@ -263,6 +266,29 @@ public:
     // In-game menu and camera
 
     // Battle messages and replay
+    // The receiver (battle/ConsoleReceive.cpp, battle/ConsoleReceiveEvents.cpp): one received or
+    // replayed record from a player slot. What a slot may say is checked (a station speaks for
+    // its own slot, the host alone for the game), every index is bounded, and a message with a
+    // bad field changes nothing.
+    void receiveBattleMessageBy(int sender, int length, const uint8_t* message);
+    void receiveActorStateBy(int sender, const BattleMessage& message);
+    void receiveStatusBy(int sender, const BattleMessage& message);
+    void receivePlayerEntryBy(int sender, const BattleMessage& message);
+    void receiveGameEventBy(int sender, const BattleMessage& message);    // types 3, 4, 5, 13
+    void receivePlayerEventBy(int sender, const BattleMessage& message);  // types 6-11
+    void receiveEmblemBy(int sender, const BattleMessage& message);
+    void receiveItemTimersBy(int sender, const BattleMessage& message);
+    // The senders (battle/ConsoleSend.cpp, battle/ConsoleSendEvents.cpp): each hands one record
+    // to the packet channel, counts it and, while recording, appends it with the local slot.
+    void sendStatusBy(int slot);
+    void sendPlayerEntryBy(int slot);
+    void sendActorStateBy(int actor);
+    void sendEvents();
+    void sendEmblemBy(int slot);
+    void sendItemTimers();
+    void sendBattleMessage(BattleMessage& message);
+    // One record of the auto-play file while recording (battle/ConsoleAutoPlayRecord.cpp).
+    void appendAutoPlayRecordBy(int slot, int length, const uint8_t* message);
 
     // Showroom
 
@@ -345,6 +371,14 @@ public:
     int32_t afterLimits{};  // -1 at play start
 
     // Battle results and flags
+    int32_t resultPhase{};
+    float resultTimer{};
+    int32_t gameEnded{};
+    float leaveTimer{};
+    int32_t endCode{};              // why the battle ended: 0 frag limit, 1 time limit, 2 the host ended it; -1 not ended
+    int32_t winnerTeam{};           // team games: the team with more frags, -1 a draw
+    float restartCountdown{};       // the restart countdown a received message starts, 5 s
+    int32_t serverEndedGame{};      // the host's end event arrived
 
     // Networked-battle check data
 
@@ -385,6 +419,7 @@ public:
     // Status requests and events
     StatusRequest statusRequests[Stage::kPlayerCount]{};
     EventQueue events{};
+    int32_t itemTimersReceived{};  // the first item timers message of the battle was applied
 
     // Hangar preview drag
     int32_t previewDragX{};

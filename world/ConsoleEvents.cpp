@@ -21,7 +21,8 @@ void Console::clearPendingEvents() {
     events.serverEndPending = 0;
     events.fragLimitPending = 0;
     events.timeLimitPending = 0;
-    events.battleEvent.pending = 0;
+    events.cheat.pending = 0;
+    events.countdownPending = 0;
 }
 
 void Console::queueConnectedEventBy(int player, const char* name) {

@@ -60,3 +60,21 @@ bool writeAutoPlayHeader(const AutoPlayHeader& header, FILE* file) {
            scrambledWrite(title, 1, sizeof title, file) == sizeof title && writeWord(header.useCustomMaps, file) &&
            writeWord(header.gameType, file) && writeWord(header.fragLimit, file) && writeWord(header.timeLimit, file);
 }
+
+bool writeAutoPlayRecord(const AutoPlayRecord& record, FILE* file) {
+    unsigned char clock[4];
+    storeF32(clock, record.clock);
+    uint8_t message[sizeof record.message];
+    std::memcpy(message, record.message, sizeof message);
+    return scrambledWrite(clock, 1, sizeof clock, file) == sizeof clock && writeWord(record.slot, file) &&
+           writeWord(record.length, file) && scrambledWrite(message, 1, sizeof message, file) == sizeof message;
+}
+
+bool readAutoPlayRecordFrom(FILE* file, AutoPlayRecord& record) {
+    record = AutoPlayRecord{};
+    unsigned char clock[4];
+    if (!file || scrambledRead(clock, 1, sizeof clock, file) != sizeof clock) return false;
+    record.clock = loadF32(clock);
+    return readWord(record.slot, file) && readWord(record.length, file) &&
+           scrambledRead(record.message, 1, sizeof record.message, file) == sizeof record.message;
+}

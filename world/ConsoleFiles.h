@@ -39,3 +39,17 @@ enum class AutoPlayHeaderRead { ok, wrongVersion, truncated };
 AutoPlayHeaderRead readAutoPlayHeaderFrom(FILE* file, AutoPlayHeader& header);
 // The header's bytes as the reader takes them (the content compiler and tests write them).
 bool writeAutoPlayHeader(const AutoPlayHeader& header, FILE* file);
+
+// One record after the header: a battle message as it was sent or received, with the
+// recording clock and the player slot it came from (this station's for one it sent).
+struct AutoPlayRecord {
+    float clock;
+    int32_t slot;
+    int32_t length;  // always 64
+    uint8_t message[64];
+};
+inline constexpr int kAutoPlayRecordSize = 76;
+static_assert(sizeof(AutoPlayRecord) == kAutoPlayRecordSize);
+bool writeAutoPlayRecord(const AutoPlayRecord& record, FILE* file);
+// False at the end of the file or on a record cut short.
+bool readAutoPlayRecordFrom(FILE* file, AutoPlayRecord& record);

@@ -9,6 +9,7 @@
 #include "shell/MapInfo.h"
 #include "shell/ScreenState.h"
 #include "shell/SettingsRecords.h"
+#include "world/BattleRuntime.h"
 #include "world/Console.h"
 #include "world/GameSettings.h"
 #include "world/LoadingDisplay.h"
@@ -160,7 +161,10 @@ int Console::processLoadingMode() {
 }
 
 void Console::sendHostStatus() {
-    if (playKind == 1 && localPlayerIndex == 0 && pnIsSendEnabled()) sendStatusBy(0);
+    if (playKind != 1 || localPlayerIndex != 0 || !pnIsSendEnabled()) return;
+    // The status sender sends only what is due.
+    statusRequests[0].sendStatus = 1;
+    if (battleRuntime.sendStatusBy) battleRuntime.sendStatusBy(*this, 0);
 }
 
 int Console::waitForStageInfo() {
@@ -171,7 +175,8 @@ int Console::waitForStageInfo() {
         int slot = 0, size = 0;
         const int result = pnReceivePacketData(&slot, &size, record);
         if (result == 0) break;
-        if (result == 1) receiveBattleMessageBy(record, slot, size);
+        if (result == 1 && battleRuntime.receiveBattleMessageBy)
+            battleRuntime.receiveBattleMessageBy(*this, slot, size, record);
         ++receivedMessageCount;
         pnPump();
     }

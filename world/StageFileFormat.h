@@ -68,9 +68,11 @@ struct ItemPoint {
     Vector3 position;
     float pitch;  // tenths of a degree
     float yaw;    // tenths of a degree: a warp zone's arrival yaw, the spin of any other item
-    int32_t state;
-    float timer;
+    int32_t state;  // kItemPresent or kItemTaken
+    float timer;    // seconds since the item was taken, or since it came back
 };
+inline constexpr int32_t kItemPresent = 0;
+inline constexpr int32_t kItemTaken = 1;
 
 // Section 3: the mission.
 inline constexpr int kCommandOperandCount = 11;

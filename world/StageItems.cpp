@@ -25,9 +25,6 @@ constexpr int kItemSheetColumns = 8;
 constexpr float kItemCellSize = 0.125f;
 constexpr int kWarpZoneTypeB = 34;
 
-constexpr int kItemPresent = 0;
-constexpr int kItemTaken = 1;
-
 bool isWarpZone(int type) { return type == 24 || type == kWarpZoneTypeB; }
 
 // A pick-up's amount onto a value: up to the limit, and never lowering one already above it.
