@@ -9,6 +9,7 @@
 #include "battle/BattleMessage.h"
 #include "engine/MathFunction.h"
 #include "net/PacketChannel.h"
+#include "net/SessionLayer.h"
 #include "net/SessionMessages.h"
 #include "shell/CharacterProfiles.h"
 #include "shell/MapInfo.h"

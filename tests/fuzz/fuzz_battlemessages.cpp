@@ -1,0 +1,154 @@
+// Battle messages from any slot, of any length and content, into a station that is loading, in
+// a battle or playing a replay, with a slot or still without one: nothing is written outside
+// its table, and every index the messages set stays within what the stage holds.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/ByteOrder.h"
+#include "engine/MathFunction.h"
+#include "engine/Scrambler.h"
+#include "net/PacketChannel.h"
+#include "net/SessionLayer.h"
+#include "net/SessionMessages.h"
+#include "shell/CharacterProfiles.h"
+#include "shell/MapInfo.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tools/qorvdata/BattleMessageScenario.h"
+#include "world/Console.h"
+#include "world/GameSettings.h"
+
+namespace {
+using namespace qorvdata;
+
+constexpr int kParts = 4;
+constexpr int kItems = 10;
+constexpr int kItemPoints = 6;
+
+std::string word(int32_t v) {
+    unsigned char b[4];
+    storeI32(b, v);
+    return std::string(reinterpret_cast<char*>(b), 4);
+}
+std::string scrambled(std::string s) {
+    for (char& c : s) c = static_cast<char>(scrambleByte(static_cast<uint8_t>(c)));
+    return s;
+}
+
+// A game folder with empty databases; the tables are filled in memory for each run.
+struct Folder {
+    FuzzGameFolder folder{"battlemessages"};
+    Folder() {
+        fuzzInstallHooks();
+        std::filesystem::create_directories(folder.root + "/Data");
+        std::string components = word(4612);
+        for (int t = 0; t < 6; ++t) components += scrambled(word(0));
+        std::ofstream(folder.root + "/Data/Component.dat", std::ios::binary) << components;
+        std::ofstream(folder.root + "/Data/Item.dat", std::ios::binary) << word(4609) + scrambled(word(0));
+        if (chdir(folder.root.c_str()) != 0) std::abort();
+        initMathFunction();
+        mapCount = 3;
+        for (int i = 0; i < 3; ++i) std::snprintf(mapInfo[i].name, sizeof mapInfo[i].name, "Map%d", i);
+        characterProfileCount = kMaxCharacterProfiles;
+    }
+};
+
+void fillTables(Console& c) {
+    auto fill = [](auto& table, int n) {
+        table.count = n;
+        for (int i = 0; i < n; ++i) {
+            std::memset(table.records[i].bytes, 0, sizeof table.records[i].bytes);
+            std::snprintf(reinterpret_cast<char*>(table.records[i].bytes), 64, "IT%02d Part %d", i, i);
+        }
+    };
+    fill(c.stage.actorHeadInfo, kParts);
+    fill(c.stage.actorChestInfo, kParts);
+    fill(c.stage.actorArmInfo, kParts);
+    fill(c.stage.actorLegInfo, kParts);
+    fill(c.stage.actorBoosterInfo, kParts);
+    fill(c.stage.actorItemInfo, kItems);
+}
+
+void setUp(Console& c, uint8_t setting) {
+    fillTables(c);
+    const int state = setting & 3;
+    const int slot = setting >> 4;
+    c.startPlayBy(state == BATTLE_FUZZ_REPLAY ? 3 : 1, 1);
+    c.playKind = state == BATTLE_FUZZ_REPLAY ? 3 : 1;
+    c.mode = state == BATTLE_FUZZ_LOADING ? 1 : 2;
+    c.isWaitingForStageInfo = state == BATTLE_FUZZ_LOADING ? 1 : 0;
+    c.localPlayerIndex = slot == kBattleFuzzNoSlot ? -1 : slot;
+    c.stage.localActorIndex = c.localPlayerIndex;
+    c.networkRole = c.localPlayerIndex == 0 ? 0 : 1;
+    c.stage.isTeamGame = (setting & kBattleFuzzTeamGame) ? 1 : 0;
+    c.stage.missionTime = 45;
+    // What the receiver writes of the Console, as a battle's set-up leaves it.
+    c.endCode = -1;
+    c.resultPhase = 0;
+    c.resultTimer = 0.0f;
+    c.gameEnded = 0;
+    c.leaveTimer = 0.0f;
+    c.winnerTeam = 0;
+    c.restartCountdown = 0.0f;
+    c.serverEndedGame = 0;
+    c.itemTimersReceived = 0;
+    c.emblemUpdateTimer = 0.0f;
+    c.nextMapIndex = 0;
+    c.nextGameType = 0;
+    c.modeFrameCount = 0;
+    gameSettings = GameSettings{};
+    gameSettings.map = 0;
+    // Players 0 and 2 are known; the others arrive through the messages.
+    for (int p : {0, 2}) c.stage.setActorTypeBy(p, "Known", 0, p == 0 ? 0 : 1, 1, 1, 1, 1, 1, 2, 3, -1, -1, -1, -1);
+    c.stage.numOfItemPoint = kItemPoints;
+    for (int i = 0; i < kItemPoints; ++i)
+        c.stage.itemPoint[i] = ItemPoint{i == 5 ? -1 : 1, 0, 0, {}, 0, 0, kItemPresent, 0};
+    clearPlayerSlots();
+    for (PlayerSlot& s : playerSlots) s.active = 1;
+    mySlot = static_cast<uint8_t>(c.localPlayerIndex < 0 ? 0 : c.localPlayerIndex);
+    pnInit(1);
+}
+
+void check(const Console& c) {
+    if (gameSettings.map < -1 || gameSettings.map >= mapCount) std::abort();
+    if (c.stage.actorPool.count > Stage::kActorCount) std::abort();
+    for (int s = 0; s < Stage::kPlayerCount; ++s) {
+        const ActorType& t = c.stage.actorType[s];
+        if (t.team < -1 || t.team >= Stage::kPlayerCount) std::abort();
+        for (int k = 0; k < 5; ++k)
+            if (t.partIndex[k] < -1 || t.partIndex[k] >= kParts) std::abort();
+        for (int k = 0; k < 6; ++k)
+            if (t.itemIndex[k] < -1 || t.itemIndex[k] >= kItems) std::abort();
+        if (t.name[sizeof t.name - 1] != '\0') std::abort();
+    }
+    for (int i = 0; i < kItemPoints; ++i)
+        if (c.stage.itemPoint[i].state != kItemPresent && c.stage.itemPoint[i].state != kItemTaken) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Folder folder;
+    // One Console for the run (making one is slow); every play start resets its players.
+    static Console* console = new Console();
+    if (size < 1) return 0;
+    setUp(*console, data[0]);
+    size_t at = 1;
+    for (int n = 0; n < kBattleFuzzMaxRecords && at + kBattleFuzzRecordSize <= size; ++n, at += kBattleFuzzRecordSize) {
+        const int sender = static_cast<int8_t>(data[at]);
+        const int length = data[at + 1];
+        try {
+            console->receiveBattleMessageBy(sender, length, data + at + 2);
+        } catch (const FuzzTerminated&) {
+            std::abort();  // a message never ends the game
+        }
+    }
+    check(*console);
+    clearPlayerSlots();
+    pnInit(0);
+    return 0;
+}
