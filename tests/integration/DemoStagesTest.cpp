@@ -53,6 +53,7 @@ TEST_F(DemoFolder, DunesHasItsComputerPlayerAndMission) {
     load("Dunes");
     const Stage& stage = console->stage;
     EXPECT_EQ(stage.mapNumber, 0);
+    EXPECT_EQ(stage.numOfMultiPlayStartPoint, 16);  // a full network game
     EXPECT_EQ(stage.numOfActorType, 2);
     EXPECT_EQ(stage.actorType[1].characterIndex, 4);  // skirmish stage 0's red player
     EXPECT_EQ(stage.actorType[1].isUsed, 1);
