@@ -1,12 +1,18 @@
 #include "screens/ScreensInstall.h"
 
+#include "screens/ArenaLobby.h"
+#include "screens/GameConnect.h"
 #include "screens/MainMenu.h"
 #include "screens/MissionBriefing.h"
 #include "screens/StageSelect.h"
 #include "shell/ScreenState.h"
+#include "shell/ShellHooks.h"
 
 void installScreens() {
     setScreenHandlers(SCREEN_MAIN_MENU, {mainMenuEnter, mainMenuFrame, mainMenuKeys, mainMenuMouse});
+    setScreenHandlers(SCREEN_ARENA, {arenaLobbyEnter, arenaLobbyFrame, arenaLobbyKeys, arenaLobbyMouse});
+    shellHooks.arenaLobbyOnJoinTimer = arenaLobbyOnJoinTimer;
+    gameConnectArena = {arenaLobbyEnter, openJoinPanel, createTcpGame, joinTypedAddress};
     setScreenHandlers(SCREEN_SKIRMISH, {stageSelectScreenEnter, stageSelectScreenFrame, stageSelectKeys, stageSelectMouse});
     setScreenHandlers(SCREEN_MISSIONS, {missionBriefingEnter, missionBriefingFrame, missionBriefingKeys, missionBriefingMouse});
 }

@@ -40,6 +40,8 @@ float menuAspect = 640.0f / 480.0f;
 float menuFov = 45.0f;  // set before the first projection is made
 float menuCameraPosition[3] = {0.0f, 0.0f, 500.0f};
 float menuCameraTarget[3] = {0.0f, 0.0f, 400.0f};
+float restCameraPosition[3] = {0.0f, 0.0f, 500.0f};
+float restCameraTarget[3] = {0.0f, 0.0f, 400.0f};
 int projectionKind = 0;
 int cursorHidden = 0;
 

@@ -44,6 +44,9 @@ extern float menuAspect;
 extern float menuFov;
 extern float menuCameraPosition[3];
 extern float menuCameraTarget[3];
+// The menu camera's rest view, where a screen's camera returns after a panel.
+extern float restCameraPosition[3];
+extern float restCameraTarget[3];
 extern int projectionKind;
 extern int cursorHidden;
 

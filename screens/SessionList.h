@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/session/SessionWire.h"
+
+// The list of games the lobbies show: LAN sessions found by a search, or the rooms of a lobby
+// server's list whose hosts answered a ping, fastest first. Shared by the arena and the online
+// lobby; in memory only.
+struct SessionEntry {
+    platform::SessionId sessionId;  // the session to join (Internet rooms: once found at the host)
+    char title[32];                 // terminated
+    uint8_t customize;              // 1: the game cycles through its host's custom map set
+    uint8_t map;
+    uint8_t maxPlayers;
+    uint8_t players;
+    int32_t ping;  // ms; 0 in a LAN list
+    uint8_t gameType;
+    uint8_t fragLimit;
+    uint8_t timeLimit;  // minutes
+    char hostAddress[16];  // dotted IPv4, terminated
+    char password[8];      // zero-padded, not terminated when full
+    uint8_t passwordFlag;
+};
+
+inline constexpr int kSessionListCapacity = 256;
+extern SessionEntry sessionList[kSessionListCapacity];
+extern int sessionCount;
+
+// Every entry cleared (the count is the caller's).
+void clearRoomList();
+void swapSessionEntries(int a, int b);
+// The first sessionCount entries by ping, fastest first: passes of neighbour exchanges, only
+// where the later one is strictly faster, until a pass exchanges nothing. Equal pings keep
+// their order.
+void sortRoomList();
+
+// Appends an entry when there is room; false when the list is full (the first entries stay).
+bool appendSessionEntry(const SessionEntry& entry);
+
+// The texts of an entry that index tables, as the lists draw them: nothing for a map outside
+// the map table or a type outside 0-14.
+const char* sessionMapName(int map);
+const char* sessionTypeLabel(int gameType);

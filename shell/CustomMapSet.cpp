@@ -1,0 +1,3 @@
+#include "shell/CustomMapSet.h"
+
+CustomMapEntry customMapSet[kCustomMapCapacity]{};
