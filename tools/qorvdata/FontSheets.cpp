@@ -188,6 +188,19 @@ Box medialBox(int jung, int set) {
 // Final sets by the vowel above: 0 a ya wa, 1 eo yeo and the like, 2 double-stroke vowels, 3 flat ones.
 const Box finalBoxes[4] = {{2, 10, 12, 14.5f}, {2, 10, 12, 14.5f}, {2, 10, 12.5f, 14.5f}, {3, 10.5f, 12, 14.5f}};
 
+// The list marker of a game with a password, a padlock in the cell below the last finals
+// (pixels 0-15 across, 208-223 down), clear of every glyph cell.
+void drawPasswordMarker(Plane& plane) {
+    constexpr int left = 0, top = 208;
+    for (int y = 7; y <= 14; ++y)
+        for (int x = 3; x <= 12; ++x) plane.put(left + x, top + y, (x == 7 || x == 8) && y >= 9 && y <= 11 ? 0 : 255);
+    for (int y = 2; y <= 6; ++y) {
+        plane.put(left + 5, top + y, 255);
+        plane.put(left + 10, top + y, 255);
+    }
+    for (int x = 6; x <= 9; ++x) plane.put(left + x, top + 1, 255);
+}
+
 }  // namespace
 
 bool renderFontSheets(std::vector<FontSheet>& sheets, std::string& error) {
@@ -222,6 +235,7 @@ bool renderFontSheets(std::vector<FontSheet>& sheets, std::string& error) {
     }
     FT_Done_FreeType(library);
     if (!good) return false;
+    drawPasswordMarker(jungJong);
     sheets.clear();
     const std::pair<const char*, Plane*> planes[] = {{"iftex/han_cho", &cho},
                                                      {"iftex/han_jung_jong", &jungJong},
