@@ -71,22 +71,6 @@ void stepBlink() {
     if (a.blinkCounter < 10) a.blinkCounter = 1000;
 }
 
-SessionEntry entryOfFound(const EnumeratedSession& s) {
-    SessionEntry e{};
-    e.sessionId = s.sessionId;
-    copyCutText(e.title, sizeof e.title, s.name, sizeof s.name);
-    e.customize = static_cast<uint8_t>(s.mapAndCustom >> 8);
-    e.map = static_cast<uint8_t>(s.mapAndCustom & 0xFF);
-    e.maxPlayers = s.maxPlayers;
-    e.players = static_cast<uint8_t>(std::clamp(s.currentPlayers, 0, 255));
-    e.gameType = s.gameType;
-    e.fragLimit = s.fragLimit;
-    e.timeLimit = s.timeLimit;
-    e.ping = 0;
-    copyCutText(e.hostAddress, sizeof e.hostAddress, s.hostAddress, sizeof s.hostAddress);
-    return e;
-}
-
 int joinAs(const platform::SessionId& id) {
     return joinSession(0, &id, playerSettings.playerName, playerSettings.playerColor);
 }
@@ -132,7 +116,7 @@ void fillSessionList() {
     sessionCount = 0;
     const int found = std::min(getSessionCount(), kSessionListCapacity);
     for (int i = 0; i < found; ++i)
-        if (const EnumeratedSession* s = getSessionEntry(i)) appendSessionEntry(entryOfFound(*s));
+        if (const EnumeratedSession* s = getSessionEntry(i)) appendSessionEntry(sessionEntryOfFound(*s));
     a.processedCount = sessionCount;
     a.shownList = LIST_LAN;
     a.selectedSession = a.listScroll = a.cursorRow = 0;
@@ -369,7 +353,7 @@ void arenaLobbyOnJoinTimer() {
         int result = NET_NO_ENTRY;
         if (a.joinIndex == kTypedAddressIndex) {
             a.joinIndex = 0;
-            joined = entryOfFound(foundSession);
+            joined = sessionEntryOfFound(foundSession);
             result = joinAs(joined.sessionId);
         } else if (SessionEntry* e = listedEntry(a.joinIndex)) {
             e->sessionId = foundSession.sessionId;

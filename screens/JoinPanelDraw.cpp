@@ -63,22 +63,12 @@ void rows() {
             setTextColor(1, 1, 1, 1);
         else
             setTextColor(0, 0.8f, 0.8f, 1);
-        char text[40];
-        std::snprintf(text, sizeof text, "%.32s", e.title);
-        drawText(52, y, text);
-        if (e.customize)
-            drawText(296, y, line(kCustomMapLine));
-        else {
-            std::snprintf(text, sizeof text, "%.13s", sessionMapName(e.map));
-            drawText(296, y, text);
-        }
-        drawText(406, y, sessionTypeLabel(e.gameType));
-        std::snprintf(text, sizeof text, "%d / %d", e.players, e.maxPlayers);
-        drawText(464, y, text);
-        if (internet) {
-            std::snprintf(text, sizeof text, "%d", static_cast<int>(e.ping));
-            drawText(532, y, text);
-        }
+        const SessionRowTexts t = sessionRowTexts(e, line(kCustomMapLine));
+        drawText(52, y, t.title);
+        drawText(296, y, t.map);
+        drawText(406, y, t.type);
+        drawText(464, y, t.players);
+        if (internet) drawText(532, y, t.ping);
     }
 }
 

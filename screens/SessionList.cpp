@@ -1,8 +1,12 @@
 #include "screens/SessionList.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "net/SessionList.h"
+#include "screens/PingedRooms.h"
 #include "shell/MapInfo.h"
 #include "shell/ShortLabels.h"
 
@@ -45,4 +49,33 @@ const char* sessionMapName(int map) { return map >= 0 && map < mapCount ? mapInf
 
 const char* sessionTypeLabel(int gameType) {
     return gameType >= 0 && gameType < kGameTypeLabelCount ? gameTypeLabels[gameType] : "";
+}
+
+SessionEntry sessionEntryOfFound(const EnumeratedSession& s) {
+    SessionEntry e{};
+    e.sessionId = s.sessionId;
+    copyCutText(e.title, sizeof e.title, s.name, sizeof s.name);
+    e.customize = static_cast<uint8_t>(s.mapAndCustom >> 8);
+    e.map = static_cast<uint8_t>(s.mapAndCustom & 0xFF);
+    e.maxPlayers = s.maxPlayers;
+    e.players = static_cast<uint8_t>(std::clamp(s.currentPlayers, 0, 255));
+    e.gameType = s.gameType;
+    e.fragLimit = s.fragLimit;
+    e.timeLimit = s.timeLimit;
+    e.ping = 0;
+    copyCutText(e.hostAddress, sizeof e.hostAddress, s.hostAddress, sizeof s.hostAddress);
+    return e;
+}
+
+SessionRowTexts sessionRowTexts(const SessionEntry& e, const char* customMapText) {
+    SessionRowTexts t{};
+    std::snprintf(t.title, sizeof t.title, "%.*s", static_cast<int>(strnlen(e.title, sizeof e.title)), e.title);
+    if (e.customize)
+        std::snprintf(t.map, sizeof t.map, "%s", customMapText ? customMapText : "");
+    else
+        std::snprintf(t.map, sizeof t.map, "%.13s", sessionMapName(e.map));
+    std::snprintf(t.type, sizeof t.type, "%s", sessionTypeLabel(e.gameType));
+    std::snprintf(t.players, sizeof t.players, "%d / %d", e.players, e.maxPlayers);
+    std::snprintf(t.ping, sizeof t.ping, "%d", static_cast<int>(e.ping));
+    return t;
 }

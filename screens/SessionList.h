@@ -3,6 +3,8 @@
 
 #include "platform/session/SessionWire.h"
 
+struct EnumeratedSession;
+
 // The list of games the lobbies show: LAN sessions found by a search, or the rooms of a lobby
 // server's list whose hosts answered a ping, fastest first. Shared by the arena and the online
 // lobby; in memory only.
@@ -41,3 +43,17 @@ bool appendSessionEntry(const SessionEntry& entry);
 // the map table or a type outside 0-14.
 const char* sessionMapName(int map);
 const char* sessionTypeLabel(int gameType);
+
+// An enumerated session as a list entry: the name cut to 31 bytes, the map and the custom flag
+// from its 16-bit map value, the player count bounded to a byte.
+SessionEntry sessionEntryOfFound(const EnumeratedSession& session);
+
+// The texts of one row of a list, as the join panel draws them.
+struct SessionRowTexts {
+    char title[33];
+    char map[20];  // the first 13 characters of the map's name, or the custom map line
+    char type[24];
+    char players[16];  // "players / maximum"
+    char ping[16];     // ms; Internet lists only
+};
+SessionRowTexts sessionRowTexts(const SessionEntry& entry, const char* customMapText);
