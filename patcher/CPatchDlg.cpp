@@ -1,5 +1,6 @@
 #include "patcher/CPatchDlg.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@ namespace {
 using namespace patchtext;
 
 constexpr size_t kCopyBlock = 65536;
+// Patch targets lie this many folders deep at most where stopped writes are looked for.
+constexpr int kLeftoverDepth = 8;
 
 std::string realPath(const std::string& path, int* error = nullptr) {
     char buf[PATH_MAX];
@@ -69,6 +72,31 @@ bool copyBytes(std::FILE* from, std::FILE* to, uint64_t count) {
         count -= got;
     }
     return true;
+}
+
+// A target is written only when it is missing or a regular file, looked at without following
+// a link and without opening it (opening a pipe or a device could block or do anything).
+bool isWritableTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return S_ISREG(st.st_mode);
+}
+
+// The existing target for reading, refused (errno EINVAL) unless it is a regular file; the
+// open never waits and never follows a link.
+std::FILE* openExistingTarget(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
 }
 
 bool copyRest(std::FILE* from, std::FILE* to) {
@@ -140,6 +168,8 @@ int CPatchDlg::RunPatchJob() {
         ShowMessage(kRegistryError);
         return kExitFailed;
     }
+    // What a stopped run left under temporary names (downloads, half-written targets).
+    platform::removeAtomicLeftovers(installDir_, kLeftoverDepth);
     if (!DownloadPatch()) {
         ShowMessage(kDownloadError);
         return kExitFailed;
@@ -182,6 +212,7 @@ int CPatchDlg::DownloadPatch() {
     options.http10 = true;
     options.connectTimeoutSeconds = connectSeconds_;
     options.stallSeconds = stallSeconds_;
+    options.maxBodyBytes = readMaxDownloadBytes();
     platform::HttpClient client(options);
     if (!client.valid()) {
         ShowMessage(kTransferError);
@@ -307,6 +338,10 @@ int CPatchDlg::ApplyPatch() {
                          record.name.c_str());
             return fail(kListDataError);
         }
+        if (!isWritableTarget(path)) {
+            std::fprintf(stderr, "qorvpatch: refused target \"%s\": not a regular file\n", record.name.c_str());
+            return fail(kListDataError);
+        }
         // A short archive would leave zeros in the file: refuse it before writing anything.
         if (size > archiveLeft) {
             std::fprintf(stderr, "qorvpatch: %s needs %u bytes, the archive has %llu left\n", record.name.c_str(),
@@ -340,15 +375,13 @@ void CPatchDlg::failTarget(const std::string& name, int error) {
 
 bool CPatchDlg::CreatePatchedFile(const std::string& name, const std::string& path, uint32_t size,
                                   std::FILE* archive) {
-    struct stat st {};
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    // The writer keeps the mode of a file it replaces.
     platform::AtomicFileWriter out;
     errno = 0;
     if (!out.open(path)) {
         failTarget(name, errno);
         return false;
     }
-    ::fchmod(::fileno(out.file()), mode);
     errno = 0;
     if (!copyBytes(archive, out.file(), size) || !out.commit()) {
         int error = errno;
@@ -363,12 +396,11 @@ bool CPatchDlg::OverwritePatchedFile(const std::string& name, const std::string&
                                      std::FILE* archive) {
     // The target must exist; the payload replaces its first bytes and the rest stays.
     errno = 0;
-    std::FILE* old = std::fopen(path.c_str(), "rb");
+    std::FILE* old = openExistingTarget(path);
     struct stat st {};
-    if (old && (::fstat(::fileno(old), &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (old && ::fstat(::fileno(old), &st) != 0) {
         std::fclose(old);
         old = nullptr;
-        errno = EISDIR;
     }
     if (!old) {
         failTarget(name, errno);
@@ -378,7 +410,6 @@ bool CPatchDlg::OverwritePatchedFile(const std::string& name, const std::string&
     errno = 0;
     bool ok = out.open(path);
     if (ok) {
-        ::fchmod(::fileno(out.file()), st.st_mode & 07777);
         ok = copyBytes(archive, out.file(), size) &&
              (static_cast<uint64_t>(st.st_size) <= size || (std::fseek(old, static_cast<long>(size), SEEK_SET) == 0 &&
                                                              copyRest(old, out.file()))) &&

@@ -1,5 +1,8 @@
 #include "patcher/PatchSettings.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/base/PatchToken.h"
@@ -48,3 +51,28 @@ InstallDirRead readInstallDirValue(std::string& dir) {
 std::string readPatchToken() { return settingOr(platform::kPatchTokenValue, platform::kPatchTokenDefault); }
 
 std::string readPatchServer() { return settingOr(platform::kPatchServerValue, kPatchServerDefault); }
+
+uint64_t readMaxDownloadBytes() {
+    platform::RegistryKey key;
+    if (platform::openRegistryKey(platform::kPatchSettingsKey, key) != platform::RegistryStatus::ok)
+        return kMaxDownloadDefault;
+    uint32_t type = 0, size = 0;
+    if (platform::queryRegistryValue(key, kMaxDownloadValue, &type, nullptr, &size) != platform::RegistryStatus::ok ||
+        size == 0 || size > 64)
+        return kMaxDownloadDefault;
+    unsigned char data[65] = {};
+    if (platform::queryRegistryValue(key, kMaxDownloadValue, &type, data, &size) != platform::RegistryStatus::ok)
+        return kMaxDownloadDefault;
+    uint64_t value = 0;
+    if (type == platform::kRegistryDword && size == 4) {
+        value = uint64_t(data[0]) | uint64_t(data[1]) << 8 | uint64_t(data[2]) << 16 | uint64_t(data[3]) << 24;
+    } else {
+        const char* text = reinterpret_cast<const char*>(data);
+        char* end = nullptr;
+        errno = 0;
+        value = std::strtoull(text, &end, 10);
+        if (end == text || errno != 0 || text[0] == '-') value = 0;
+    }
+    // Zero or nonsense would mean no limit at all: the default stands instead.
+    return value > 0 ? value : kMaxDownloadDefault;
+}

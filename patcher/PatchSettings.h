@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The installer keeps the install directory as the default value of this key.
@@ -18,3 +19,10 @@ InstallDirRead readInstallDirValue(std::string& dir);
 // values when set and not empty, else the defaults.
 std::string readPatchToken();
 std::string readPatchServer();
+
+// The longest download the patcher takes when the server does not say a length: the value
+// MaxDownloadBytes under the patcher's settings key (a number of bytes, a dword or a decimal
+// string), else 1 GiB. An announced length past it is refused too.
+inline constexpr char kMaxDownloadValue[] = "MaxDownloadBytes";
+inline constexpr uint64_t kMaxDownloadDefault = uint64_t(1) << 30;
+uint64_t readMaxDownloadBytes();

@@ -19,6 +19,7 @@
 #include "platform/base/GamePath.h"
 #include "platform/base/MessageBox.h"
 #include "platform/process/Process.h"
+#include "platform/registry/RegistryStore.h"
 #include "platform/window/Window.h"
 #include "shell/Clock.h"
 #include "shell/CharacterProfiles.h"
@@ -174,6 +175,9 @@ int initWindow() {
     screenWidth = platform::kClientWidth;
     screenHeight = platform::kClientHeight;
     initFolders();
+    // Saves stopped before their rename leave temporaries beside the game's files and the store.
+    platform::removeAtomicLeftovers(".", 2);
+    platform::removeRegistryStoreLeftovers();
     if (!loadTextMessages(dataFolder, language)) std::exit(EXITCODE_STARTUP_TABLE);
     if (!platform::readDesktopMode(desktopWidth, desktopHeight, desktopBits)) return 0;
     setDefaultKeys();

@@ -118,22 +118,128 @@ bool removeGameFile(std::string_view gamePath) {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-AtomicFileWriter::AtomicFileWriter(std::string_view gamePath) { open(gamePath); }
+namespace {
+
+constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
+constexpr int kMaxLinkHops = 40;
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a path finally names, following links at its last component only (the folders
+// are taken as they are). Empty with errno set on a loop.
+std::string finalTargetOf(std::string path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+        if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return path;  // changed meanwhile: take it as it is
+        std::string link(buf.data(), static_cast<size_t>(n));
+        // A relative link is read from the link's own folder.
+        path = link[0] == '/' || path.find('/') == std::string::npos ? link : joinPath(folderOf(path), link);
+    }
+    errno = ELOOP;
+    return {};
+}
+
+mode_t umaskedMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool isTempSuffixChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// name is a temporary of the file named target (both without folders).
+bool isTempOf(const std::string& name, const std::string& target) {
+    const std::string prefix = target + kAtomicTempMark;
+    return name.size() == prefix.size() + kTempSuffixLength && name.compare(0, prefix.size(), prefix) == 0;
+}
+
+int removeLeftoversIn(const std::string& dir, int depth, const std::string& onlyOf) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    std::vector<std::string> files, folders;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        std::string path = joinPath(dir, name);
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth > 0) folders.push_back(path);
+        } else if (S_ISREG(st.st_mode) && isAtomicTempName(name) && (onlyOf.empty() || isTempOf(name, onlyOf))) {
+            files.push_back(path);
+        }
+    }
+    ::closedir(d);
+    int removed = 0;
+    for (const std::string& f : files) removed += ::unlink(f.c_str()) == 0 ? 1 : 0;
+    for (const std::string& f : folders) removed += removeLeftoversIn(f, depth - 1, onlyOf);
+    return removed;
+}
+
+}  // namespace
+
+bool isAtomicTempName(std::string_view fileName) {
+    constexpr size_t mark = sizeof kAtomicTempMark - 1;
+    if (fileName.size() <= mark + kTempSuffixLength) return false;  // the target's own name comes first
+    const size_t at = fileName.size() - kTempSuffixLength - mark;
+    if (fileName.substr(at, mark) != kAtomicTempMark) return false;
+    for (char c : fileName.substr(at + mark))
+        if (!isTempSuffixChar(c)) return false;
+    return true;
+}
+
+int removeAtomicLeftovers(std::string_view gameFolder, int depth) {
+    return removeLeftoversIn(resolveGamePath(gameFolder), depth < 0 ? 0 : depth, {});
+}
+
+int removeAtomicLeftoversOf(std::string_view gamePath) {
+    std::string target = finalTargetOf(resolveGamePath(gamePath));
+    if (target.empty()) return 0;
+    size_t slash = target.rfind('/');
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.empty()) return 0;
+    return removeLeftoversIn(slash == std::string::npos ? "" : folderOf(target), 0, name);
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string_view gamePath, mode_t newFileMode) { open(gamePath, newFileMode); }
 
 AtomicFileWriter::~AtomicFileWriter() { discard(); }
 
-bool AtomicFileWriter::open(std::string_view gamePath) {
+bool AtomicFileWriter::open(std::string_view gamePath, mode_t newFileMode) {
     discard();
-    target_ = resolveGamePath(gamePath);
-    temp_ = target_ + ".tmp-XXXXXX";
+    // Through a final link to the file it names: renaming over the link would leave its
+    // real target stale.
+    target_ = finalTargetOf(resolveGamePath(gamePath));
+    if (target_.empty()) return false;
+    struct stat st {};
+    const mode_t mode = ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777)
+                        : newFileMode == kGameFileMode                          ? umaskedMode()
+                                                                                : (newFileMode & 07777);
+    temp_ = target_ + kAtomicTempMark + "XXXXXX";
     std::vector<char> name(temp_.begin(), temp_.end());
     name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         temp_.clear();
         return false;
     }
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, mode);
     temp_ = name.data();
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
@@ -152,7 +258,13 @@ bool AtomicFileWriter::commit() {
     ok = (std::fclose(file_) == 0) && ok;
     file_ = nullptr;
     if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok) ::unlink(temp_.c_str());
+    if (!ok) {
+        const int error = errno;
+        ::unlink(temp_.c_str());
+        errno = error;
+    } else {
+        syncFolder(folderOf(target_));  // the rename itself survives a power cut
+    }
     temp_.clear();
     return ok;
 }
@@ -168,8 +280,8 @@ void AtomicFileWriter::discard() {
     }
 }
 
-bool writeFileAtomically(std::string_view gamePath, const void* data, size_t size) {
-    AtomicFileWriter writer(gamePath);
+bool writeFileAtomically(std::string_view gamePath, const void* data, size_t size, mode_t newFileMode) {
+    AtomicFileWriter writer(gamePath, newFileMode);
     if (!writer.file()) return false;
     if (size && std::fwrite(data, 1, size, writer.file()) != size) return false;
     return writer.commit();

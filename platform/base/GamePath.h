@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -25,19 +27,35 @@ bool listGameFolderFiles(std::string_view gamePath, std::vector<std::string>& na
 // Deletes one file (never a folder); false when it is still there.
 bool removeGameFile(std::string_view gamePath);
 
+// The temporary file of an atomic write is named "<target>.qorvtmp-XXXXXX" (six letters or
+// digits) beside its target. A name of exactly that form, and nothing else, is a leftover of a
+// write that was stopped before its rename.
+inline constexpr char kAtomicTempMark[] = ".qorvtmp-";
+bool isAtomicTempName(std::string_view fileName);
+// Removes such leftovers (regular files only, never through a link) in a folder, and in its
+// folders down to depth levels below it; how many were removed.
+int removeAtomicLeftovers(std::string_view gameFolder, int depth = 0);
+// Removes the leftovers of one file's writes only.
+int removeAtomicLeftoversOf(std::string_view gamePath);
+
+// A new file's mode: read and write for all, less the process's umask.
+inline constexpr mode_t kGameFileMode = static_cast<mode_t>(-1);
+
 // Writes to a temporary name beside the target and renames it over the target on commit,
-// so a crash never leaves half a file. Not committed means the target is untouched.
+// so a crash never leaves half a file. Not committed means the target is untouched. A target
+// that is a symbolic link is written through to the file it names (the link stays); a file
+// replaced keeps its mode, a new one gets newFileMode.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
-    explicit AtomicFileWriter(std::string_view gamePath);
+    explicit AtomicFileWriter(std::string_view gamePath, mode_t newFileMode = kGameFileMode);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    bool open(std::string_view gamePath);
+    bool open(std::string_view gamePath, mode_t newFileMode = kGameFileMode);
     FILE* file() const { return file_; }
-    bool commit();   // flush, sync, rename; false (target untouched) on any failure
+    bool commit();   // flush, sync, rename, sync the folder; false (target untouched) on any failure
     void discard();
 
 private:
@@ -47,7 +65,8 @@ private:
     bool failed_ = false;
 };
 
-bool writeFileAtomically(std::string_view gamePath, const void* data, size_t size);
+bool writeFileAtomically(std::string_view gamePath, const void* data, size_t size,
+                         mode_t newFileMode = kGameFileMode);
 
 // Whole file into memory; false when it cannot be opened or read.
 bool readWholeFile(std::string_view gamePath, std::string& out);

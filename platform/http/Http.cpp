@@ -11,27 +11,61 @@
 namespace platform {
 namespace {
 
+constexpr int kMaxRedirects = 5;
+
 struct Transfer {
     CURL* curl;
     const HttpBodySink* sink;
+    uint64_t maxBytes;
     uint64_t bytes = 0;
     bool badStatus = false;
     bool sinkRefused = false;
+    bool tooLong = false;
 };
 
 bool isSuccess(long status) { return status >= 200 && status <= 299; }
+bool isRedirect(long status) { return status >= 300 && status <= 399; }
+
+// Scheme, host and port of an address (the port filled in from the scheme); empty when it
+// cannot be parsed.
+std::string originOf(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return {};
+    std::string origin;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        origin = std::string(scheme) + "://" + host + ":" + port;
+        for (char& c : origin)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(u);
+    return origin;
+}
 
 size_t onWrite(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
     long status = 0;
     curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
-    // Never hand an error page or an unfollowed redirect to the sink.
+    if (isRedirect(status)) return n;  // the page of a redirect is not the body asked for
+    // Never hand an error page to the sink.
     if (!isSuccess(status)) {
         t->badStatus = true;
         return CURL_WRITEFUNC_ERROR;
     }
     if (n == 0) return 0;
+    if (t->maxBytes > 0 && (n > t->maxBytes || t->bytes > t->maxBytes - n)) {
+        t->tooLong = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
     if (!(*t->sink)(data, n)) {
         t->sinkRefused = true;
         return CURL_WRITEFUNC_ERROR;
@@ -101,27 +135,49 @@ HttpClient::~HttpClient() {
 }
 
 HttpResult HttpClient::get(const std::string& url, const HttpBodySink& sink) {
+    const std::string origin = originOf(url);
+    std::string next = url;
+    for (int redirects = 0;; ++redirects) {
+        std::string location;
+        HttpResult result = getOnce(next, sink, location);
+        if (location.empty()) return result;
+        if (originOf(location) != origin || origin.empty()) {
+            result.outcome = HttpOutcome::CannotConnect;
+            result.error = "the server sends the request to another server (" + location + "), which is not asked";
+            return result;
+        }
+        if (redirects == kMaxRedirects) {
+            result.outcome = HttpOutcome::Failed;
+            result.error = "more than " + std::to_string(kMaxRedirects) + " redirects";
+            return result;
+        }
+        next = location;
+    }
+}
+
+HttpResult HttpClient::getOnce(const std::string& url, const HttpBodySink& sink, std::string& location) {
     HttpResult result;
     CURL* curl = static_cast<CURL*>(handle_);
     if (!curl) {
         result.error = "the HTTP library could not start";
         return result;
     }
-    Transfer t{curl, &sink};
+    location.clear();
+    Transfer t{curl, &sink, options_.maxBodyBytes};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);  // followed by get, where it is allowed
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.stallSeconds);
+    // An announced length past the limit is refused before any byte of the body.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION,
                      options_.http10 ? static_cast<long>(CURL_HTTP_VERSION_1_0) : static_cast<long>(CURL_HTTP_VERSION_NONE));
     if (!options_.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.userAgent.c_str());
@@ -139,9 +195,20 @@ HttpResult HttpClient::get(const std::string& url, const HttpBodySink& sink) {
     if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY || rc == CURLE_COULDNT_CONNECT) {
         result.outcome = HttpOutcome::CannotConnect;
         result.error = reason;
+    } else if (rc == CURLE_OK && isRedirect(result.status)) {
+        char* target = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) {
+            location = target;
+        } else {
+            result.outcome = HttpOutcome::BadStatus;
+            result.error = statusText(result.status) + " without a place to go";
+        }
     } else if (t.badStatus || rc == CURLE_HTTP_RETURNED_ERROR || (rc == CURLE_OK && !isSuccess(result.status))) {
         result.outcome = HttpOutcome::BadStatus;
         result.error = statusText(result.status);
+    } else if (t.tooLong || rc == CURLE_FILESIZE_EXCEEDED) {
+        result.outcome = HttpOutcome::Failed;
+        result.error = "the body is longer than " + std::to_string(options_.maxBodyBytes) + " bytes";
     } else if (t.sinkRefused) {
         result.outcome = HttpOutcome::Failed;
         result.error = "the body could not be stored";

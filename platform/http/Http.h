@@ -22,11 +22,12 @@ struct HttpOptions {
     bool http10 = false;               // speak HTTP/1.0
     long connectTimeoutSeconds = 30;
     long stallSeconds = 60;            // give up when no byte arrives for this long
+    uint64_t maxBodyBytes = 0;         // a body longer than this fails; 0: no limit of our own
 };
 
 enum class HttpOutcome {
     Ok,             // a 2xx response whose body arrived whole
-    CannotConnect,  // name not resolved or connection refused: nothing was sent
+    CannotConnect,  // name not resolved, connection refused, or sent to another server
     BadStatus,      // the server answered with something other than 2xx
     Failed,         // the transfer broke off, timed out, was cut short or refused by the sink
 };
@@ -42,7 +43,9 @@ struct HttpResult {
 using HttpBodySink = std::function<bool(const char* data, size_t size)>;
 
 // GET requests over one connection where the server allows. https certificates and host
-// names are verified; only http and https are spoken, also on redirects.
+// names are verified; only http and https are spoken. A redirect is followed only to the
+// scheme, host and port of the address asked for: anywhere else counts as no connection.
+// A body is never longer than its Content-Length, nor than maxBodyBytes.
 class HttpClient {
 public:
     explicit HttpClient(HttpOptions options);
@@ -54,6 +57,9 @@ public:
     HttpResult get(const std::string& url, const HttpBodySink& sink);
 
 private:
+    // One request; location gets where a redirect points (empty for any other answer).
+    HttpResult getOnce(const std::string& url, const HttpBodySink& sink, std::string& location);
+
     HttpOptions options_;
     void* handle_ = nullptr;
     void* headerList_ = nullptr;

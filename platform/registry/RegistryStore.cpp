@@ -83,7 +83,8 @@ RegistryStatus saveStore(const RegistryFile& store) {
         return RegistryStatus::writeFailed;
     }
     std::string text = store.format();
-    if (!makeParentDirs(path) || !writeFileAtomically(path, text.data(), text.size())) {
+    // A new store is for its owner alone; one that exists keeps its mode.
+    if (!makeParentDirs(path) || !writeFileAtomically(path, text.data(), text.size(), 0600)) {
         fail("settings store " + path + " cannot be written: " + std::strerror(errno));
         return RegistryStatus::writeFailed;
     }
@@ -121,6 +122,11 @@ std::string registryFilePath() {
     const char* home = std::getenv("HOME");
     if (home && *home) return std::string(home) + "/.config/qorv/registry.ini";
     return {};
+}
+
+int removeRegistryStoreLeftovers() {
+    const std::string path = registryFilePath();
+    return path.empty() ? 0 : removeAtomicLeftoversOf(path);
 }
 
 std::string registryLastError() { return lastError; }

@@ -58,6 +58,9 @@ RegistryStatus setRegistryDword(const RegistryKey& key, std::string_view name, u
 // The file the calls use now.
 std::string registryFilePath();
 
+// Removes what stopped saves of the store left beside it; how many files.
+int removeRegistryStoreLeftovers();
+
 // The reason of the last damaged or writeFailed result, for a log line.
 std::string registryLastError();
 

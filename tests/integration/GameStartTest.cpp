@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/GameFolder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
@@ -85,4 +86,28 @@ TEST(GameStart, AnUnreadableInputScriptIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(later) << errors;
     EXPECT_TRUE(game.running()) << errors;  // nothing in the script or the lack of one ends it
     game.terminate();
+}
+
+// Saves stopped before their rename (a kill, a power cut) leave temporaries beside the game's
+// files and the settings store: the next start removes those and nothing else.
+TEST(GameStart, AStartRemovesWhatStoppedSavesLeft) {
+    TempDir dir;
+    const std::string folder = dir.file("game");
+    makeGameFolderCopy(folder, {"initdata"});
+    writeText(dir.file("script.txt"), "20 quit\n");
+    Env env = headlessGameEnv(dir.path());
+    env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+    const std::vector<std::string> leftovers = {folder + "/MATHFUNC.TBL.qorvtmp-Ab12Cd",
+                                                folder + "/initdata/qorv.cfg.qorvtmp-000000",
+                                                folder + "/initdata/qorvuser.dat.qorvtmp-zzzzzz",
+                                                dir.file("registry.ini.qorvtmp-QQ99qq")};
+    const std::vector<std::string> kept = {folder + "/initdata/notes.qorvtmp-abc", folder + "/keep.txt.tmp-ABCDEF",
+                                           dir.file("other.ini.qorvtmp-QQ99qq")};
+    for (const auto& path : leftovers) writeText(path, "half");
+    for (const auto& path : kept) writeText(path, "mine");
+    ProgramRun game;
+    ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, folder, env));
+    EXPECT_EQ(game.wait(kGameRunLimit), 0) << game.errors() << game.output();
+    for (const auto& path : leftovers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const auto& path : kept) EXPECT_EQ(readBytes(path), "mine") << path;
 }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
@@ -29,6 +30,8 @@ bool sendAll(int fd, const char* data, size_t size) {
 const char* reason(int status) {
     switch (status) {
     case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
@@ -122,11 +125,25 @@ void LoopbackHttpServer::answer(int fd) {
         }
     }
     std::string reply = "HTTP/1.0 " + std::to_string(route.status) + " " + reason(route.status) + "\r\n";
-    if (route.sendLength) reply += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+    if (route.sendLength)
+        reply += "Content-Length: " +
+                 (route.announcedLength >= 0 ? std::to_string(route.announcedLength) : std::to_string(route.body.size())) +
+                 "\r\n";
+    if (!route.location.empty()) reply += "Location: " + route.location + "\r\n";
     reply += "Connection: close\r\n\r\n";
     size_t bodyBytes = route.cutAfter >= 0 && static_cast<size_t>(route.cutAfter) < route.body.size()
                            ? static_cast<size_t>(route.cutAfter)
                            : route.body.size();
     reply.append(route.body, 0, bodyBytes);
-    sendAll(fd, reply.data(), reply.size());
+    if (!sendAll(fd, reply.data(), reply.size()) || !route.endless || route.body.empty()) return;
+    // Endless: until the client closes (the send fails) or the server stops.
+    while (!stop_) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, kPollMs) < 0) return;
+        if (!(p.revents & POLLOUT)) continue;
+        ssize_t n = ::send(fd, route.body.data(), route.body.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n <= 0) return;
+        endlessBytes_ += static_cast<unsigned long long>(n);
+    }
 }

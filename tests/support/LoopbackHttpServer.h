@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // A small HTTP server on 127.0.0.1 for tests: one connection at a time, every answer closes
@@ -11,11 +12,21 @@
 class LoopbackHttpServer {
 public:
     struct Route {
+        Route() = default;
+        Route(int status, std::string body, long cutAfter = -1, bool sendLength = true)
+            : status(status), body(std::move(body)), cutAfter(cutAfter), sendLength(sendLength) {}
+
         int status = 200;
         std::string body;
         // Send only this many bytes of the body, then close (Content-Length still tells all).
         long cutAfter = -1;
         bool sendLength = true;
+        // A "Location" header (for a redirect status).
+        std::string location;
+        // The body is sent again and again until the client goes away or the server stops.
+        bool endless = false;
+        // The Content-Length sent instead of the body's own, when 0 or more.
+        long long announcedLength = -1;
     };
     struct Request {
         std::string method;
@@ -33,6 +44,8 @@ public:
     int port() const { return port_; }
     std::string baseUrl() const;  // "http://127.0.0.1:PORT/"
     std::vector<Request> requests() const;
+    // Body bytes sent so far by endless routes.
+    unsigned long long endlessBytesSent() const { return endlessBytes_; }
 
 private:
     void serve();
@@ -41,6 +54,7 @@ private:
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<unsigned long long> endlessBytes_{0};
     mutable std::mutex mutex_;
     std::map<std::string, Route> routes_;
     std::vector<Request> requests_;

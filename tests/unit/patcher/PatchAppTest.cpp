@@ -18,13 +18,6 @@ namespace {
 
 using PatchApp = PatchFixture;
 
-void setSetting(const char* name, const std::string& value) {
-    platform::RegistryKey key;
-    ASSERT_EQ(platform::createRegistryKey(platform::kPatchSettingsKey, key, nullptr), platform::RegistryStatus::ok);
-    ASSERT_EQ(platform::setRegistryString(key, name, value.c_str(), static_cast<uint32_t>(value.size() + 1)),
-              platform::RegistryStatus::ok);
-}
-
 TEST_F(PatchApp, TokenMustBeTheWholeCommandLine) {
     const std::string token = readPatchToken();
     EXPECT_EQ(token, platform::kPatchTokenDefault);
@@ -46,11 +39,11 @@ TEST_F(PatchApp, TokenMustBeTheWholeCommandLine) {
 
 TEST_F(PatchApp, TokenAndServerComeFromTheStore) {
     EXPECT_EQ(readPatchServer(), kPatchServerDefault);
-    setSetting(platform::kPatchTokenValue, "otherwd");
-    setSetting(platform::kPatchServerValue, "http://127.0.0.1:1/");
+    setPatchSetting(platform::kPatchTokenValue, "otherwd");
+    setPatchSetting(platform::kPatchServerValue, "http://127.0.0.1:1/");
     EXPECT_EQ(readPatchToken(), "otherwd");
     EXPECT_EQ(readPatchServer(), "http://127.0.0.1:1/");
-    setSetting(platform::kPatchTokenValue, "");
+    setPatchSetting(platform::kPatchTokenValue, "");
     EXPECT_EQ(readPatchToken(), platform::kPatchTokenDefault);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <string>
@@ -168,6 +169,32 @@ TEST_F(PatchApply, NamesLeadingOutsideAreRefused) {
             ::unlink(installPath(kPatchArchiveName).c_str());
             ::unlink(installPath(kPatchListName).c_str());
             EXPECT_EQ(snapshot(root.path()), before) << name << " " << command;
+        }
+    }
+}
+
+// A pipe, a folder or a device is never opened as a target: opening a pipe would wait for a
+// writer for ever.
+TEST_F(PatchApply, TargetsThatAreNoRegularFileAreRefused) {
+    ASSERT_EQ(::mkfifo(installPath("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(installPath("folder").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("fifo", installPath("tofifo").c_str()), 0);
+    std::vector<std::string> names = {"fifo", "folder", "tofifo"};
+    if (::mknod(installPath("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+        names.push_back("null");
+    else
+        std::printf("no device node without the right to make one: that row is skipped\n");
+    const auto before = snapshot(install);
+    for (const auto& name : names) {
+        for (const char* command : {"CREATE", "APPEND"}) {
+            putDownloads("evil", patchList({{"4", name, command}}));
+            view = RecordingView();
+            auto dialog = makeDialog();
+            EXPECT_EQ(apply(*dialog), 0) << name << " " << command;
+            EXPECT_EQ(view.messages, (std::vector<std::string>{kDataErrorText})) << name << " " << command;
+            ::unlink(installPath(kPatchArchiveName).c_str());
+            ::unlink(installPath(kPatchListName).c_str());
+            EXPECT_EQ(snapshot(install), before) << name << " " << command;
         }
     }
 }

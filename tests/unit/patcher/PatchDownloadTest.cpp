@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "patcher/CPatchDlg.h"
+#include "patcher/PatchSettings.h"
+#include "platform/base/PatchToken.h"
+#include "platform/registry/RegistryStore.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/unit/patcher/PatchFixture.h"
 
@@ -94,6 +101,96 @@ TEST_F(PatchDownload, FailedDownloadChangesNothing) {
         EXPECT_EQ(snapshot(install), before) << c.what;
         EXPECT_TRUE(launches.empty()) << c.what;
     }
+}
+
+// Downloads come from the configured server only, and stop at their limit (here 1 MB); a
+// failed one leaves no file behind, temporary or not.
+TEST_F(PatchDownload, DownloadsGoNowhereElseAndStopAtTheirLimit) {
+    setPatchSetting(kMaxDownloadValue, "1000000");
+    const std::string list = patchList({{"4", "a.txt", "CREATE"}});
+    LoopbackHttpServer other;
+    other.route("/QorvPatch.txt", {200, "evil"});
+    other.route("/PatchInfo.txt", {200, list});
+    auto redirect = [](const std::string& to) {
+        LoopbackHttpServer::Route r{302, "moved"};
+        r.location = to;
+        return r;
+    };
+    LoopbackHttpServer::Route endless{200, std::string(65536, 'e'), -1, false};
+    endless.endless = true;
+    LoopbackHttpServer::Route endlessWithLength = endless;
+    endlessWithLength.sendLength = true;
+    endlessWithLength.announcedLength = 1LL << 34;
+    const std::string network = "Network error! Can not connect server.";
+    const struct {
+        const char* what;
+        bool archiveRedirects;  // else the list does
+        std::string location;   // a redirect to it, or "endless" bodies below
+        const LoopbackHttpServer::Route* body;
+        std::string message;
+    } cases[] = {
+        {"archive sent to another port", true, other.baseUrl() + "QorvPatch.txt", nullptr, network},
+        {"list sent to another port", false, other.baseUrl() + "PatchInfo.txt", nullptr, network},
+        {"archive sent to another host name", true, "http://localhost:" + std::to_string(other.port()) + "/", nullptr,
+         network},
+        {"archive sent to https elsewhere", true, "https://127.0.0.1:" + std::to_string(other.port()) + "/", nullptr,
+         network},
+        {"endless archive", true, "", &endless, "Error !! "},
+        {"endless archive with a huge length", true, "", &endlessWithLength, "Error !! "},
+        {"endless list", false, "", &endless, "Error !! "},
+    };
+    for (const auto& c : cases) {
+        const auto before = snapshot(install);
+        LoopbackHttpServer server;
+        LoopbackHttpServer::Route answer = c.body ? *c.body : redirect(c.location);
+        server.route("/QorvPatch.txt", c.archiveRedirects ? answer : LoopbackHttpServer::Route{200, "abcd"});
+        server.route("/PatchInfo.txt", c.archiveRedirects ? LoopbackHttpServer::Route{200, list} : answer);
+        view = RecordingView();
+        launches.clear();
+        auto dialog = makeDialog();
+        dialog->setServer(server.baseUrl());
+        EXPECT_NE(dialog->RunPatchJob(), 0) << c.what;
+        EXPECT_EQ(view.messages, (std::vector<std::string>{c.message, kDownloadErrorText})) << c.what;
+        EXPECT_EQ(snapshot(install), before) << c.what;
+        EXPECT_TRUE(launches.empty()) << c.what;
+        EXPECT_LT(server.endlessBytesSent(), 1000000u + (64u << 20)) << c.what << ": the client stopped reading";
+    }
+    EXPECT_TRUE(other.requests().empty());
+}
+
+TEST_F(PatchDownload, TheLimitComesFromTheSettingsOrIsAGibibyte) {
+    EXPECT_EQ(readMaxDownloadBytes(), kMaxDownloadDefault);
+    EXPECT_EQ(kMaxDownloadDefault, 1073741824u);
+    const struct {
+        const char* text;
+        uint64_t limit;
+    } cases[] = {
+        {"5000", 5000}, {"8589934592", 8589934592u}, {"0", kMaxDownloadDefault},
+        {"-5", kMaxDownloadDefault}, {"lots", kMaxDownloadDefault}, {"", kMaxDownloadDefault},
+    };
+    for (const auto& c : cases) {
+        setPatchSetting(kMaxDownloadValue, c.text);
+        EXPECT_EQ(readMaxDownloadBytes(), c.limit) << c.text;
+    }
+    platform::RegistryKey key;
+    ASSERT_EQ(platform::createRegistryKey(platform::kPatchSettingsKey, key, nullptr), platform::RegistryStatus::ok);
+    ASSERT_EQ(platform::setRegistryDword(key, kMaxDownloadValue, 123456), platform::RegistryStatus::ok);
+    EXPECT_EQ(readMaxDownloadBytes(), 123456u);
+}
+
+// What a killed run left under temporary names goes at the next start; nothing else does.
+TEST_F(PatchDownload, AStartRemovesWhatAStoppedRunLeft) {
+    ::mkdir(installPath("sub").c_str(), 0755);
+    writeBytes(installPath("QorvPatch._pc.qorvtmp-Ab12Cd"), "half a download");
+    writeBytes(installPath("sub/big.bin.qorvtmp-000000"), "half a target");
+    writeBytes(installPath("notes.tmp"), "mine");
+    writeBytes(installPath("sub/big.bin.qorvtmp-short"), "mine");
+    LoopbackHttpServer server;  // nothing on it: the job fails after the clean-up
+    auto dialog = makeDialog();
+    dialog->setServer(server.baseUrl());
+    EXPECT_NE(dialog->RunPatchJob(), 0);
+    EXPECT_EQ(snapshot(install), (std::map<std::string, std::string>{
+                                     {"notes.tmp", "mine"}, {"sub/", ""}, {"sub/big.bin.qorvtmp-short", "mine"}}));
 }
 
 TEST_F(PatchDownload, UnreachableServer) {

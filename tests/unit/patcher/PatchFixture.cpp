@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "patcher/PatchSettings.h"
+#include "platform/base/PatchToken.h"
 #include "platform/registry/RegistryStore.h"
 
 namespace fs = std::filesystem;
@@ -30,6 +31,13 @@ std::string readBytes(const std::string& path) {
     return out;
 }
 
+void setPatchSetting(const char* name, const std::string& value) {
+    platform::RegistryKey key;
+    ASSERT_EQ(platform::createRegistryKey(platform::kPatchSettingsKey, key, nullptr), platform::RegistryStatus::ok);
+    ASSERT_EQ(platform::setRegistryString(key, name, value.c_str(), static_cast<uint32_t>(value.size() + 1)),
+              platform::RegistryStatus::ok);
+}
+
 bool pathExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
@@ -45,6 +53,8 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
             files[rel] = readBytes(it->path().string());
         else if (it->is_directory())
             files[rel + "/"] = "";
+        else
+            files[rel] = "<special>";
     }
     return files;
 }

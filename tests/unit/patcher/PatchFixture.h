@@ -51,9 +51,12 @@ protected:
 };
 
 void writeBytes(const std::string& path, const std::string& bytes);
+// A string value under the patcher's settings key.
+void setPatchSetting(const char* name, const std::string& value);
 std::string readBytes(const std::string& path);
 bool pathExists(const std::string& path);
-// Every file below dir with its contents, by path relative to dir; links by "-> target".
+// Every file below dir with its contents, by path relative to dir; links by "-> target",
+// pipes, devices and sockets by "<special>".
 std::map<std::string, std::string> snapshot(const std::string& dir);
 
 // A patch list from records of (size line, name, command), CR LF line ends.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -14,11 +15,12 @@ struct Fetch {
     int blocks = 0;
 };
 
-Fetch fetch(const std::string& url) {
-    ::setenv("no_proxy", "127.0.0.1", 1);
+Fetch fetch(const std::string& url, uint64_t maxBodyBytes = 0) {
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
     platform::HttpOptions options;
     options.connectTimeoutSeconds = 5;
     options.stallSeconds = 5;
+    options.maxBodyBytes = maxBodyBytes;
     platform::HttpClient client(options);
     Fetch f;
     f.result = client.get(url, [&](const char* data, size_t size) {
@@ -79,6 +81,90 @@ TEST(Http, RefusedConnection) {
     }
     Fetch f = fetch("http://127.0.0.1:" + std::to_string(port) + "/x");
     EXPECT_EQ(f.result.outcome, platform::HttpOutcome::CannotConnect) << f.result.error;
+}
+
+LoopbackHttpServer::Route redirectTo(const std::string& location) {
+    LoopbackHttpServer::Route r{302, "<html>moved</html>"};
+    r.location = location;
+    return r;
+}
+
+// Redirects stay with the scheme, host and port asked for; anywhere else is no connection.
+TEST(Http, RedirectsAreFollowedOnlyWithinTheServer) {
+    LoopbackHttpServer server, other;
+    const std::string port = std::to_string(server.port());
+    server.route("/ok", {200, "body"});
+    other.route("/ok", {200, "someone else's body"});
+    server.route("/here", redirectTo("/ok"));
+    server.route("/same", redirectTo("http://127.0.0.1:" + port + "/ok"));
+    server.route("/twice", redirectTo("/same"));
+    server.route("/port", redirectTo(other.baseUrl() + "ok"));
+    server.route("/name", redirectTo("http://localhost:" + port + "/ok"));
+    server.route("/https", redirectTo("https://127.0.0.1:" + port + "/ok"));
+    server.route("/file", redirectTo("file:///etc/hostname"));
+    server.route("/loop", redirectTo("/loop"));
+    server.route("/nowhere", {302, "moved"});
+    const struct {
+        const char* path;
+        platform::HttpOutcome outcome;
+        const char* body;
+    } cases[] = {
+        {"/here", platform::HttpOutcome::Ok, "body"},
+        {"/same", platform::HttpOutcome::Ok, "body"},
+        {"/twice", platform::HttpOutcome::Ok, "body"},
+        {"/port", platform::HttpOutcome::CannotConnect, ""},
+        {"/name", platform::HttpOutcome::CannotConnect, ""},
+        {"/https", platform::HttpOutcome::CannotConnect, ""},
+        {"/file", platform::HttpOutcome::CannotConnect, ""},
+        {"/loop", platform::HttpOutcome::Failed, ""},
+        {"/nowhere", platform::HttpOutcome::BadStatus, ""},
+    };
+    for (const auto& c : cases) {
+        Fetch f = fetch(server.baseUrl() + (c.path + 1));
+        EXPECT_EQ(f.result.outcome, c.outcome) << c.path << ": " << f.result.error;
+        EXPECT_EQ(f.body, c.body) << c.path;
+    }
+    EXPECT_TRUE(other.requests().empty());
+}
+
+// A body never runs past its Content-Length nor past the client's own limit.
+TEST(Http, BodiesStopAtTheirLimit) {
+    constexpr uint64_t kLimit = 100000;
+    LoopbackHttpServer server;
+    const std::string block(4096, 'z');
+    LoopbackHttpServer::Route endless{200, block, -1, false};
+    endless.endless = true;
+    LoopbackHttpServer::Route hugeLength{200, block};
+    hugeLength.endless = true;
+    hugeLength.announcedLength = 1LL << 40;
+    LoopbackHttpServer::Route shortLength{200, block};
+    shortLength.endless = true;
+    shortLength.announcedLength = 5000;
+    server.route("/endless", endless);
+    server.route("/huge", hugeLength);
+    server.route("/short", shortLength);
+    server.route("/limit", {200, std::string(kLimit, 'y')});
+    server.route("/over", {200, std::string(kLimit + 1, 'y'), -1, false});
+    const struct {
+        const char* path;
+        platform::HttpOutcome outcome;
+        uint64_t bodyBytes;  // what the sink took
+    } cases[] = {
+        {"/endless", platform::HttpOutcome::Failed, 0},
+        {"/huge", platform::HttpOutcome::Failed, 0},
+        {"/short", platform::HttpOutcome::Ok, 5000},
+        {"/limit", platform::HttpOutcome::Ok, kLimit},
+        {"/over", platform::HttpOutcome::Failed, 0},
+    };
+    for (const auto& c : cases) {
+        Fetch f = fetch(server.baseUrl() + (c.path + 1), kLimit);
+        EXPECT_EQ(f.result.outcome, c.outcome) << c.path << ": " << f.result.error;
+        EXPECT_LE(f.body.size(), kLimit) << c.path;
+        if (c.outcome == platform::HttpOutcome::Ok) {
+            EXPECT_EQ(f.body.size(), c.bodyBytes) << c.path;
+        }
+    }
+    EXPECT_EQ(fetch(server.baseUrl() + "huge", kLimit).body.size(), 0u) << "refused before any byte";
 }
 
 TEST(Http, HostNames) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -252,4 +255,33 @@ TEST(RegistryFileText, FormatThenParseKeepsEverything) {
     EXPECT_EQ(shortDword->type, platform::kRegistryDword);
     EXPECT_EQ(shortDword->data, "\x01");
     EXPECT_TRUE(back.keyExists("EMPTY"));
+}
+
+TEST_F(RegistryStoreTest, TheStoreIsItsOwnersAloneAndKeepsTheModeItWasGiven) {
+    RegistryKey key;
+    ASSERT_EQ(platform::createRegistryKey("SOFTWARE\\QorvArena\\Game", key, nullptr), RegistryStatus::ok);
+    auto modeOf = [&] {
+        struct stat st {};
+        return ::stat(file_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0u;
+    };
+    EXPECT_EQ(modeOf(), 0600u) << "a new store";
+    ASSERT_EQ(platform::setRegistryDword(key, "Volume", 80), RegistryStatus::ok);
+    EXPECT_EQ(modeOf(), 0600u) << "saved again";
+    ::chmod(file_.c_str(), 0640);
+    ASSERT_EQ(platform::setRegistryDword(key, "Volume", 90), RegistryStatus::ok);
+    EXPECT_EQ(modeOf(), 0640u) << "the owner's own choice stays";
+}
+
+TEST_F(RegistryStoreTest, LeftoversOfStoppedSavesOfTheStoreAloneAreRemoved) {
+    writeText("");
+    const std::string mine = file_ + ".qorvtmp-Ab12Cd", other = dir_.file("sub/notes.ini.qorvtmp-Ab12Cd");
+    for (const std::string& path : {mine, other}) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    EXPECT_EQ(platform::removeRegistryStoreLeftovers(), 1);
+    EXPECT_FALSE(std::filesystem::exists(mine));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_TRUE(std::filesystem::exists(file_));
 }
