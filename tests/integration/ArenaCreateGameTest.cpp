@@ -1,0 +1,162 @@
+// The arena lobby's create panel hosting games in this process against the loopback game
+// server: a registration accepted, refused or left unanswered, a server nobody listens for,
+// and a host that cannot be opened.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "net/LobbyClient.h"
+#include "net/SessionLayer.h"
+#include "platform/registry/RegistryStore.h"
+#include "screens/ArenaLobby.h"
+#include "screens/CylinderInstances.h"
+#include "shell/MainWindow.h"
+#include "shell/MapInfo.h"
+#include "shell/RegistrySettings.h"
+#include "shell/ScreenState.h"
+#include "shell/ServerSelection.h"
+#include "shell/SettingsRecords.h"
+#include "shell/ShellHooks.h"
+#include "shell/Startup.h"
+#include "shell/TextTable.h"
+#include "tests/integration/StationRuns.h"
+#include "tests/support/LoopbackLobbyServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestMainWindow.h"
+#include "world/GameSettings.h"
+
+namespace {
+using lobbyserver::LobbyServer;
+
+struct ArenaCreate : ::testing::Test {
+    TempDir dir;
+    ScopedChdir cd{dir.path()};
+    LoopbackLobbyServer server;
+    TestMainWindow window;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.listening()) << server.error();
+        ASSERT_TRUE(window.ok());
+        setenv("QORV_REGISTRY", dir.file("registry.ini").c_str(), 1);
+        platform::RegistryKey key;
+        bool created = false;
+        ASSERT_EQ(platform::createRegistryKey(kSelectServerKey, key, &created), platform::RegistryStatus::ok);
+        ASSERT_EQ(platform::setRegistryDword(key, "SessionPort", freeStationPort()), platform::RegistryStatus::ok);
+        clearServerSelection();
+        setTextField(serverSelection.tcpHost, "127.0.0.1");
+        serverSelection.tcpPort = server.gamePort();
+        for (int n = 0; n < kTextTableLines; ++n) std::snprintf(textTable[n], sizeof textTable[n], "T%d", n);
+        std::snprintf(dataFolder, sizeof dataFolder, "./");
+        mapCount = 3;
+        for (int m = 0; m < mapCount; ++m) std::snprintf(mapInfo[m].name, sizeof mapInfo[m].name, "Map%d", m);
+        std::snprintf(playerSettings.playerName, sizeof playerSettings.playerName, "Ace");
+        roomSettings = RoomSettings{};
+        roomSettings.maxPlayers = 8;
+        screenState = SCREEN_ARENA;
+        gameStarting = 0;
+        noticeOpen = 0;
+        noticeText[0] = '\0';
+        arenaLobbyEnter();
+        openCreatePanel();
+        arenaPanelState = 2;
+        std::snprintf(arenaLobby.roomDraft.title, sizeof arenaLobby.roomDraft.title, "Duel");
+    }
+    void TearDown() override {
+        gameRoomIdle = 1;
+        disconnectLobby();
+        closeProvider();
+        isSessionHost = 0;
+        gameStarting = 0;
+        unsetenv("QORV_REGISTRY");
+    }
+    // Frames of the create panel until the answer is in.
+    bool pollUntilAnswered() {
+        return window.pumpUntil(
+            [] {
+                callHook(shellHooks.pollLobbyLinks);  // answers that are out of time
+                if (arenaLobby.waitingForServer) pollInternetCreate();
+                return !arenaLobby.waitingForServer;
+            },
+            15);
+    }
+    int registrations() {
+        int n = 0;
+        for (const auto& r : server->received())
+            if (r.type == LOBBY_GAME_ROOM_OPEN) ++n;
+        return n;
+    }
+    int closes() {
+        int n = 0;
+        for (const auto& r : server->received())
+            if (r.type == LOBBY_GAME_ROOM_CLOSE) ++n;
+        return n;
+    }
+};
+
+TEST_F(ArenaCreate, AnAcceptedRegistrationHostsTheGame) {
+    ASSERT_EQ(createInternetGame(), 1);
+    EXPECT_EQ(arenaLobby.createPending, 1);
+    ASSERT_TRUE(pollUntilAnswered());
+    EXPECT_EQ(gameStarting, 1);
+    EXPECT_EQ(gameStartRole, 1);
+    EXPECT_EQ(isSessionHost, 1);
+    EXPECT_EQ(lobbyHostingState, 2);
+    EXPECT_EQ(arenaPanelState, 0) << "the camera turns back for the start";
+    EXPECT_STREQ(gameSettings.title, "Duel");
+    EXPECT_EQ(registrations(), 1);
+}
+
+TEST_F(ArenaCreate, ARefusalOpensTheUpdateDialog) {
+    LobbyServer::Script refuse;
+    refuse.type = LOBBY_GAME_ROOM_OPEN;
+    refuse.code = 1;  // the server's refusal
+    server->script(refuse);
+    ASSERT_EQ(createInternetGame(), 1);
+    ASSERT_TRUE(pollUntilAnswered());
+    EXPECT_EQ(arenaLobby.updateDialogOpen, 1);
+    EXPECT_EQ(arenaLobby.createPending, 0);
+    EXPECT_EQ(gameStarting, 0);
+    EXPECT_EQ(isSessionHost, 0);
+}
+
+TEST_F(ArenaCreate, NoAnswerShowsItsNotice) {
+    LobbyServer::Script silent;
+    silent.type = LOBBY_GAME_ROOM_OPEN;
+    silent.stallAfter = 2;  // the answer starts and never ends
+    server->script(silent);
+    ASSERT_EQ(createInternetGame(), 1);
+    ASSERT_TRUE(pollUntilAnswered());
+    EXPECT_STREQ(noticeText, "T70");
+    EXPECT_EQ(arenaLobby.createPending, 0);
+    EXPECT_EQ(gameStarting, 0);
+}
+
+TEST_F(ArenaCreate, AnUnreachableServerStillHostsOverTcp) {
+    setTextField(serverSelection.tcpHost, "");  // no server to reach
+    EXPECT_EQ(createInternetGame(), 0);
+    EXPECT_STREQ(noticeText, "T61");
+    createTcpGame();
+    EXPECT_EQ(gameStarting, 1);
+    EXPECT_EQ(isSessionHost, 1);
+    EXPECT_EQ(lobbyHostingState, 2);
+}
+
+TEST_F(ArenaCreate, AHostThatCannotOpenStartsNothing) {
+    // A second host on the same session port cannot open.
+    StationGroup stations;
+    platform::RegistryKey key;
+    bool created = false;
+    ASSERT_EQ(platform::createRegistryKey(kSelectServerKey, key, &created), platform::RegistryStatus::ok);
+    ASSERT_EQ(platform::setRegistryDword(key, "SessionPort", stations.port()), platform::RegistryStatus::ok);
+    stations.host({"--rate", "0"});
+    ASSERT_EQ(createInternetGame(), 1);
+    ASSERT_TRUE(pollUntilAnswered());
+    EXPECT_STREQ(noticeText, "T63");
+    EXPECT_EQ(gameStarting, 0) << "no launch";
+    EXPECT_EQ(arenaLobby.createPending, 0);
+    EXPECT_EQ(lobbyHostingState, 0);
+    EXPECT_TRUE(window.pumpUntil([&] { return closes() >= 1; })) << "the registered room is closed";
+}
+}  // namespace
