@@ -1,17 +1,19 @@
-// The arena lobby's create panel hosting games in this process against the loopback game
-// server: a registration accepted, refused or left unanswered, a server nobody listens for,
-// and a host that cannot be opened.
+// The arena lobby in this process against the loopback game server and station hosts: the
+// create panel's registration accepted, refused or left unanswered, a server nobody listens
+// for and a host that cannot be opened; the join panel's list measured by ping and its joins.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "net/HostPinger.h"
 #include "net/LobbyClient.h"
 #include "net/SessionLayer.h"
 #include "platform/registry/RegistryStore.h"
 #include "screens/ArenaLobby.h"
 #include "screens/CylinderInstances.h"
+#include "screens/SessionList.h"
 #include "shell/MainWindow.h"
 #include "shell/MapInfo.h"
 #include "shell/RegistrySettings.h"
@@ -158,5 +160,69 @@ TEST_F(ArenaCreate, AHostThatCannotOpenStartsNothing) {
     EXPECT_EQ(arenaLobby.createPending, 0);
     EXPECT_EQ(lobbyHostingState, 0);
     EXPECT_TRUE(window.pumpUntil([&] { return closes() >= 1; })) << "the registered room is closed";
+}
+
+struct ArenaJoin : ArenaCreate {
+    StationGroup stations;
+
+    void SetUp() override {
+        ArenaCreate::SetUp();
+        platform::RegistryKey key;
+        bool created = false;
+        ASSERT_EQ(platform::createRegistryKey(kSelectServerKey, key, &created), platform::RegistryStatus::ok);
+        ASSERT_EQ(platform::setRegistryDword(key, "SessionPort", stations.port()), platform::RegistryStatus::ok);
+        shellHooks.arenaLobbyOnJoinTimer = arenaLobbyOnJoinTimer;
+        stations.host({"--rate", "0"});
+        openJoinPanel();
+        arenaPanelState = 2;
+    }
+    void TearDown() override {
+        stopPinger();
+        shellHooks.arenaLobbyOnJoinTimer = nullptr;
+        ArenaCreate::TearDown();
+    }
+    bool joined() {
+        return window.pumpUntil([] { return !arenaLobby.joining; }, 20) && gameStarting == 1 && gameStartRole == 2;
+    }
+};
+
+TEST_F(ArenaJoin, TheInternetListShowsAPingedRoomAndJoinsIt) {
+    GameRoomRecord room{};
+    room.kind = kRoomKindOpen;
+    setTextField(room.title, "Far");
+    setTextField(room.hostAddress, "127.0.0.1");
+    room.maxPlayers = 8;
+    room.players = 1;
+    room.map = 2;
+    room.fragLimit = 15;
+    server->withState([&](lobbyserver::LobbyServerState& state) { state.addGameRoom(room); });
+
+    showInternetList();
+    ASSERT_EQ(arenaLobby.listRequested, 1);
+    ASSERT_TRUE(window.pumpUntil(
+        [] {
+            stepInternetList();
+            return !joinPanelBusy();
+        },
+        20));
+    ASSERT_EQ(sessionCount, 1);
+    EXPECT_STREQ(sessionList[0].title, "Far");
+    EXPECT_GT(sessionList[0].ping, 0);
+    EXPECT_EQ(arenaLobby.processedCount, 1);
+
+    requestJoin();
+    runJoinRequests();
+    ASSERT_EQ(arenaLobby.joining, 1) << noticeText;
+    ASSERT_TRUE(joined()) << noticeText;
+    EXPECT_STREQ(gameSettings.title, "Far");
+    EXPECT_EQ(gameSettings.map, 2);
+    EXPECT_EQ(roomSettings.roomFragLimit, 15) << "the joined game's limits";
+}
+
+TEST_F(ArenaJoin, ATypedAddressJoinsTheGameThere) {
+    joinTypedAddress("127.0.0.1");
+    ASSERT_EQ(arenaLobby.joining, 1) << noticeText;
+    ASSERT_TRUE(joined()) << noticeText;
+    EXPECT_STREQ(gameSettings.title, "qorvstation") << "the session's own name";
 }
 }  // namespace
