@@ -1,0 +1,97 @@
+// Networked battles end to end: real game processes on 127.0.0.1 and on a lossy bridge of
+// network namespaces play a one-minute deathmatch and leave their result logs.
+//
+// Disabled while the quick launch stops at the main menu: the hangar does not yet start the
+// game-connect (host or join) that leads a launcher start into the battle.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/integration/BridgedNamespaces.h"
+#include "tests/integration/NetworkBattles.h"
+#include "tests/integration/StationRuns.h"
+
+namespace {
+
+// Every station exits 0; the logs agree but for MyID and the play times, which stay within
+// 5 s of the host's.
+void expectAgreeingLogs(NetworkBattle& battle, int gameEnd) {
+    auto& stations = battle.stations();
+    for (auto& s : stations) EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->name << s->run.errors();
+    const ResultLogLines host = resultLogLinesOf(stations[0]->resultLog());
+    EXPECT_EQ(host.gameEnd, gameEnd) << stations[0]->resultLog();
+    EXPECT_EQ(host.playTime.size(), stations.size());
+    for (auto& s : stations) {
+        const ResultLogLines mine = resultLogLinesOf(s->resultLog());
+        EXPECT_EQ(mine.lines, host.lines) << s->name << ":\n" << s->resultLog();
+        for (const auto& [player, seconds] : mine.playTime)
+            EXPECT_NEAR(seconds, host.playTime.count(player) ? host.playTime.at(player) : -100, 5) << player;
+        EXPECT_NE(s->resultLog().find("MyID " + s->name + "\n"), std::string::npos) << s->resultLog();
+    }
+}
+
+TEST(NetworkBattle, DISABLED_FourStationsOnLoopbackEndAtTheTimeLimitWithOneResult) {
+    NetworkBattle battle(freeStationPort());
+    battle.host();
+    for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
+    expectAgreeingLogs(battle, 1);
+}
+
+TEST(NetworkBattle, DISABLED_SixteenStationsAllReachTheirResult) {
+    NetworkBattle battle(freeStationPort());
+    battle.host();
+    for (int i = 0; i < 15; ++i) battle.join("127.0.0.1");
+    for (auto& s : battle.stations()) {
+        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->name << s->run.errors();
+        const ResultLogLines log = resultLogLinesOf(s->resultLog());
+        EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
+        EXPECT_EQ(log.playTime.size(), 16u) << s->name;
+    }
+}
+
+TEST(NetworkBattle, DISABLED_FourStationsLosingThirtyPercentOfUdpEndAtTheLimit) {
+    BridgedNamespaces spaces(4);
+    SKIP_WITHOUT(spaces);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(spaces.dropUdp(i, 30, false));
+    NetworkBattle battle(freeStationPort());
+    battle.host(spaces.inside(0));
+    for (int i = 1; i < 4; ++i) battle.join(BridgedNamespaces::address(0), spaces.inside(i));
+    for (auto& s : battle.stations()) {
+        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->name << s->run.errors();
+        EXPECT_EQ(resultLogLinesOf(s->resultLog()).gameEnd, 1) << s->name << ":\n" << s->resultLog();
+    }
+}
+
+// Half a minute into the battle (by the station's own passes) a joiner is killed: the others
+// play on to the limit.
+TEST(NetworkBattle, DISABLED_AKilledJoinerLeavesTheOthersToTheLimit) {
+    NetworkBattle battle(freeStationPort());
+    battle.host();
+    for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
+    BattleStation& killed = *battle.stations()[2];
+    ASSERT_TRUE(killed.run.waitForFile(killed.frameAt(2500), kGameRunLimit)) << killed.run.errors();
+    killed.run.terminate();
+    for (auto& s : battle.stations()) {
+        if (s.get() == &killed) continue;
+        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->name << s->run.errors();
+        EXPECT_EQ(resultLogLinesOf(s->resultLog()).gameEnd, 1) << s->name << ":\n" << s->resultLog();
+    }
+}
+
+// With the host killed in the battle, every joiner ends the game itself: GameEnd 0, exit 0.
+TEST(NetworkBattle, DISABLED_AKilledHostEndsEveryJoinersGame) {
+    NetworkBattle battle(freeStationPort());
+    BattleStation& host = battle.host();
+    for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
+    ASSERT_TRUE(host.run.waitForFile(host.frameAt(2500), kGameRunLimit)) << host.run.errors();
+    host.run.terminate();
+    for (auto& s : battle.stations()) {
+        if (s.get() == &host) continue;
+        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->name << s->run.errors();
+        EXPECT_EQ(resultLogLinesOf(s->resultLog()).gameEnd, 0) << s->name << ":\n" << s->resultLog();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#pragma once
+// Networked battles of real game processes, started as the outside launcher starts them: the
+// host with "-net" and its game-connect file, each joiner with "X -ip ADDRESS". Every station
+// plays in a game folder of its own (its qorvwl.dat and qorvwl.log, its pilot, its settings
+// store with the session port, its instance lock), made a new pilot on the pilot screen and
+// plays no input after it.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/GameFolder.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+struct BattleStation {
+    std::string name;  // its pilot
+    std::string dir;   // settings store, instance lock, input script, frames
+    std::string game;  // its game folder
+    ProgramRun run;
+
+    std::string resultLog() const {
+        std::ifstream in(game + "/qorvwl.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The frame the run captured at that pass, made once the station has played so far.
+    std::string frameAt(int pass) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06d.png", pass);
+        return dir + "/frames" + name;
+    }
+};
+
+// The result log's lines by what they start with, a player's line without its play time, and
+// the play times apart.
+struct ResultLogLines {
+    std::vector<std::string> lines;  // without MyID, and with each player's PlayTime cut out
+    std::map<std::string, int> playTime;  // by player
+    int gameEnd = -1;
+};
+
+inline ResultLogLines resultLogLinesOf(const std::string& text) {
+    ResultLogLines out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("MyID ", 0) == 0) continue;
+        if (line.rfind("GameEnd ", 0) == 0) out.gameEnd = std::atoi(line.c_str() + 8);
+        const size_t at = line.find(" PlayTime:");
+        if (line.rfind("ID:", 0) == 0 && at != std::string::npos) {
+            const size_t end = line.find(' ', at + 1);
+            out.playTime[line.substr(3, line.find(' ') - 3)] = std::atoi(line.c_str() + at + 10);
+            line = line.substr(0, at) + (end == std::string::npos ? "" : line.substr(end));
+        }
+        out.lines.push_back(line);
+    }
+    return out;
+}
+
+class NetworkBattle {
+public:
+    static constexpr int kCaptureEvery = 250;
+
+    // A one-minute deathmatch on the Dunes whose frag limit no station without input reaches.
+    explicit NetworkBattle(uint16_t port, const std::string& frameTime = "0.02")
+        : port_(port), frameTime_(frameTime) {}
+
+    // prefix: a command that runs the station elsewhere (e.g. in a network namespace).
+    BattleStation& host(const std::vector<std::string>& prefix = {}) {
+        BattleStation& s = make();
+        std::ofstream(s.game + "/qorvwl.dat", std::ios::binary)
+            << "// game settings of the launcher\ngamename NetBattle\ngametype 0\nmaxplayer 16\nmap 0\n"
+               "fraglimit 99\ntimelimit 1\n";
+        start(s, {"-net"}, prefix);
+        return s;
+    }
+    BattleStation& join(const std::string& address, const std::vector<std::string>& prefix = {}) {
+        BattleStation& s = make();
+        start(s, {"X", "-ip", address}, prefix);
+        return s;
+    }
+    std::vector<std::unique_ptr<BattleStation>>& stations() { return stations_; }
+
+private:
+    BattleStation& make() {
+        auto s = std::make_unique<BattleStation>();
+        s->name = "Pilot" + std::to_string(stations_.size() + 1);
+        s->dir = dir_.file("station-" + std::to_string(stations_.size() + 1));
+        s->game = s->dir + "/game";
+        std::filesystem::create_directories(s->dir + "/frames");
+        makeGameFolderCopy(s->game, {"initdata"}, {"save"});
+        std::filesystem::remove(s->game + "/initdata/qorvuser.dat");
+        stations_.push_back(std::move(s));
+        return *stations_.back();
+    }
+    void start(BattleStation& s, const std::vector<std::string>& args, const std::vector<std::string>& prefix) {
+        std::ofstream(s.dir + "/script.txt") << "50 key 28 down\n52 key 28 up\n"  // the title
+                                             << "115 text " << s.name << "\n125 key 28 down\n127 key 28 up\n"
+                                             << "195 key 24 down\n197 key 24 up\n"  // O: accept
+                                             << "210 key 23 down\n212 key 23 up\n";  // I: start
+        auto env = headlessGameEnv(s.dir);
+        for (auto& [key, value] : env)
+            if (key == "QORV_FRAME_TIME") value = frameTime_;
+        if (frameTime_.empty()) std::erase_if(env, [](const auto& e) { return e.first == "QORV_FRAME_TIME"; });
+        char port[16];
+        std::snprintf(port, sizeof port, "%08x", port_);
+        std::ofstream(s.dir + "/registry.ini", std::ios::binary | std::ios::app) << "\"SessionPort\"=dword:" << port << "\n";
+        env.push_back({"QORV_INPUT_SCRIPT", s.dir + "/script.txt"});
+        env.push_back({"QORV_CAPTURE", s.dir + "/frames"});
+        env.push_back({"QORV_CAPTURE_EVERY", std::to_string(kCaptureEvery)});
+        const std::string game = binDir() + "/qorvgame";
+        std::string program = prefix.empty() ? game : prefix[0];
+        std::vector<std::string> all(prefix.empty() ? prefix.begin() : prefix.begin() + 1, prefix.end());
+        if (!prefix.empty()) all.push_back(game);
+        all.insert(all.end(), args.begin(), args.end());
+        s.run.start(program, all, s.game, env);
+    }
+
+    TempDir dir_;
+    uint16_t port_;
+    std::string frameTime_;
+    std::vector<std::unique_ptr<BattleStation>> stations_;
+};
