@@ -3,9 +3,11 @@
 // for and a host that cannot be opened; the join panel's list measured by ping and its joins.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "net/HostPinger.h"
 #include "net/LobbyClient.h"
@@ -224,5 +226,32 @@ TEST_F(ArenaJoin, ATypedAddressJoinsTheGameThere) {
     ASSERT_EQ(arenaLobby.joining, 1) << noticeText;
     ASSERT_TRUE(joined()) << noticeText;
     EXPECT_STREQ(gameSettings.title, "qorvstation") << "the session's own name";
+}
+
+TEST_F(ArenaJoin, TheLanSearchListsAHostOnThisMachine) {
+    StationGroup lan;
+    platform::RegistryKey key;
+    bool created = false;
+    ASSERT_EQ(platform::createRegistryKey(kSelectServerKey, key, &created), platform::RegistryStatus::ok);
+    ASSERT_EQ(platform::setRegistryDword(key, "SessionPort", lan.port()), platform::RegistryStatus::ok);
+    lan.host({"--rate", "0", "--kind", "1"});
+    startLanSearch();
+    ASSERT_TRUE(window.pumpUntil(
+        [] {
+            // About the frame rate of the game, so the answers have the search's time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            frameFactor = 1.0f;
+            if (arenaLobby.searching) stepLanSearch();
+            return !arenaLobby.searching;
+        },
+        20));
+    ASSERT_GE(sessionCount, 1);
+    EXPECT_EQ(arenaLobby.shownList, LIST_LAN);
+    EXPECT_STREQ(sessionList[0].title, "qorvstation");
+    arenaLobby.selectedSession = 0;
+    requestJoin();
+    runJoinRequests();
+    EXPECT_EQ(gameStarting, 1) << noticeText;
+    EXPECT_EQ(gameStartRole, 2);
 }
 }  // namespace
