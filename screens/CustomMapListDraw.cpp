@@ -16,7 +16,7 @@
 using namespace qgl;
 
 namespace {
-constexpr int kNumberHeader = 502, kMapHeader = 503, kApplyLine = 504, kCancelLine = 505, kNoneLine = 506,
+constexpr int kMapHeader = 502, kTypeHeader = 503, kApplyLine = 504, kCancelLine = 505, kNoneLine = 506,
               kAllLine = 507;
 
 const char* line(int n) { return n >= 0 && n < kTextTableLines ? textTable[n] : ""; }
@@ -80,8 +80,8 @@ void drawCustomMapList() {
     setColor(shapeColor, 0, 1, 1, 0.8f);
     drawRect(144, 44, 496, 436, 0);
     setTextColor(1, 1, 1, 1);
-    drawText(200, 50, line(kNumberHeader));
-    drawText(360, 50, line(kMapHeader));
+    drawText(200, 50, line(kMapHeader));
+    drawText(360, 50, line(kTypeHeader));
     setColor(shapeColor, 0, 1, 1, 1);
     drawLine(150, 75, 490, 75);
     for (int r = 0; r < kCustomMapRows && r < mapCount; ++r) row(r, hover);

@@ -28,6 +28,7 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 }
 
 bool cyan(const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; }
+bool marked(const unsigned char* p) { return p[0] > 100 && p[1] < 70 && p[2] > 40 && p[0] > p[2]; }
 // White or the hovered value's yellow.
 bool bright(const unsigned char* p) { return p[0] > 200 && p[1] > 160; }
 
@@ -146,4 +147,34 @@ TEST(ArenaLobbyStart, PlayerPanelSavesTheNewName) {
     EXPECT_GT(panel.count(180, 116, 300, 132, cyan), 50) << "the player panel's title";
     const std::string config = readBytes(t.game + "/initdata/qorv.cfg");
     EXPECT_NE(config.find("Zed"), std::string::npos) << "the name was saved";
+}
+
+// The custom map set on, its list opened, emptied and two maps marked: the list shows both
+// marked; applied, the game is registered as a custom-map game of type 14.
+TEST(ArenaLobbyStart, HostsWithTwoMapsOfTheCustomMapList) {
+    LoopbackLobbyServer server;
+    ASSERT_TRUE(server.listening()) << server.error();
+    ArenaRun t;
+    ProgramRun run;
+    const std::string script = std::string(kCreateAce) + press(320, kM) + press(420, kC) + clickAt(540, 150, 224) +
+                               clickAt(560, 500, 289) + clickAt(580, 240, 366) + clickAt(600, 200, 97) +
+                               clickAt(620, 200, 121) + press(660, kO) + press(700, kT) + "900 quit\n";
+    ASSERT_TRUE(t.run(script, run, server.gamePort())) << run.errors() << run.output();
+    const Frame list = t.frame(680, "arena-custom-map-list.png");
+    EXPECT_GT(list.count(150, 88, 340, 106, marked), 500) << "row 0 marked";
+    EXPECT_GT(list.count(150, 112, 340, 130, marked), 500) << "row 1 marked";
+    EXPECT_LT(list.count(150, 136, 340, 154, marked), 20) << "row 2 not";
+    const Frame applied = t.frame(730, "arena-custom-maps-applied.png");
+    EXPECT_LT(applied.count(150, 88, 340, 106, marked), 20) << "the list has closed";
+
+    bool registered = false;
+    for (const auto& r : server->received()) {
+        if (r.type != LOBBY_GAME_ROOM_OPEN || r.body.size() < kGameRoomRecordSize) continue;
+        GameRoomRecord room{};
+        readGameRoomRecord(reinterpret_cast<const unsigned char*>(r.body.data()), room);
+        EXPECT_EQ(room.customMaps, 1);
+        EXPECT_EQ(room.gameType, 14);
+        registered = true;
+    }
+    EXPECT_TRUE(registered);
 }
