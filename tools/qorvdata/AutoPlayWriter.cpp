@@ -48,7 +48,26 @@ bool autoPlayHeaderSeeds(const std::string& dir) {
     std::memset(full.title, 'T', sizeof full.title);  // a title filling its field, no terminator
     AutoPlayHeader other = headerOf(63, 13, 250, 250, "Platoon");
     other.version = 4612;
+    // Two records (an actor state of slot 1 and a status of the host) and one cut short.
+    std::string records;
+    for (int k = 0; k < 3; ++k) {
+        AutoPlayRecord r{};
+        r.clock = 0.5f * static_cast<float>(k);
+        r.slot = k == 1 ? 0 : 1;
+        r.length = 64;
+        r.message[1] = static_cast<uint8_t>(k == 1 ? 1 : 0);
+        r.message[2] = static_cast<uint8_t>(r.slot);
+        FILE* f = std::tmpfile();
+        if (!f || !writeAutoPlayRecord(r, f)) return false;
+        std::string bytes(kAutoPlayRecordSize, '\0');
+        std::rewind(f);
+        const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        if (n != bytes.size()) return false;
+        records += k == 2 ? bytes.substr(0, 30) : bytes;
+    }
     return writeHeaderFile(dir + "/header", headerOf(0, 0, 20, 10, "Demo battle")) &&
+           writeHeaderFile(dir + "/records", headerOf(0, 0, 20, 10, "Demo battle"), records) &&
            writeHeaderFile(dir + "/full-title", full, std::string(64, '\x11')) &&
            writeHeaderFile(dir + "/wrong-version", other) &&
            writeFile(dir + "/short", std::string("\x01\x02\x03\x04\x05\x06", 6));
