@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "hangar/HangarScreen.h"
 #include "hangar/ProfileScreen.h"
+#include "hangar/UnlockTables.h"
 #include "hangar/UserProfileStore.h"
 #include "shell/HangarSelection.h"
+#include "shell/MenuTunnel.h"
 #include "shell/ScreenState.h"
 #include "shell/ShellHooks.h"
 #include "world/Console.h"
@@ -21,10 +24,16 @@ void setGameNameFromPilot() {
 
 void installHangar() {
     setScreenHandlers(SCREEN_PROFILE, {profileScreenEnter, profileScreenFrame, profileScreenKeys, profileScreenMouse});
+    // The hangar's entry is its callers' (no entry handler): the states are set by the entry itself.
+    setScreenHandlers(SCREEN_HANGAR, {nullptr, hangarScreenFrame, hangarScreenKeys, hangarScreenMouse});
     shellHooks.scanProfiles = [] { userProfileStore.scanProfiles(); };
     shellHooks.saveProfile = [] { userProfileStore.saveProfile(); };
     shellHooks.skirmishProgress = [] { return static_cast<int>(userProfileStore.block.progress); };
     shellHooks.setSkirmishProgress = [](int progress) { userProfileStore.block.progress = progress; };
     shellHooks.resetHangarSelection = resetHangarSelection;
     shellHooks.setGameNameFromPilot = setGameNameFromPilot;
+    shellHooks.enterHangar = [](int origin) { enterHangarFrom(origin, true); };
+    shellHooks.wrapPartIndexes = wrapPartIndexes;
+    shellHooks.wrapHangarPartIndexes = wrapPartIndexes;
+    tunnelEntersHangar = [] { enterHangarFrom(kHangarOriginMainMenu, false); };
 }

@@ -251,6 +251,13 @@ public:
     // of a width x height view sets the turn angle (less the given angle) and the pitch.
     void dragPreviewBy(int angle, int width, int height);
     float previewPitchBy(int height) const;
+    // Re-creates the local actor keeping its pose and shows the weapon of an item slot (-1 the
+    // current one).
+    void respawnPreviewActorBy(int itemSlot);
+    // Draws the local mech with a light of its own, one part (0-7; -1 none) lit and the rest as
+    // ghosts, after the drag turn and one actor step.
+    void renderPreviewBy(const Vector3& eye, const Vector3& target, const Vector3& up, int highlighted, int angle,
+                         int width, int height);
 
     // Names for the texts: an actor's and an actor type's name, a team colour slot's name and a
     // cheat phrase in the current language; empty outside their tables.

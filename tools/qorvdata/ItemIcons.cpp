@@ -1,0 +1,88 @@
+// The hangar's item icons: one 128 x 64 picture per weapon and equipment record, named
+// "Actor/item/<display name>/snapshot" after the record's name past its last "\" or "/".
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "DemoTextures.h"
+#include "ItemIcons.h"
+#include "Registry.h"
+
+namespace qorvdata {
+
+// The display names of the item records of a weapons source, in record order.
+std::vector<std::string> itemDisplayNames(const std::string& weaponsSource) {
+    std::vector<std::string> names;
+    std::ifstream in(weaponsSource);
+    static const std::regex record(R"re(^item\s+\d+\s+"([^"]*)")re");
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (!std::regex_search(line, m, record)) continue;
+        std::string name = m[1];
+        const size_t cut = name.find_last_of("\\/");
+        names.push_back(cut == std::string::npos ? name : name.substr(cut + 1));
+    }
+    return names;
+}
+
+std::string itemIconName(const std::string& displayName) { return "Actor/item/" + displayName + "/snapshot"; }
+
+namespace {
+
+// A dark plate with a bright shape whose length and height follow the record's number, so that
+// neighbouring icons differ.
+DemoTexture iconOf(const std::string& name, int number) {
+    DemoTexture t;
+    t.name = itemIconName(name);
+    t.width = 128;
+    t.height = 64;
+    const int length = 40 + (number * 13) % 70;
+    const int thickness = 6 + (number * 5) % 14;
+    const uint8_t hue[3] = {uint8_t(80 + (number * 37) % 170), uint8_t(120 + (number * 53) % 130),
+                            uint8_t(90 + (number * 71) % 160)};
+    for (int y = 0; y < t.height; ++y) {
+        for (int x = 0; x < t.width; ++x) {
+            const bool frame = x < 2 || y < 2 || x >= t.width - 2 || y >= t.height - 2;
+            const bool body = x >= 64 - length / 2 && x < 64 + length / 2 && y >= 32 - thickness / 2 &&
+                              y < 32 + thickness / 2;
+            const bool grip = x >= 64 - length / 4 && x < 64 - length / 4 + 8 && y >= 32 && y < 50;
+            uint8_t px[4] = {20, 28, uint8_t(40 + y / 2), 255};
+            if (frame) px[0] = px[1] = px[2] = 120;
+            if (body || grip) {
+                px[0] = hue[0];
+                px[1] = hue[1];
+                px[2] = hue[2];
+            }
+            t.rgba.insert(t.rgba.end(), px, px + 4);
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+bool addItemIcons(const GameContext& context) {
+    const std::vector<std::string> names = itemDisplayNames(context.contentDir + "/components/weapons.txt");
+    if (names.empty()) {
+        std::fprintf(stderr, "qorvdata: item icons: no item records in components/weapons.txt\n");
+        return false;
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (hasDemoTexture(itemIconName(names[i]))) continue;  // two records of one name share it
+        std::string error;
+        if (!addDemoTexture(iconOf(names[i], static_cast<int>(i)), error)) {
+            std::fprintf(stderr, "qorvdata: item icons: %s\n", error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+QORVDATA_REGISTER(GameStep{29, "item icons", addItemIcons});
+}  // namespace
+}  // namespace qorvdata
