@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "hangar/ProfileFormat.h"
+#include "tests/support/GameFolder.h"
+#include "tests/support/PngFrame.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool cyan(const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; }
+bool lit(const unsigned char* p) { return p[0] + p[1] + p[2] > 90; }
+
+// Pixels of a box that differ clearly between two frames.
+int differing(const Frame& a, const Frame& b, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) {
+            const unsigned char* p = a.at(x, y);
+            const unsigned char* q = b.at(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60) ++n;
+        }
+    return n;
+}
+}  // namespace
+
+// A new pilot opens the hangar from the main menu, turns the preview off, picks the next head,
+// paints the first hue on the Paint tab and leaves with OK: the profile keeps both.
+TEST(HangarStart, PartPaintAndOkReachTheProfile) {
+    TempDir dir;
+    const std::string game = dir.file("game");
+    makeGameFolderCopy(game, {"initdata"}, {"save"});
+    fs::remove(game + "/initdata/qorvuser.dat");
+    std::ofstream(dir.file("script.txt"))
+        << "50 key 28 down\n52 key 28 up\n"
+           "115 text Ace\n125 key 28 down\n127 key 28 up\n"
+           "195 key 24 down\n197 key 24 up\n"
+           "210 key 23 down\n212 key 23 up\n"  // Ace started
+           "320 key 30 down\n322 key 30 up\n"  // A: the hangar
+           "480 key 19 down\n482 key 19 up\n"  // R: the preview stands still
+           "500 key 35 down\n502 key 35 up\n"  // H: the head
+           "600 key 205 down\n602 key 205 up\n"  // Right: the next head
+           "640 key 38 down\n642 key 38 up\n"    // L: the Paint tab
+           "700 mouse 1000 -1000\n702 mouse -104 108\n"
+           "710 button 1 down\n712 button 1 up\n"  // the first hue slider's middle
+           "760 key 24 down\n762 key 24 up\n"      // O
+           "900 quit\n";
+    auto env = headlessGameEnv(dir.path());
+    env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+    env.push_back({"QORV_CAPTURE", dir.file("frames")});
+    env.push_back({"QORV_CAPTURE_EVERY", "5"});
+    ProgramRun run;
+    ASSERT_TRUE(run.start(binDir() + "/qorvgame", {}, game, env));
+    ASSERT_EQ(run.wait(kGameRunLimit), 0) << run.errors();
+    EXPECT_EQ(run.errors().find("Termination"), std::string::npos) << run.errors();
+
+    // Pass p presents frame 39 + p.
+    const auto frame = [&](int pass, const char* keepAs) {
+        char name[40];
+        std::snprintf(name, sizeof name, "frames/frame-%06d.png", pass + 39);
+        Frame f;
+        EXPECT_TRUE(readPng(dir.file(name), f)) << name;
+        keepForInspection(dir.file(name), keepAs);
+        return f;
+    };
+    const Frame open = frame(456, "hangar-open.png");
+    EXPECT_GT(open.count(26, 2, 322, 34, cyan), 100) << "the tab bar";
+    EXPECT_GT(open.count(420, 70, 630, 290, cyan), 200) << "the summary sheet";
+    EXPECT_GT(open.count(200, 60, 420, 400, lit), 3000) << "the preview mech";
+
+    const Frame before = frame(591, "hangar-head-0.png");
+    const Frame still = frame(596, "hangar-head-0-later.png");
+    const Frame after = frame(636, "hangar-head-1.png");
+    EXPECT_LT(differing(before, still, 200, 20, 420, 240), 200) << "the preview stands still";
+    EXPECT_GT(differing(before, after, 200, 20, 420, 240), 500) << "the next head shows";
+
+    const Frame menu = frame(881, "back-at-the-main-menu.png");
+    EXPECT_GT(menu.litShare(), 0.3) << "the main menu's cylinder";
+
+    ProfileBlock block;
+    ASSERT_TRUE(readProfileBlock(readBytes(game + "/save/Ace.qvs"), block));
+    EXPECT_EQ(block.parts[0], 1);
+    for (int row = 0; row < 6; ++row) {
+        const float expected[6] = {0.0f, 0.4f, 0.0f, 170.0f, 0.4f, 0.0f};
+        for (int v = 0; v < 6; ++v) EXPECT_NEAR(block.paint[row][v], expected[v], 0.02f) << row << " " << v;
+    }
+}
