@@ -4,6 +4,7 @@
 
 #include "engine/GL.h"
 #include "hangar/HangarScreen.h"
+#include "screens/ArenaLobby.h"
 #include "screens/GameConnect.h"
 #include "shell/CommandLine.h"
 #include "shell/MenuTunnel.h"
@@ -46,8 +47,8 @@ void endFlyOut() {
         break;
     case kHangarOriginArenaLobby:
         screenState = enteredScreenState = nextScreenState = SCREEN_ARENA;
-        std::memcpy(menuCameraPosition, hangarLobbyLinks.arenaEye, sizeof hangarLobbyLinks.arenaEye);
-        std::memcpy(menuCameraTarget, hangarLobbyLinks.arenaTarget, sizeof hangarLobbyLinks.arenaTarget);
+        std::memcpy(menuCameraPosition, arenaSavedCameraPosition, sizeof arenaSavedCameraPosition);
+        std::memcpy(menuCameraTarget, arenaSavedCameraTarget, sizeof arenaSavedCameraTarget);
         set3(h.restEye, 0.0f, 0.0f, -1550.0f);
         set3(h.restTarget, 0.0f, 0.0f, -1650.0f);
         break;

@@ -9,6 +9,7 @@
 #include "hangar/SpecSheet.h"
 #include "hangar/UnlockTables.h"
 #include "hangar/UserProfileStore.h"
+#include "screens/ArenaLobby.h"
 #include "screens/CylinderInstances.h"
 #include "screens/GameConnect.h"
 #include "shell/CommandLine.h"
@@ -167,7 +168,7 @@ void leaveHangar(int commit) {
     case kHangarOriginArenaLobby:
         h.phase = HANGAR_FLYING_OUT;
         menuAspect = 0.1f;
-        if (hangarLobbyLinks.showArenaPlayerPanel) hangarLobbyLinks.showArenaPlayerPanel();
+        arenaLobby.panel = ARENA_PLAYER_PANEL;
         if (commit) commitHangarSelection();
         break;
     case kHangarOriginOnlineLobby:

@@ -51,15 +51,11 @@ struct HangarState {
 };
 extern HangarState hangar;
 
-// What the two lobbies give the hangar, filled by each lobby as it is installed; an empty entry
-// is skipped.
+// What the online lobby gives the hangar, filled by it as it is installed; an empty entry is
+// skipped.
 struct HangarLobbyLinks {
-    // The arena lobby's own camera, put back when a visit from there ends.
-    float arenaEye[3] = {0.0f, 0.0f, -1550.0f};
-    float arenaTarget[3] = {0.0f, 0.0f, -1650.0f};
-    void (*showArenaPlayerPanel)() = nullptr;  // the arena lobby's sub-state back to its player panel
-    void (*loadLadderLoadout)() = nullptr;     // the logged-in account's loadout into the saved selection
-    void (*resumeOnlineLobby)() = nullptr;     // the online lobby's return from the hangar
+    void (*loadLadderLoadout)() = nullptr;  // the logged-in account's loadout into the saved selection
+    void (*resumeOnlineLobby)() = nullptr;  // the online lobby's return from the hangar
 };
 extern HangarLobbyLinks hangarLobbyLinks;
 

@@ -11,6 +11,7 @@
 #include "net/LadderCharacter.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
+#include "screens/ArenaLobby.h"
 #include "screens/GameConnect.h"
 #include "shell/CommandLine.h"
 #include "shell/DefaultKeys.h"
@@ -88,7 +89,10 @@ TEST_F(HangarFlow, EachOriginStartsItsCameraAndReturnsWhereItCameFrom) {
         EXPECT_FLOAT_EQ(menuCameraPosition[1], -200.0f);
 
         workingSelection.weapons[1] = 11;
+        arenaLobby.panel = ARENA_MENU_PAGE;
+        arenaSavedCameraPosition[2] = -1234.0f;
         leaveHangar(1);
+        EXPECT_EQ(arenaLobby.panel == ARENA_PLAYER_PANEL, c.origin == kHangarOriginArenaLobby) << c.origin;
         EXPECT_EQ(saves, c.saves ? 1 : 0) << c.origin;
         EXPECT_EQ(savedSelection.weapons[1], 11) << "committed at the moment of leaving";
         EXPECT_EQ(hangar.phase, HANGAR_FLYING_OUT);
@@ -97,6 +101,9 @@ TEST_F(HangarFlow, EachOriginStartsItsCameraAndReturnsWhereItCameFrom) {
         EXPECT_EQ(nextScreenState, c.returnState);
         EXPECT_EQ(hangar.origin, 0);
         EXPECT_EQ(hangar.tab, HANGAR_TAB_NONE);
+        if (c.origin == kHangarOriginArenaLobby) {
+            EXPECT_FLOAT_EQ(menuCameraPosition[2], -1234.0f) << "the lobby's camera";
+        }
     }
 }
 
