@@ -198,6 +198,120 @@ TEST_F(WorldRun, TheMechFiresItsWeaponsAtTheTower) {
     keepForInspection(frames[first + 1140], "worldrun-dunes-scorch-marks.png");
 }
 
+// The frames in which an actor fired, and those in which it changed from one life state to
+// another, from the log.
+std::vector<int> firingFrames(const std::string& log, int actor) {
+    std::vector<int> frames;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        int who = 0, frame = 0;
+        if (std::sscanf(line.c_str(), "actor %d fires in frame %d", &who, &frame) == 2 && who == actor)
+            frames.push_back(frame);
+    }
+    return frames;
+}
+
+int lifeChangeFrame(const std::string& log, int actor, int from, int to) {
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        int who = 0, a = 0, b = 0, frame = 0;
+        if (std::sscanf(line.c_str(), "actor %d: life %d -> %d in frame %d", &who, &a, &b, &frame) == 4 &&
+            who == actor && a == from && b == to)
+            return frame;
+    }
+    return -1;
+}
+
+// The route points a computer player was heading for, in the order the log shows them.
+std::vector<int> routePoints(const std::string& log, int actor) {
+    std::vector<int> points;
+    const std::string prefix = "  actor " + std::to_string(actor) + ": life 1 ";
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        const size_t at = line.find(" route ");
+        int route = -1, point = -1;
+        if (at == std::string::npos || std::sscanf(line.c_str() + at, " route %d point %d", &route, &point) != 2 ||
+            route < 0)
+            continue;
+        if (points.empty() || points.back() != point) points.push_back(point);
+    }
+    return points;
+}
+
+// Near-white pixels below the horizon, where the valley floor is dark: flashes, blasts and
+// what they light.
+int brightGroundPixels(const Frame& f) {
+    int n = 0;
+    for (int y = 250; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const unsigned char* p = f.at(x, y);
+            n += p[0] + p[1] + p[2] > 600 ? 1 : 0;
+        }
+    return n;
+}
+
+// The mission's raider walks its route across the view, sees the local mech coming up the
+// valley, turns on it and fires; the mech, having picked up the ammunition straight ahead,
+// aims at it from its own cockpit and fires its homing missiles until it falls: wrecked, it
+// is gone two seconds later, the frag is the local mech's with its notice in the status line,
+// and the frames show the missiles' launches and the blast.
+TEST_F(WorldRun, TheMissionRaiderFallsToTheHomingMissiles) {
+    const std::string controls =
+        "items 0 4 9 -1 13 -1\n"
+        "0 3599 aim cockpit\n"
+        "30 1200 forward\n"
+        "450 450 weapon=4\n"
+        "600 3599 fire\n";
+    constexpr int kFrames = 3600, kEvery = 2;
+    ASSERT_EQ(run("Dunes", kFrames, controls, kEvery), 0) << program.errors() << program.output();
+    const std::string& log = program.output();
+
+    EXPECT_NE(log.find("notice to actor 0: +40 30MM CELLS"), std::string::npos) << log;
+    const std::vector<int> points = routePoints(log, 1);
+    ASSERT_GE(points.size(), 2u) << log;
+    EXPECT_EQ(points[0], 1) << "the raider passed its first point";
+    EXPECT_EQ(points[1], 2) << "and its second";
+
+    const int wrecked = lifeChangeFrame(log, 1, 1, 2);
+    ASSERT_GT(wrecked, 0) << log;
+    EXPECT_EQ(lifeChangeFrame(log, 1, 2, 3), wrecked + 120) << "two seconds as a wreck";
+    const std::vector<int> raiderShots = firingFrames(log, 1);
+    ASSERT_FALSE(raiderShots.empty()) << log;
+    EXPECT_LT(raiderShots.front(), wrecked);
+    const std::vector<int> ownShots = firingFrames(log, 0);
+    ASSERT_FALSE(ownShots.empty()) << log;
+    EXPECT_LT(ownShots.front(), wrecked);
+    EXPECT_GE(ownShots.front(), 600);
+
+    const size_t frag = log.find("status: +1 FRAG");
+    ASSERT_NE(frag, std::string::npos) << log;
+    const size_t next = log.find("  actor 0:", frag);
+    ASSERT_NE(next, std::string::npos) << log;
+    const std::string local = log.substr(next, log.find('\n', next) - next);
+    EXPECT_EQ(local.rfind("  actor 0: life 1 ", 0), 0u) << local;
+    EXPECT_NE(local.find(" frags 1 "), std::string::npos) << local;
+    EXPECT_EQ(log.find(" frags 2 "), std::string::npos) << "one frag only";
+
+    const std::vector<std::string> frames = framesIn(capture);
+    ASSERT_GT(frames.size(), size_t(kFrames / kEvery));
+    const size_t first = frames.size() - kFrames / kEvery;  // after the loading display's frames
+    auto mostBright = [&](int from, int to) {
+        int most = 0;
+        for (int f = from; f <= to; f += kEvery) {
+            Frame frame;
+            EXPECT_TRUE(readPng(frames[first + f / kEvery], frame)) << f;
+            most = std::max(most, brightGroundPixels(frame));
+        }
+        return most;
+    };
+    EXPECT_LT(mostBright(60, 480), 50) << "nothing bright on the valley floor before the fight";
+    EXPECT_GT(mostBright(ownShots.front(), ownShots.front() + 40), 300) << "the first missile's launch";
+    EXPECT_GT(mostBright(wrecked, wrecked + 30), 800) << "the blast of the wrecked raider";
+    keepForInspection(frames[first + (ownShots.front() + 40) / kEvery], "worldrun-dunes-missile-launch.png");
+    keepForInspection(frames[first + (wrecked + 10) / kEvery], "worldrun-dunes-raider-blast.png");
+}
+
 // A new mech fades in: barely there in its first frames, plain after a second and a half.
 TEST_F(WorldRun, ANewMechAppearsOverItsFirstFrames) {
     ASSERT_EQ(run("Dunes", 100, "", 1), 0) << program.errors() << program.output();

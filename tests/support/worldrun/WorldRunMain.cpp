@@ -11,8 +11,9 @@
 // the chase camera). A line "items A B C D E F" gives the mech those item ids in its six slots
 // (-1 empty) instead of the hangar's. Every second of play the used actors (with a computer
 // player's route, point and target, and the shots each has fired), the pool counts and new
-// notices and status lines are printed, and each change of an actor's life state. Exit 0 when the frames ran, 1
-// on a bad argument or set-up, 2 on a termination of the game.
+// notices and status lines are printed, and, with their frame, each change of an actor's life
+// state and each frame in which an actor fires. Exit 0 when the frames ran, 1 on a bad
+// argument or set-up, 2 on a termination of the game.
 #include <strings.h>
 #include <unistd.h>
 
@@ -336,12 +337,16 @@ int main(int argc, char** argv) {
                                     c.fire, c.climb, c.boost, c.weapon, 0, 0);
         stage.animateBackgroundBy(dt);
         stage.processActors(dt);
-        for (int i = 0; i < stage.actorPool.count; ++i)
+        for (int i = 0; i < stage.actorPool.count; ++i) {
+            int fired = 0;
             for (NetworkShot& shot : stage.actorPool[i].networkShot)
                 if (shot.isFired) {
-                    ++shotsFired[i];
+                    ++fired;
                     shot.isFired = 0;
                 }
+            if (fired > 0) std::printf("actor %d fires in frame %d\n", i, frame);
+            shotsFired[i] += fired;
+        }
         stage.processBullets(dt);
         mostProjectiles = std::max(mostProjectiles, liveProjectilesOf(stage));
         stage.processEffects(dt);
@@ -362,7 +367,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < Stage::kActorCount; ++i) {
             const int life = stage.isActorUsedBy(i) ? stage.actorPool[i].lifeState : 0;
             if (life != lastLifeState[i] && lastLifeState[i] != 0)
-                std::printf("actor %d: life %d -> %d\n", i, lastLifeState[i], life);
+                std::printf("actor %d: life %d -> %d in frame %d\n", i, lastLifeState[i], life, frame);
             lastLifeState[i] = life;
         }
         // A notice is new when its clock was set back.
