@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hangar/HangarScreen.h"
+#include "hangar/OptionsScreen.h"
 #include "hangar/ProfileScreen.h"
 #include "hangar/UnlockTables.h"
 #include "hangar/UserProfileStore.h"
@@ -26,6 +27,7 @@ void installHangar() {
     setScreenHandlers(SCREEN_PROFILE, {profileScreenEnter, profileScreenFrame, profileScreenKeys, profileScreenMouse});
     // The hangar's entry is its callers' (no entry handler): the states are set by the entry itself.
     setScreenHandlers(SCREEN_HANGAR, {nullptr, hangarScreenFrame, hangarScreenKeys, hangarScreenMouse});
+    setScreenHandlers(SCREEN_OPTIONS, {optionsScreenEnter, optionsScreenFrame, optionsScreenKeys, optionsScreenMouse});
     shellHooks.scanProfiles = [] { userProfileStore.scanProfiles(); };
     shellHooks.saveProfile = [] { userProfileStore.saveProfile(); };
     shellHooks.skirmishProgress = [] { return static_cast<int>(userProfileStore.block.progress); };

@@ -1,0 +1,99 @@
+// The options screen tried as a new user would: a pilot created and started, then the
+// controls, sound and video pages changed and applied from the main menu, headless on a copy
+// of the demo folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/GameFolder.h"
+#include "tests/support/PngFrame.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+
+// Creating pilot Ace and starting it (Enter breaks the title, the name dialog opens by itself).
+const char* const kCreateAce =
+    "50 key 28 down\n52 key 28 up\n"
+    "115 text Ace\n125 key 28 down\n127 key 28 up\n"
+    "195 key 24 down\n197 key 24 up\n"
+    "210 key 23 down\n212 key 23 up\n";
+
+bool cyan(const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; }
+
+std::string press(int pass, int code) {
+    return std::to_string(pass) + " key " + std::to_string(code) + " down\n" + std::to_string(pass + 2) + " key " +
+           std::to_string(code) + " up\n";
+}
+
+// A left click at a screen point: the cursor is first pushed into the top-left corner.
+std::string clickAt(int pass, int x, int y) {
+    return std::to_string(pass) + " mouse -2000 -2000\n" + std::to_string(pass + 2) + " mouse " + std::to_string(x) +
+           " " + std::to_string(y) + "\n" + std::to_string(pass + 6) + " button 1 down\n" +
+           std::to_string(pass + 8) + " button 1 up\n";
+}
+}  // namespace
+
+TEST(OptionsStart, ControlsSoundAndVideoPagesWriteTheConfigurationFile) {
+    TempDir dir;
+    const std::string game = dir.file("game");
+    makeGameFolderCopy(game, {"initdata"}, {"save"});
+    fs::remove(game + "/initdata/qorvuser.dat");
+
+    const std::string script = std::string(kCreateAce) + press(320, 31) +  // S: the options
+                               press(460, 46) +                            // C: the controls page
+                               clickAt(560, 200, 130) +                    // the forward row
+                               press(600, 20) +                            // T
+                               press(640, 30) +                            // A
+                               press(760, 31) +                            // S: the sound page
+                               clickAt(860, 300, 224) +                    // the music row
+                               press(900, 30) +                            // A
+                               press(1000, 34) +                           // G: the video page
+                               clickAt(1100, 300, 306) +                   // row 5: the frame rate
+                               press(1140, 30) +                           // A
+                               "1260 quit\n";
+    std::ofstream(dir.file("script.txt")) << script;
+    auto env = headlessGameEnv(dir.path());
+    env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+    env.push_back({"QORV_CAPTURE", dir.file("frames")});
+    env.push_back({"QORV_CAPTURE_EVERY", "5"});
+    ProgramRun run;
+    ASSERT_TRUE(run.start(binDir() + "/qorvgame", {}, game, env));
+    ASSERT_EQ(run.wait(kGameRunLimit), 0) << run.errors() << run.output();
+    EXPECT_EQ(run.errors().find("Termination"), std::string::npos) << run.errors();
+
+    auto frame = [&](int n, const char* keepAs) {
+        char name[40];
+        std::snprintf(name, sizeof name, "frames/frame-%06d.png", n);
+        Frame f;
+        EXPECT_TRUE(readPng(dir.file(name), f)) << name;
+        keepForInspection(dir.file(name), keepAs);
+        return f;
+    };
+    const Frame menu = frame(450, "options-menu.png");
+    const Frame controls = frame(620, "options-controls-page.png");
+    const Frame sound = frame(890, "options-sound-page.png");
+    const Frame video = frame(1130, "options-video-page.png");
+    const Frame after = frame(1250, "options-after-video.png");
+    EXPECT_GT(menu.litShare(), 0.05) << "the cylinder";
+    // Each page's title or active tab in cyan where its panel stands.
+    EXPECT_GT(controls.count(105, 46, 165, 64, cyan), 30) << "the controls page";
+    EXPECT_GT(sound.count(128, 74, 200, 92, cyan), 30) << "the sound page";
+    EXPECT_GT(video.count(178, 44, 250, 62, cyan), 30) << "the video page";
+    EXPECT_GT(after.litShare(), 0.05) << "the game still runs";
+
+    const std::string cfg = readBytes(game + "/initdata/qorv.cfg");
+    for (const char* line : {"set_key forward1 W\n", "set_key forward2 T\n", "set_sound musicvolume 0\n",
+                             "set_graphic viewfps ON\n"})
+        EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
+}
