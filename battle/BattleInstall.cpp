@@ -4,6 +4,7 @@
 #include "world/Console.h"
 
 void installBattle() {
+    battleRuntime.processGameMode = [](Console& console) { return console.processGameMode(); };
     battleRuntime.sendStatusBy = [](Console& console, int slot) { console.sendStatusBy(slot); };
     battleRuntime.receiveBattleMessageBy = [](Console& console, int sender, int length, const uint8_t* message) {
         console.receiveBattleMessageBy(sender, length, message);

@@ -252,6 +252,7 @@ void UserProfileStore::applyProfileSettings() {
     for (int i = 0; i < kHangarItemSlots; ++i) savedSelection.items[i] = block.loadout[i];
     for (int i = 0; i < kHangarWeaponSlots; ++i) savedSelection.weapons[i] = block.loadout[kHangarItemSlots + i];
     std::memcpy(savedSelection.paint, block.paint, sizeof savedSelection.paint);
+    savedCharacterIndex = block.character;
 }
 
 void UserProfileStore::storeProfileSettings() {

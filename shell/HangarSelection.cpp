@@ -2,6 +2,7 @@
 
 HangarSelection workingSelection{};
 HangarSelection savedSelection{};
+int savedCharacterIndex = 0;
 
 void resetHangarSelection() {
     HangarSelection s{};

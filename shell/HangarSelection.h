@@ -18,6 +18,8 @@ struct HangarSelection {
 
 extern HangarSelection workingSelection;
 extern HangarSelection savedSelection;
+// The character (CharacterProfile index) of the pilot whose mech the saved selection holds.
+extern int savedCharacterIndex;
 
 // The start of the program: every part 0, the first weapon 0 and the other slots empty, each
 // part painted hue 0, saturation 1, value 0 in both zones and the whole-mech row all 0. The

@@ -241,7 +241,7 @@ intptr_t mainWindowProc(platform::Window* window, unsigned message, uintptr_t wP
     }
 }
 
-int WinMain(const char* commandLine) {
+int startGame(const char* commandLine) {
     parseCommandLine(commandLine);
     platform::waitMilliseconds(2000);
     if (platform::otherInstanceRunning("QORV")) {
@@ -257,20 +257,29 @@ int WinMain(const char* commandLine) {
         return 0;
     }
     platform::holdScreenSaver(true);
+    return 1;
+}
 
-    for (;;) {
-        platform::advanceFrame();
-        callHook(shellHooks.pollLobbyLinks);
-        platform::pumpEvents();
-        platform::Message msg;
-        while (platform::peekMessage(msg)) {
-            if (msg.message == platform::kMsgQuit) {
-                if (msg.wParam != 0) processExitCode = static_cast<int>(msg.wParam);
-                return 1;
-            }
-            platform::dispatchMessage(msg);
+bool mainLoopPass() {
+    platform::advanceFrame();
+    callHook(shellHooks.pollLobbyLinks);
+    platform::pumpEvents();
+    platform::Message msg;
+    while (platform::peekMessage(msg)) {
+        if (msg.message == platform::kMsgQuit) {
+            if (msg.wParam != 0) processExitCode = static_cast<int>(msg.wParam);
+            return false;
         }
-        if (textEntryActive) callHook(shellHooks.syncEditBuffer);
-        gameTick();
+        platform::dispatchMessage(msg);
     }
+    if (textEntryActive) callHook(shellHooks.syncEditBuffer);
+    gameTick();
+    return true;
+}
+
+int WinMain(const char* commandLine) {
+    if (!startGame(commandLine)) return 0;
+    while (mainLoopPass()) {
+    }
+    return 1;
 }

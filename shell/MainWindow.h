@@ -68,6 +68,10 @@ extern int joinTimedOut;
 // Returns 1 after the main loop ended, 0 when start-up failed or another instance runs
 // (processExitCode then says which).
 int WinMain(const char* commandLine);
+// Its two halves: the start-up up to the first pass (1 ready, 0 failed), and one pass of the
+// main loop (false once the quit message has come).
+int startGame(const char* commandLine);
+bool mainLoopPass();
 
 intptr_t mainWindowProc(platform::Window* window, unsigned message, uintptr_t wParam, intptr_t lParam);
 void postQuit(int exitMode);

@@ -310,6 +310,7 @@ struct Actor {
     float warpClock{};
     int32_t boundUnits{};  // models whose textures are bound, 0-7
     int32_t isBoosterHidden{};
+    int32_t isChaseSubject{};  // the chase camera follows it this frame
 
     // Models
     Unit units[kActorModelCount];

@@ -4,8 +4,6 @@
 
 BattleRuntime battleRuntime;
 
-int Console::processGameMode() { return battleRuntime.processGameMode ? battleRuntime.processGameMode(*this) : 0; }
-
 int Console::processShowroomMode() {
     return battleRuntime.processShowroomMode ? battleRuntime.processShowroomMode(*this) : 0;
 }

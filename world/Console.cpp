@@ -5,15 +5,16 @@
 #include "engine/ClassTags.h"
 #include "engine/GlWindow.h"
 #include "platform/base/GamePath.h"
+#include "world/BattleRuntime.h"
 #include "world/GameSettings.h"
 #include "world/LoadingDisplay.h"
 
 Console* console = nullptr;
 
 namespace {
-// Values 0 to 5 of the ten camera presets; 0-2 are distances and angles, 3-5 switches.
-constexpr float kPresetValues[10][6] = {
-    {0, 0, 1800, 1, 0, 0},   {0, 0, 10, 0, 0, 0},      {0, 0, 300, 0, 0, 0},  {0, 0, 3000, 0, 0, 0},
+// The constant camera presets: pitch, yaw, distance, kind, pitch and yaw absolute.
+constexpr CameraPreset kCameraPresets[kCameraPresetCount] = {
+    {0, 0, 1800, 1, 0, 0},   {0, 0, 10, 0, 0, 0},      {0, 0, 300, 0, 0, 0},     {0, 0, 3000, 0, 0, 0},
     {0, 900, 1800, 0, 1, 0}, {0, -900, 1800, 0, 1, 0}, {50, 300, 1800, 0, 0, 0}, {0, -100, 3000, 0, 0, 0},
     {0, 1800, 1800, 0, 1, 0}, {0, 0, 1800, 0, 1, 1},
 };
@@ -46,17 +47,13 @@ Console::Console() {
     stage.initBy("Stage", "Map", "Texture", "Shape", "Skeleton", "Actor", "Bullet", "Effect", "Scene");
     if (stage.loadActorComponentInfoFrom("Data/Component.dat") == 0) consoleTag.errorTermination("file damaged!");
     if (stage.loadItemInfoFrom("Data/Item.dat") == 0) consoleTag.errorTermination("file damaged!");
-    for (int i = 0; i < 10; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            cameraPresets.value[c][i] = kPresetValues[i][c];
-            cameraPresets.option[c][i] = static_cast<int32_t>(kPresetValues[i][c + 3]);
-        }
-    }
-    workingCameraPresets = cameraPresets;
+    for (int i = 0; i < kCameraPresetCount; ++i) cameraPresets[i] = workingCameraPresets[i] = kCameraPresets[i];
     cameraOption = 1;
     stage.cameraActorIndex = -1;
     followedPlayer = -1;
-    for (int32_t& v : followValue) v = 0;
+    followTimer = 0.0f;
+    presetTimer = 0.0f;
+    followHold = 0;
     readHelpText();
     readChatMacros();
 }
@@ -128,6 +125,29 @@ void Console::startPlayBy(int role, int kind) {
     autoPlayFile = nullptr;
     isRecording = 0;
     autoPlayClock = 0.0f;
+    // The battle's flags of the last play go; each battle's own set-up clears the rest.
+    isLocalActorPlaced = 0;
+    isLocalActorTypeSet = 0;
+    joinRequested = 0;
+    hasUsedMenu = 0;
+    menuOpen = 0;
+    chatMode = 0;
+    chatGuardTimer = 0.0f;
+    hiddenMessageBox = 0;
+    screenshotMode = 0;
+    resultPhase = 0;
+    gameEnded = 0;
+    spawnRequested = 0;
+    autoSpawnTimer = 0.0f;
+    helpShown = 0;
+    countdownTimer = 0.0f;
+    countdownShown = -1;
+    restartCountdown = 0.0f;
+    endEventTimer = 0.0f;
+    winnerTeam = -1;
+    isResultDataRead = 0;
+    for (uint8_t& g : gapWindow) g = 0;
+    gapWindowIndex = gapWindowCount = frameSawGap = 0;
     stageInfoWaitTime = 0.0f;
     for (int32_t& v : waitValue) v = 0;
     fragLimit = 0;
@@ -135,12 +155,14 @@ void Console::startPlayBy(int role, int kind) {
     previewTurnAngle = 0.0f;
     clearPlayCommands(commands);
     resetTeamSlots();
-    afterLimits = -1;
+    endCode = -1;
     clearPendingEvents();
     localPlayerIndex = kind == 1 || kind == 3 ? -1 : 0;
     emblemUpdateTimer = 0.0f;
-    for (int32_t& v : emblemValue) v = 0;
-    emblemValue[2] = -1;
+    isEmblemLoaded = 0;
+    isLevelApplied = 0;
+    preferredTeam = -1;
+    emblemSpare = 0;
     previewDragX = 0;
 }
 
@@ -153,7 +175,8 @@ int Console::processMode() {
     switch (mode) {
     case 1: mode = processLoadingMode(); break;
     case 2:
-        mode = processGameMode();
+        // The battle driver lives a floor above the world, in the battle runtime's table.
+        mode = battleRuntime.processGameMode ? battleRuntime.processGameMode(*this) : 0;
         if (isStageLoaded == 1) glWindowSwapBuffers();
         break;
     case 3:

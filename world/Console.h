@@ -18,11 +18,18 @@ struct MapCycleEntry {
     int32_t timeLimit{};
 };
 
-// The ten camera presets: value c of preset i at [c][i]; values 0-2 are floats, 3-5 integers.
-struct CameraPresetTable {
-    float value[3][10]{};
-    int32_t option[3][10]{};
+// One camera preset: angles in tenths of a degree, the distance in world units, the kind
+// (0 orbit, 1 fixed position) and whether each angle is absolute instead of added to the
+// followed actor's own.
+struct CameraPreset {
+    float pitch{};
+    float yaw{};
+    float distance{};
+    int32_t kind{};
+    int32_t isPitchAbsolute{};
+    int32_t isYawAbsolute{};
 };
+inline constexpr int kCameraPresetCount = 10;
 
 // The free camera of the battle and the replay.
 struct FreeCamera {
@@ -181,8 +188,7 @@ public:
     void sendHostStatus();
     int waitForStageInfo();
 
-    // Battle runtime drivers (BattleRuntime.cpp)
-    int processGameMode();
+    // The drivers of modes 3 and 4, through the battle runtime's table (BattleRuntime.cpp)
     int processShowroomMode();
     int processAutoPlayMode();
 
@@ -266,11 +272,56 @@ public:
     const char* teamColorNameOf(int slot) const;
     const char* cheatPhraseOf(int entry) const;
 
-    // Battle frame, logic, input and drawing
+    // Battle frame, logic, input and drawing (battle/ConsoleGameMode.cpp, battle/ConsoleInput.cpp,
+    // battle/ConsoleGameLogic*.cpp, battle/ConsoleRender.cpp)
+    int processGameMode();  // one battle frame; the next mode
+    void processGameMode_init();
+    void readGameInput();
+    void processGameLogic();
+    void renderGameMode();
+
+    // Steps of the logic frame (battle/ConsoleGameLogic*.cpp): a joining station takes the slot
+    // the host gave it; the player joins and is placed at a start point (the first point from a
+    // random one that no living mech stands within radiusFactor of its radius, -1 when the map
+    // has none); the computer mechs of a mission come back; the network records are read and
+    // sent; chat; the link's health; the countdowns; the ranking.
+    void takePlayerSlot();
+    void processJoining();
+    void placeLocalActor();
+    int chooseStartPointBy(float radiusFactor);
+    void processMissionRespawns();
+    void receiveBattleMessages();
+    void sendBattleMessages();
+    void processChat();
+    void checkNetworkHealth();
+    void processCountdown();
+    void processRestartCountdown();
+    void rerankPlayers();
+
+    // The end of a battle (battle/ConsoleBattleEnd.cpp): the result phase with what follows it
+    // (true when it ended the frame), the frag and time limits, skirmish progress, ending by
+    // request, leaving, the ladder statistics and the result log.
+    bool processResultPhase();
+    void checkLimits();
+    void startResultPhaseBy(int code);
+    void processSkirmishProgress();
+    void endGameByRequest();
+    void processLeaving();
+    void processLadderReport();
+    void addPlayStatistics();
+    void writePendingResultLog();
 
     // HUD
 
     // In-game menu and camera
+
+    // Battle camera (battle/ConsoleCamera.cpp), steps of the logic frame: the camera actor and
+    // the controls of the local mech or the free camera; the chase view's actor; the
+    // spectator's choice of player and preset; where the camera is and what it looks at.
+    void controlCamera();
+    void markChaseSubject();
+    void chooseSpectatorView();
+    void placeCamera();
 
     // Battle messages and replay
     // The receiver (battle/ConsoleReceive.cpp, battle/ConsoleReceiveEvents.cpp): one received or
@@ -337,8 +388,9 @@ public:
     // Cameras
     int32_t cameraMode{};
     FreeCamera freeCamera{};
-    CameraPresetTable cameraPresets{};
-    CameraPresetTable workingCameraPresets{};
+    Vector3 freeCameraMove{};  // the free flight of this frame, taken by the camera's placement
+    CameraPreset cameraPresets[kCameraPresetCount]{};         // the constant set
+    CameraPreset workingCameraPresets[kCameraPresetCount]{};  // the set in use, turned by the mouse
     int32_t cameraOption{};
 
     // Mode machine
@@ -355,9 +407,12 @@ public:
     float resendTimer{};
     float entryTimer{};
 
-    // Battle state
+    // Spectating: the followed player and the two cycling clocks, held by the spectator's choice
     int32_t followedPlayer{};  // -1 none
-    int32_t followValue[3]{};
+    float followTimer{};
+    float presetTimer{};
+    int32_t followHold{};
+    int32_t presetHold{};
 
     // Replay file and recording
     FILE* autoPlayFile{};
@@ -375,17 +430,51 @@ public:
     int32_t waitValue[5]{};
     int32_t fragLimit{};
     int32_t timeLimit{};  // minutes
-    int32_t afterLimits{};  // -1 at play start
+    int32_t endCode{};  // why the battle ended: 0 frag limit, 1 time limit, 2 the host ended it; -1 not ended
 
     // Battle results and flags
+    int32_t isLocalActorPlaced{};   // the local actor was placed in the current battle
+    int32_t isLocalActorTypeSet{};
+    int32_t joinRequested{};
+    int32_t hasUsedMenu{};          // the menu key was pressed since the battle began
+    int32_t rankingPinned{};
+    int32_t menuOpen{};
+    int32_t chatMode{};             // 0 none, 1 chat to all, 2 team chat
+    float chatGuardTimer{};         // menu and chat keys ignored while positive
+    int32_t hiddenMessageBox{};
+    int32_t screenshotMode{};
+    int32_t viewMode{};             // 1 cockpit, 2 chase, 3 far, 9 results
+    int32_t requestedViewMode{};
+    int32_t spectatorPreset{};      // camera preset 0-9 of the spectator, -1 free flight
+    int32_t playbackCameraHold{};   // the replay's free camera held
+    Vector3 lookAtPoint{};
     int32_t resultPhase{};
     float resultTimer{};
     int32_t gameEnded{};
     float leaveTimer{};
-    int32_t endCode{};              // why the battle ended: 0 frag limit, 1 time limit, 2 the host ended it; -1 not ended
-    int32_t winnerTeam{};           // team games: the team with more frags, -1 a draw
-    float restartCountdown{};       // the restart countdown a received message starts, 5 s
     int32_t serverEndedGame{};      // the host's end event arrived
+    int32_t isSkirmishWon{};
+    float sendTimer{};
+    float noSendTimer{};            // time without send permission
+    float gapIndicatorTimer{};
+
+    // Battle logic: joining and placing, the start countdown, the end of a battle
+    int32_t spawnRequested{};       // place the local actor in this frame
+    float autoSpawnTimer{};         // time a player with a team has spent without an actor
+    int32_t helpShown{};
+    float countdownTimer{};         // the start countdown, 3 s
+    int32_t countdownShown{};       // its whole second last announced
+    float restartCountdown{};       // the restart countdown a received message starts, 5 s
+    float endEventTimer{};          // the host repeats the end event every 0.5 s
+    int32_t winnerTeam{};           // team games: the team with more frags, -1 a draw
+    int32_t isResultDataRead{};     // the component tables were read again for this result phase
+    int32_t isPaused{};             // the world stands still (replay and showroom only)
+    // Which of the last records followed a sequence gap, and whether this frame's did.
+    static constexpr int kGapWindowSize = 160;
+    uint8_t gapWindow[kGapWindowSize]{};
+    int32_t gapWindowIndex{};
+    int32_t gapWindowCount{};  // records of the window that followed a gap
+    int32_t frameSawGap{};
 
     // Networked-battle check data
 
@@ -393,7 +482,10 @@ public:
     float previewTurnAngle{};
     int32_t localPlayerIndex{};  // player slot, actor type and actor of this station; -1 none
     float emblemUpdateTimer{};
-    int32_t emblemValue[4]{};
+    int32_t isEmblemLoaded{};  // once a play: the local emblem was loaded and its sending began
+    int32_t isLevelApplied{};  // once a play: the local actor took the pilot's level and points
+    int32_t preferredTeam{};   // team chosen last in network play, -1 none
+    int32_t emblemSpare{};
     char localPlayerName[kPlayerNameSize]{};
     int32_t localCharacterIndex{};
     int32_t localTeam{};
@@ -401,9 +493,10 @@ public:
     int32_t localExperience{};
     int32_t localPartIndex[5]{};
     int32_t localItemIndex[6]{};
-    int32_t localPaintHue[10]{};
-    int32_t localPaintSaturation[10]{};
-    int32_t localPaintValue[10]{};
+    // Paint by part x 2 + zone: hue in degrees, saturation and value 0-1.
+    float localPaintHue[10]{};
+    float localPaintSaturation[10]{};
+    float localPaintValue[10]{};
     int32_t hudValue[2]{};
     char playerNameList[Stage::kPlayerCount][64]{};
 

@@ -50,9 +50,12 @@ TEST_F(ConsoleFixture, ConstructionLeavesNoPlayAndWritesEmptyChatMacros) {
     EXPECT_EQ(console->cameraOption, 1);
     EXPECT_EQ(console->stage.isInitialised, 1);
     EXPECT_EQ(console->viewVolume.owned, 0);  // carved from the Console's own block
-    EXPECT_EQ(console->cameraPresets.value[2][0], 1800.0f);
-    EXPECT_EQ(console->cameraPresets.value[0][6], 50.0f);
-    EXPECT_EQ(console->cameraPresets.option[2][9], 1);  // value 5 of preset 9
+    EXPECT_EQ(console->cameraPresets[0].distance, 1800.0f);
+    EXPECT_EQ(console->cameraPresets[0].kind, 1);
+    EXPECT_EQ(console->cameraPresets[6].pitch, 50.0f);
+    EXPECT_EQ(console->cameraPresets[5].yaw, -900.0f);
+    EXPECT_EQ(console->cameraPresets[9].isYawAbsolute, 1);
+    EXPECT_EQ(console->workingCameraPresets[3].distance, 3000.0f);
     for (const auto& line : console->helpText) EXPECT_STREQ(line, "");
     EXPECT_EQ(readFile("Chat.scp"), std::string(5700, '\0'));
 }
@@ -106,13 +109,13 @@ TEST_F(ConsoleFixture, PlayKindsStartTheirModes) {
         EXPECT_EQ(console->modeFrameCount, 0);
         EXPECT_EQ(console->isStageLoaded, 0);
         EXPECT_EQ(console->fragLimit, 0);
-        EXPECT_EQ(console->afterLimits, -1);
+        EXPECT_EQ(console->endCode, -1);
         EXPECT_EQ(console->ladderReportTimer, 300.0f);
         EXPECT_EQ(console->statusTimer, 3.0f);
         EXPECT_EQ(console->entryTimer, 15.0f);
         EXPECT_EQ(console->commands.weaponSlot, -1);
         EXPECT_EQ(console->commands.digitKey, 7);  // the 43rd value keeps its value
-        EXPECT_EQ(console->emblemValue[2], -1);
+        EXPECT_EQ(console->preferredTeam, -1);
         EXPECT_EQ(console->freeCamera.direction, (Vector3{0, 0, -1}));
     }
     EXPECT_EQ(console->stage.localActorIndex, -1);

@@ -1,0 +1,128 @@
+// The battle's side of the network: the records waiting from the other stations, what this
+// station owes them, chat, and the link's health.
+#include <cstdint>
+
+#include "battle/BattleTimes.h"
+#include "engine/Music.h"
+#include "net/PacketChannel.h"
+#include "shell/InterfaceText.h"
+#include "shell/MainWindow.h"
+#include "world/Console.h"
+
+namespace {
+constexpr int kRecordsPerFrame = 256;  // more wait for the next frame
+constexpr float kStatusSeconds = 3.0f;
+constexpr float kEntrySeconds = 15.0f;
+constexpr float kNoSendSeconds = 5.0f;
+constexpr int kUnstableGaps = 128;  // records of the window that followed a gap
+constexpr float kGapSignSeconds = 1.0f;
+constexpr int kChatLength = 56;
+
+bool isPlayerSlot(int slot) { return slot >= 0 && slot < Stage::kPlayerCount; }
+}  // namespace
+
+void Console::receiveBattleMessages() {
+    frameSawGap = 0;
+    for (int n = 0; n < kRecordsPerFrame; ++n) {
+        pnPump();
+        int sender = 0;
+        int length = 0;
+        uint8_t record[64] = {};
+        const int result = pnReceivePacketData(&sender, &length, record);
+        if (result == 0) break;
+        if (result != 1) continue;  // a resend request the channel answered
+        // Which of the last records came after a gap decides whether the link holds.
+        const uint8_t gap = pnGapCount() > 0 ? 1 : 0;
+        pnResetGapCount();
+        gapWindowCount += gap - gapWindow[gapWindowIndex];
+        gapWindow[gapWindowIndex] = gap;
+        gapWindowIndex = (gapWindowIndex + 1) % kGapWindowSize;
+        if (gap) frameSawGap = 1;
+        receiveBattleMessageBy(sender, length, record);
+    }
+}
+
+void Console::sendBattleMessages() {
+    const int local = localPlayerIndex;
+    if (!isPlayerSlot(local)) return;
+    statusTimer -= frameTime;
+    if (!(statusTimer > 0.0f)) {
+        statusRequests[local].sendStatus = 1;
+        statusTimer = kStatusSeconds;
+    }
+    if (stage.actorPool[local].team >= 0) {
+        entryTimer -= frameTime;
+        if (!(entryTimer > 0.0f)) {
+            statusRequests[local].sendEntry = 1;
+            entryTimer = kEntrySeconds;
+        }
+    }
+    // Queued events, player entries, emblem chunks and actor states go out through the battle
+    // messages' senders, the last two sharing the one send timer.
+    for (int slot = 0; slot < Stage::kPlayerCount; ++slot)
+        if (statusRequests[slot].sendStatus) sendStatusBy(slot);
+    sendTimer += frameTime;
+}
+
+void Console::processChat() {
+    const int local = localPlayerIndex;
+    if (!isPlayerSlot(local)) return;
+    Actor& a = stage.actorPool[local];
+    if (chatMode == 0) {
+        if (commands.talk || commands.teamTalk) {
+            chatMode = commands.talk ? 1 : 2;
+            openGameTextEntry(0, 0, kChatLength);
+            a.displayState = chatMode;  // the others see who is typing, and to whom
+        }
+        return;
+    }
+    if (textEntryActive) return;
+    const int team = chatMode == 2 ? localTeam : -1;
+    const bool toAll = chatMode == 1;
+    chatMode = 0;
+    closeGameTextEntry();
+    if (gameTextLine[0] != '\0') {
+        // Cheat phrases only count in single play; elsewhere the line is plain chat.
+        const int cheat = toAll && playKind == 0 ? checkCheatPhraseBy(local, gameTextLine) : -1;
+        if (cheat >= 0) {
+            announceCheatBy(local, cheat);
+        } else {
+            char macro[kChatMacroSize + 1] = {};
+            const int expanded = expandChatMacroBy(gameTextLine, macro);
+            const char* text = expanded == 0 ? gameTextLine : (expanded == 1 ? macro : nullptr);
+            if (text) {
+                showChatBy(local, text, team);
+                queueChatEventBy(local, text, team);
+            }
+        }
+    }
+    a.displayState = 0;
+}
+
+void Console::checkNetworkHealth() {
+    if (!gameEnded && !pnIsSendEnabled()) {
+        noSendTimer += frameTime;
+        if (noSendTimer > kNoSendSeconds) {
+            announceConnectionLost();
+            gameEnded = 1;
+            leaveTimer = kLeaveSeconds;
+            stopMusic();
+        }
+    }
+    if (!gameEnded && gapWindowCount >= kUnstableGaps) {
+        for (uint8_t& g : gapWindow) g = 0;
+        gapWindowCount = 0;
+        pnResetGapCount();
+        announceUnstableNetwork();
+        gameEnded = 1;
+        leaveTimer = kLeaveSeconds;
+        stopMusic();
+    }
+    if (frameSawGap) {
+        gapIndicatorTimer = kGapSignSeconds;
+    } else {
+        gapIndicatorTimer -= frameTime;
+        if (gapIndicatorTimer < 0.0f) gapIndicatorTimer = 0.0f;
+    }
+    frameSawGap = 0;
+}
