@@ -44,7 +44,7 @@ void Console::takePlayerSlot() {
     a.actorType = slot;
     announceConnectedBy(slot);
     queueConnectedEventBy(slot, stage.actorType[slot].name);
-    // The connected event goes out at once; the senders are the battle messages' own.
+    sendEvents();  // the others learn of this station at once
 }
 
 void Console::processJoining() {

@@ -18,7 +18,15 @@ constexpr int kUnstableGaps = 128;  // records of the window that followed a gap
 constexpr float kGapSignSeconds = 1.0f;
 constexpr int kChatLength = 56;
 
+constexpr float kSendPeriod = 0.05f;  // the actor state's period
+
 bool isPlayerSlot(int slot) { return slot >= 0 && slot < Stage::kPlayerCount; }
+
+bool firedSinceLastState(const Actor& a) {
+    for (const NetworkShot& shot : a.networkShot)
+        if (shot.isFired) return true;
+    return false;
+}
 }  // namespace
 
 void Console::receiveBattleMessages() {
@@ -57,10 +65,25 @@ void Console::sendBattleMessages() {
             entryTimer = kEntrySeconds;
         }
     }
-    // Queued events, player entries, emblem chunks and actor states go out through the battle
-    // messages' senders, the last two sharing the one send timer.
-    for (int slot = 0; slot < Stage::kPlayerCount; ++slot)
+    while (events.hasPendingEvents) sendEvents();
+    // Emblem chunks and actor states share the one send timer, so an emblem chunk delays the
+    // states of the later slots to the next period.
+    for (int slot = 0; slot < Stage::kPlayerCount; ++slot) {
         if (statusRequests[slot].sendStatus) sendStatusBy(slot);
+        if (statusRequests[slot].sendEntry) sendPlayerEntryBy(slot);
+        if (!pnIsPeerActive(slot)) continue;
+        if (sendTimer > kSendPeriod && stage.actorType[local].emblemSendPosition < ActorType::kEmblemPixelCount) {
+            sendEmblemBy(local);
+            sendTimer = -frameTime;
+        }
+        if (!stage.isActorUsedBy(slot)) continue;
+        const Actor& a = stage.actorPool[slot];
+        if (a.ownerSlot != local) continue;
+        if (sendTimer > kSendPeriod || firedSinceLastState(a) || a.noticeClock == 0.0f) {
+            sendActorStateBy(slot);
+            sendTimer = -frameTime;
+        }
+    }
     sendTimer += frameTime;
 }
 

@@ -1,5 +1,9 @@
 // The end of a battle: the limits, the result phase and what follows it, skirmish progress,
 // ending by request and the ladder statistics.
+#include <algorithm>
+#include <cstring>
+
+#include "battle/BattleMessage.h"
 #include "tests/unit/battle/BattleLogicFixture.h"
 
 namespace {
@@ -257,12 +261,15 @@ TEST_F(BattleEnd, TheHostRepeatsTheEndEventEveryHalfSecond) {
 TEST_F(BattleEnd, AHostThatEndsTheGameTellsTheOthersAndLeavesAfterThreeSeconds) {
     startPlay(1, 0);
     joinNow();
+    openChannelAs(0);
     console->menuOpen = 1;  // the menu's quit left the request standing
     console->commands.menuRequest = 1;
     frame();
+    const std::vector<int> types = sentTypes(0);
+    closeChannel();
     EXPECT_EQ(console->gameEnded, 1);
     EXPECT_EQ(console->endCode, 2);
-    EXPECT_EQ(console->events.serverEndPending, 1);
+    EXPECT_EQ(std::count(types.begin(), types.end(), BMSG_SERVER_END), 1) << "the end went out in the frame";
     EXPECT_EQ(userEndedGame, 1);
     EXPECT_EQ(shownLines().back(), "The server ends the game.");
     runFor(2.9f);
@@ -274,13 +281,21 @@ TEST_F(BattleEnd, AHostThatEndsTheGameTellsTheOthersAndLeavesAfterThreeSeconds) 
 TEST_F(BattleEnd, AJoinerThatQuitsLeavesAtOnceAndSaysSo) {
     startPlay(1, 0, 1);
     console->localPlayerIndex = 2;
+    openChannelAs(2);
     console->menuOpen = 1;
     console->commands.menuRequest = 1;
     frame();
+    const std::vector<int> types = sentTypes(2);
+    closeChannel();
     EXPECT_EQ(console->gameEnded, 1);
     EXPECT_TRUE(lastMenuRequest);
-    EXPECT_EQ(console->events.left.pending, 1);
-    EXPECT_EQ(console->events.left.player, 2);
+    ASSERT_EQ(std::count(types.begin(), types.end(), BMSG_LEFT), 1);
+    const auto left = std::find(types.begin(), types.end(), BMSG_LEFT) - types.begin();
+    EventFields f;
+    BattleMessage m;
+    std::memcpy(m.bytes, sentRecords[2][left], sizeof m.bytes);
+    ASSERT_TRUE(readEvent(m, f));
+    EXPECT_EQ(f.slot, 2);
     EXPECT_EQ(userEndedGame, 0);
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "battle/ResultLog.h"
+#include "net/PacketChannel.h"
+#include "net/SessionLayer.h"
 #include "net/LadderCharacter.h"
 #include "shell/CommandLine.h"
 #include "shell/ShellHooks.h"
@@ -130,6 +132,22 @@ protected:
         s.setActorTypeBy(slot, name, 0, team < 0 ? slot : team, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1);
         ASSERT_EQ(s.addActorBy(slot, -1, slot, ActorInit{slot, 0, at, 0.0f, 0.0f}), slot);
         s.actorPool[slot].radius = 500.0f;
+    }
+
+    // The channel opened for sending as the given slot; sentTypes then lists the types of the
+    // records handed to it, oldest first.
+    void openChannelAs(int slot) {
+        pnInit(1);
+        mySlot = slot;
+    }
+    void closeChannel() {
+        sendEnabled = 0;
+        mySlot = 0;
+    }
+    std::vector<int> sentTypes(int slot) const {
+        std::vector<int> types;
+        for (int n = 0; n < sequenceNumbers[slot]; ++n) types.push_back(sentRecords[slot][n][1]);
+        return types;
     }
 
     Actor& actor(int slot) { return console->stage.actorPool[slot]; }

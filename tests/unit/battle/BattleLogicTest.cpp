@@ -2,6 +2,7 @@
 // motion after a frag-limit end, the missions' computer mechs and a station's slot and link.
 #include <cstring>
 
+#include "battle/BattleMessage.h"
 #include "engine/MathFunction.h"
 #include "net/PacketChannel.h"
 #include "net/SessionLayer.h"
@@ -306,17 +307,16 @@ TEST_F(BattleFrame, AJoiningStationTakesItsSlotOnceTheHostGaveIt) {
     startPlay(1, 0, 1);
     frame();
     EXPECT_EQ(console->localPlayerIndex, -1);
-    mySlot = 3;
-    sendEnabled = 1;
+    openChannelAs(3);
     frame();
-    sendEnabled = 0;
-    mySlot = 0;
+    const std::vector<int> types = sentTypes(3);
+    closeChannel();
     EXPECT_EQ(console->localPlayerIndex, 3);
     EXPECT_STREQ(actor(3).name, "ACE");
     EXPECT_EQ(actor(3).actorType, 3);
     EXPECT_STREQ(console->stage.actorType[3].name, "ACE");
-    EXPECT_EQ(console->events.connected.pending, 1);
-    EXPECT_EQ(console->events.connected.player, 3);
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), BMSG_CONNECTED) << "the connected event goes out first, at once";
     ASSERT_FALSE(shownLines().empty());
     EXPECT_NE(shownLines().back().find("ACE has been connected."), std::string::npos);
 }
