@@ -54,7 +54,8 @@ TEST(OptionsStart, ControlsSoundAndVideoPagesWriteTheConfigurationFile) {
                                press(460, 46) +                            // C: the controls page
                                clickAt(560, 200, 130) +                    // the forward row
                                press(600, 20) +                            // T
-                               press(640, 30) +                            // A
+                               press(616, 22) +                            // U: the mouse column
+                               press(650, 30) +                            // A
                                press(760, 31) +                            // S: the sound page
                                clickAt(860, 300, 224) +                    // the music row
                                press(900, 30) +                            // A
@@ -82,12 +83,15 @@ TEST(OptionsStart, ControlsSoundAndVideoPagesWriteTheConfigurationFile) {
     };
     const Frame menu = frame(450, "options-menu.png");
     const Frame controls = frame(620, "options-controls-page.png");
+    const Frame mouse = frame(680, "options-mouse-column.png");
     const Frame sound = frame(890, "options-sound-page.png");
     const Frame video = frame(1130, "options-video-page.png");
     const Frame after = frame(1250, "options-after-video.png");
     EXPECT_GT(menu.litShare(), 0.05) << "the cylinder";
     // Each page's title or active tab in cyan where its panel stands.
     EXPECT_GT(controls.count(105, 46, 165, 64, cyan), 30) << "the controls page";
+    EXPECT_GT(mouse.count(240, 190, 288, 238, [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; }), 20)
+        << "the crosshair preview";
     EXPECT_GT(sound.count(128, 74, 200, 92, cyan), 30) << "the sound page";
     EXPECT_GT(video.count(178, 44, 250, 62, cyan), 30) << "the video page";
     EXPECT_GT(after.litShare(), 0.05) << "the game still runs";
