@@ -21,12 +21,6 @@ constexpr int kChatLength = 56;
 constexpr float kSendPeriod = 0.05f;  // the actor state's period
 
 bool isPlayerSlot(int slot) { return slot >= 0 && slot < Stage::kPlayerCount; }
-
-bool firedSinceLastState(const Actor& a) {
-    for (const NetworkShot& shot : a.networkShot)
-        if (shot.isFired) return true;
-    return false;
-}
 }  // namespace
 
 void Console::receiveBattleMessages() {
@@ -79,7 +73,7 @@ void Console::sendBattleMessages() {
         if (!stage.isActorUsedBy(slot)) continue;
         const Actor& a = stage.actorPool[slot];
         if (a.ownerSlot != local) continue;
-        if (sendTimer > kSendPeriod || firedSinceLastState(a) || a.noticeClock == 0.0f) {
+        if (sendTimer > kSendPeriod || a.fireNow || a.noticeClock == 0.0f) {
             sendActorStateBy(slot);
             sendTimer = -frameTime;
         }

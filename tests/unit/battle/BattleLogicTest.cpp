@@ -1,5 +1,6 @@
 // The logic frame: joining and placing, the start countdown, chat, the menu's pause, slow
 // motion after a frag-limit end, the missions' computer mechs and a station's slot and link.
+#include <algorithm>
 #include <cstring>
 
 #include "battle/BattleMessage.h"
@@ -384,6 +385,47 @@ TEST_F(LinkHealth, ThirtyPercentLostGoesOnAndNinetyPercentEndsTheGame) {
             EXPECT_EQ(shownLines().back(), "The network state is not stable. The game ends.");
         }
     }
+}
+
+// What this station sends: its actor's state on one send timer, at once after a shot, and the
+// emblem's chunks first on the same timer.
+TEST_F(LinkHealth, TheActorStateGoesOutOnItsTimerAndAtOnceAfterAShot) {
+    startPlay(1, 0);
+    joinNow();
+    console->frameTime = 0.02f;
+    for (int slot : {0, 1}) playerSlots[slot].active = 1;
+    openChannelAs(0);
+    auto states = [&] {
+        const std::vector<int> t = sentTypes(0);
+        return std::count(t.begin(), t.end(), BMSG_ACTOR_STATE);
+    };
+    // 0.05 s and the frame that finds it passed: every fourth frame at 50 frames a second.
+    frames(40);
+    EXPECT_GE(states(), 9);
+    EXPECT_LE(states(), 11);
+    const auto before = states();
+    // A shot goes out in its own frame, however soon after the last state.
+    for (int i = 0; i < 8; ++i) {
+        const auto atShot = states();
+        actor(0).fireNow = 1;  // as the actor update leaves a frame in which it fired
+        console->sendBattleMessages();
+        EXPECT_EQ(states(), atShot + 1) << i;
+    }
+    EXPECT_GE(states(), before + 8);
+
+    // A new emblem goes out whole, a chunk a period, before the state takes the timer again.
+    ActorType& type = console->stage.actorType[0];
+    type.isEmblemChanged = 1;
+    type.emblemSendPosition = 0;
+    const auto statesBefore = states();
+    int n = 0;
+    for (; n < 200 && type.emblemSendPosition < ActorType::kEmblemPixelCount; ++n) frame();
+    const std::vector<int> t = sentTypes(0);
+    EXPECT_EQ(std::count(t.begin(), t.end(), BMSG_EMBLEM), 24);
+    EXPECT_EQ(states(), statesBefore) << "the emblem's chunks took every period";
+    frames(8);
+    EXPECT_GT(states(), statesBefore);
+    closeChannel();
 }
 
 // Every station's waiting record is taken in the frame, whatever its slot.
