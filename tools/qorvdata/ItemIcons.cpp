@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,12 +17,17 @@ namespace qorvdata {
 std::vector<std::string> itemDisplayNames(const std::string& weaponsSource) {
     std::vector<std::string> names;
     std::ifstream in(weaponsSource);
-    static const std::regex record(R"re(^item\s+\d+\s+"([^"]*)")re");
     std::string line;
-    std::smatch m;
     while (std::getline(in, line)) {
-        if (!std::regex_search(line, m, record)) continue;
-        std::string name = m[1];
+        // item NUMBER "NAME" ...
+        std::istringstream words(line);
+        std::string kind, number;
+        if (!(words >> kind >> number) || kind != "item" || number.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const size_t open = line.find('"');
+        const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+        if (close == std::string::npos) continue;
+        const std::string name = line.substr(open + 1, close - open - 1);
         const size_t cut = name.find_last_of("\\/");
         names.push_back(cut == std::string::npos ? name : name.substr(cut + 1));
     }

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "DemoTextures.h"
@@ -16,12 +16,16 @@ std::string contentDir() {
     return std::string(source ? source : ".") + "/content";
 }
 
-// Records of one kind in a components source.
+// Records of one kind in a components source: lines "KIND NUMBER ...".
 int recordCount(const std::string& file, const std::string& kind) {
     std::ifstream in(contentDir() + "/components/" + file);
-    const std::regex record("^" + kind + R"(\s+\d+\s+")");
     int n = 0;
-    for (std::string line; std::getline(in, line);) n += std::regex_search(line, record) ? 1 : 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string first;
+        int number = -1;
+        if (words >> first >> number && first == kind && number >= 0) ++n;
+    }
     return n;
 }
 }  // namespace
