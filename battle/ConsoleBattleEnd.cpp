@@ -151,7 +151,10 @@ bool Console::processResultPhase() {
         resetTeamSlots();
         setLocalPlayerTeamBy(-1);
         // A lost stage offers a retry on the menu's own page; a won one goes back to the select.
-        if (isSkirmishWon) commands.menuRequest = 1;
+        if (isSkirmishWon)
+            commands.menuRequest = 1;
+        else
+            openMenuBy(3, 0);
         isSkirmishWon = 0;
         return true;
     }

@@ -45,17 +45,19 @@ void Console::processGameLogic() {
     }
     if (helpShown && c.firePressed) helpShown = 0;
 
-    // The in-game menu; the menu key only opens it while the game goes on. Running and opening
-    // it belong to the menu itself.
+    // The in-game menu; the menu key only opens it while the game goes on.
     const bool hasLocal = isPlayerSlot(localPlayerIndex);
     Actor* local = hasLocal ? &stage.actorPool[localPlayerIndex] : nullptr;
-    if (!menuOpen && c.menuRequest && !gameEnded) {
+    if (menuOpen) {
+        processMenu();
+    } else if (c.menuRequest && !gameEnded) {
         playSoundBy(kSoundCountdown, 100);
         const bool entered = local && local->hasEntered;
         if (!hasUsedMenu || (playKind == 0 && joinRequested && !entered)) {
             rankingPinned = 0;
             hasUsedMenu = 1;
         }
+        openMenuBy(0, entered ? 4 : 0);
         c.menuRequest = 0;
     }
     // A request the menu left standing ends the game.

@@ -60,8 +60,9 @@ void Console::processJoining() {
             queueJoinTeamEventBy(localPlayerIndex, localTeam, localPlayerName);
         }
         spawnRequested = 1;
+    } else {
+        openTeamPage();  // a team game without a valid team
     }
-    // A team game without a valid team opens the team page, which is the menu's own.
     joinRequested = 0;
 }
 

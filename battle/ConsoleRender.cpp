@@ -107,4 +107,5 @@ void Console::renderGameMode() {
 
     // The 2D layer: the HUD and the in-game menu draw the pieces hudPiecesOf names, in order.
     glWindowSetProjectionBy(0, 1.0f);
+    drawHudBy(hudPiecesOf(*this));
 }

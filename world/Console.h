@@ -311,7 +311,39 @@ public:
     void addPlayStatistics();
     void writePendingResultLog();
 
-    // HUD
+    // HUD (battle/ConsoleHud*.cpp) on the 640 x 480 virtual screen over the 2D projection: the
+    // pieces in drawing order, the drawing operations and each piece.
+    void drawHudBy(uint32_t pieces);
+    void fillRectBy(int left, int top, int right, int bottom);
+    void drawIconBy(int x, int y, int cell);
+    void drawLevelBadgeBy(int level, int x, int y);
+    void drawEmblemBy(int type, int x, int y);
+    void drawPlayerMarkers();
+    void drawLockOnMarkers();
+    void drawStatusPanel();
+    void drawRankingBoard();
+    void drawMessageLog();
+    void drawChatLine();
+    void drawFrameRate();
+    void drawHelpPage();
+    void drawStartPrompt();
+    void drawTeamBar();
+    void drawLimitCounters();
+    void drawResultBanner();
+    void drawCameraTarget();
+    void drawSpectatorPreset();
+    void drawCenterMessage();
+    void drawRecordingSign();
+    // The texture of an item's snapshot picture, looked up once a play; -1 when there is none.
+    int itemSnapshotTextureBy(int itemIndex);
+
+    // In-game menu (battle/ConsoleMenu.cpp, battle/ConsoleMenuDraw.cpp)
+    void openMenuBy(int page, int item);
+    // The TEAM page, on the team chosen last or else on the team with fewer members.
+    void openTeamPage();
+    void processMenu();
+    void drawMenu();
+    void drawPanelBy(int x1, int y1, int x2, int y2);
 
     // In-game menu and camera
 
@@ -417,6 +449,7 @@ public:
     // Replay file and recording
     FILE* autoPlayFile{};
     int32_t isRecording{};
+    char recordName[64]{};  // the file name below "AutoPlay" being recorded
     float autoPlayClock{};
     int32_t sentMessageCount{};
     int32_t receivedMessageCount{};
@@ -439,6 +472,9 @@ public:
     int32_t hasUsedMenu{};          // the menu key was pressed since the battle began
     int32_t rankingPinned{};
     int32_t menuOpen{};
+    int32_t menuPage{};             // 0 MENU, 1 TEAM, 2 file name, 3 RETRY, 4 QUIT
+    int32_t menuItem{};
+    float menuTimer{};              // seconds since the page opened; input from 0.25 s on
     int32_t chatMode{};             // 0 none, 1 chat to all, 2 team chat
     float chatGuardTimer{};         // menu and chat keys ignored while positive
     int32_t hiddenMessageBox{};
@@ -527,6 +563,9 @@ public:
 
     // Commands
     ConsoleCommands commands{};
+
+    // HUD: the snapshot pictures of the items by item number, 0 not yet looked up, -1 none
+    int32_t itemSnapshotTexture[kComponentTableCapacity]{};
 
     // Help text
     char helpText[kHelpLineCount][kHelpLineSize]{};
