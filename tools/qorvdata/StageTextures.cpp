@@ -207,6 +207,7 @@ const std::vector<StageTextureCell>& stageTextureCells() {
         std::vector<StageTextureCell> all;
         addItemSheetCells(all);
         addEffectTextureCells(all);
+        addHudTextureCells(all);
         return all;
     }();
     return cells;

@@ -25,6 +25,9 @@ struct StageTextureCell {
 // The cells of the effects and projectiles (EffectTextures.cpp).
 void addEffectTextureCells(std::vector<StageTextureCell>& cells);
 
+// The cells of the HUD and the in-game menu (HudTextures.cpp).
+void addHudTextureCells(std::vector<StageTextureCell>& cells);
+
 // The whole layout, in painting order.
 const std::vector<StageTextureCell>& stageTextureCells();
 

@@ -53,3 +53,36 @@ TEST(StageTextures, ItemPicturesSitInTheCellOfTheirType) {
     for (int type : {0, 4, 13, 19, 20, 24, 34, 37}) EXPECT_GT(centreAlpha(type), 0.5f) << type;
     for (int type : {6, 9, 25, 38, 63}) EXPECT_EQ(centreAlpha(type), 0.0f) << type;
 }
+
+// The HUD reads its cells at fixed texture coordinates; each must hold a picture there.
+TEST(StageTextures, HudCellsArePaintedWhereTheHudReadsThem) {
+    const struct {
+        const char* what;
+        int texture, x, y;  // a texel inside the cell
+    } probes[] = {
+        {"team arrow", 1, 48, 176},
+        {"leader mark", 1, 32, 230},
+        {"locked box", 1, 75, 131},
+        {"aiming box", 1, 205, 195},
+        {"bottom strip", 3, 128, 200},
+        {"weapon cell of slot 5", 3, 5 * 32 + 16, 16},
+        {"king mark", 4, 32, 228},
+        {"commander mark of team 1", 4, 160, 236},
+        {"frags icon", 5, 32 + 16, 96 + 16},
+        {"recording icon", 5, 4 * 32 + 16, 96 + 16},
+        {"king icon", 5, 16, 128 + 20},
+        {"timed item 3", 5, 3 * 32 + 16, 208},
+        {"level badge 1", 5, 4, 232},
+        {"level badge 20", 5, 9 * 24 + 4, 15 * 16 + 8},
+        {"panel middle", 6, 48, 48},
+        {"panel top edge", 6, 48, 30},
+    };
+    const auto& cells = qorvdata::stageTextureCells();
+    for (const auto& p : probes) {
+        const qorvdata::ArtCanvas canvas = qorvdata::paintCommonTexture(p.texture, cells);
+        EXPECT_GT(canvas.at(p.x, p.y).a, 0.0f) << p.what;
+    }
+    // The frame's border stays clear away from the framed rectangle, so rows 40 apart do not
+    // paint over each other.
+    EXPECT_EQ(qorvdata::paintCommonTexture(6, cells).at(4, 4).a, 0.0f);
+}
