@@ -40,7 +40,8 @@ void Console::drawRankingBoard() {
         setHudColor(color.r, color.g, color.b, slot == localPlayerIndex ? 0.5f : 0.2f);
         fillRectBy(112, y, 528, y + 16);
         setTextColor(1, 1, 1, 1);
-        drawTextBySize(112, y, a.name, 8);
+        // A player without a mech yet is named by its set-up.
+        drawTextBySize(112, y, stage.isActorUsedBy(slot) ? a.name : stage.actorType[slot].name, 8);
         setHudColor(1, 1, 1, 1);
         if (isLadderGame) drawLevelBadgeBy(a.level, 88, y);
         const int t = playKind == 0 ? a.actorType : slot;
@@ -78,9 +79,10 @@ void Console::drawRankingBoard() {
         for (int k = 0; k < ranked; ++k)
             if (stage.isActorUsedBy(rankOrder[k])) row(rankOrder[k], kRed);
     }
-    // Players in the game that are not ranked.
+    // Players in the game that are not ranked: the stations of a network game, or the single
+    // player (the computer players' set-ups are no players).
     for (int p = 0; p < Stage::kPlayerCount; ++p)
-        if (stage.actorType[p].isUsed) row(p, kGreen);
+        if (stage.actorType[p].isUsed && (playKind == 1 || p == localPlayerIndex)) row(p, kGreen);
 }
 
 void Console::drawMessageLog() {

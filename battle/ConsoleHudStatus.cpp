@@ -21,8 +21,9 @@ namespace {
 constexpr float kStripTop = 406.0f;
 constexpr float kStripV = 0.7109375f;
 constexpr float kArmorX = 96.0f, kShieldX = 544.0f, kNumberY = 448.0f;
-// The weapon list: one 32 x 32 cell of texture 3 per item slot, in a row above the strip.
-constexpr float kWeaponListX = 224.0f, kWeaponListY = 368.0f, kWeaponCell = 32.0f;
+// The weapon list: one 32 x 32 cell of texture 3 per item slot, in a row above the strip on
+// the right, clear of the centre message; each cell's ammunition below it.
+constexpr float kWeaponListX = 372.0f, kWeaponListY = 362.0f, kWeaponCell = 32.0f, kWeaponStep = 44.0f;
 // The timed items down the left edge.
 constexpr float kTimedX = 8.0f, kTimedY = 300.0f;
 
@@ -133,7 +134,7 @@ void Console::drawStatusPanel() {
             const ActorItemInfo* item = stage.actorItemInfo.find(itemIndex);
             if (!item) continue;
             const bool current = slot == a.weaponSlot;
-            const float x = kWeaponListX + slot * kWeaponCell, y = kWeaponListY;
+            const float x = kWeaponListX + slot * kWeaponStep, y = kWeaponListY;
             setHudColor(1, 1, 1, current ? 1.0f : 0.5f);
             hudTexturedQuad(tex[3], x, y, x + kWeaponCell, y + kWeaponCell, slot * 32.0f / 256.0f, 0.0f,
                             (slot + 1) * 32.0f / 256.0f, 32.0f / 256.0f);
@@ -145,7 +146,7 @@ void Console::drawStatusPanel() {
             const int kind = item->intAt(itemWord::ammoKind);
             if (kind >= 0 && kind < 4) {
                 glColor4f(1, 1, 1, current ? 1.0f : 0.5f);
-                penDrawNumber(toPixelsX(x + kWeaponCell * 0.5f), toPixelsY(y + kWeaponCell + 8), 0.53f, a.ammo[kind],
+                penDrawNumber(toPixelsX(x + kWeaponCell * 0.5f), toPixelsY(y + kWeaponCell + 6), 0.53f, a.ammo[kind],
                               3, 0);
             }
         }

@@ -71,8 +71,10 @@ TEST(BattleHudRun, TheMenuCountdownPanelRankingAndHelpShowInABattle) {
     Console& c = *console;
     const std::vector<uint16_t> before = game.frame();
 
-    // Fire before joining opens the menu on its first item.
-    ASSERT_TRUE(game.setInputScript(press(-1)));
+    // Fire before joining opens the menu on its first item. The mouse's click reads on every
+    // other frame, so it clicks twice, an odd number of passes apart; the second click falls
+    // within the menu's input delay.
+    ASSERT_TRUE(game.setInputScript(press(-1, 1) + press(-1, 4)));
     ASSERT_TRUE(game.runUntil([&] { return c.menuOpen && c.menuTimer >= 0.3f; }, 60));
     EXPECT_EQ(c.menuPage, 0);
     EXPECT_EQ(c.menuItem, 0);
@@ -80,7 +82,8 @@ TEST(BattleHudRun, TheMenuCountdownPanelRankingAndHelpShowInABattle) {
     // The START row's panel and text over the middle of the screen, pale yellow for the cursor.
     const int startRow = 220;  // below the title at 180
     EXPECT_GT(countIn(menu, 290, startRow, 350, startRow + 15, [](Rgb p) { return p.r > 225 && p.g > 225 && p.b > 100 && p.b < 160; }), 20);
-    EXPECT_GT(brightness(menu, 224, startRow, 416, startRow + 16), brightness(before, 224, startRow, 416, startRow + 16));
+    // The row's dark panel over the sand.
+    EXPECT_LT(brightness(menu, 224, startRow, 416, startRow + 16), brightness(before, 224, startRow, 416, startRow + 16) - 60);
 
     // START; a team stage asks for the team first.
     ASSERT_TRUE(game.setInputScript(press(28)));
@@ -121,7 +124,7 @@ TEST(BattleHudRun, TheMenuCountdownPanelRankingAndHelpShowInABattle) {
     ASSERT_TRUE(game.runUntil([&] { return c.commands.showScore != 0; }, 20));
     runPasses(game, 10);
     const std::vector<uint16_t> ranking = game.frame();
-    EXPECT_GT(countIn(ranking, 112, 112, 528, 128, white), 40);
+    EXPECT_GT(countIn(ranking, 112, 112, 528, 128, white), countIn(placed, 112, 112, 528, 128, white) + 40);
     ASSERT_TRUE(game.runUntil([&] { return !c.commands.showScore; }, 60));
 
     // The help key: the page darkens the screen under its white lines.
@@ -130,7 +133,7 @@ TEST(BattleHudRun, TheMenuCountdownPanelRankingAndHelpShowInABattle) {
     runPasses(game, 3);
     const std::vector<uint16_t> help = game.frame();
     EXPECT_TRUE(c.helpShown);
-    EXPECT_GT(countIn(help, 192, 0, 639, 479, white), 200);
+    EXPECT_GT(countIn(help, 192, 40, 639, 400, white), countIn(placed, 192, 40, 639, 400, white) + 500);
     EXPECT_LT(brightness(help, 0, 100, 180, 400), brightness(placed, 0, 100, 180, 400));
 
     ASSERT_TRUE(game.setInputScript("5 quit\n"));

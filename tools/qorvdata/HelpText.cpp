@@ -1,4 +1,5 @@
-// Help.txt: the battle's help page, 30 lines of at most 62 characters, in the game folder.
+// Help.txt: the battle's help page, 30 lines of at most 56 characters (the page draws them
+// from x 192 of the 640-wide screen), in the game folder.
 #include <cstdio>
 #include <string>
 
@@ -7,7 +8,7 @@
 namespace qorvdata {
 namespace {
 constexpr int kHelpLines = 30;
-constexpr size_t kHelpLineLength = 62;
+constexpr size_t kHelpLineLength = 56;
 
 bool writeHelpText(const GameContext& context) {
     const std::string path = context.contentDir + "/text/help.txt";

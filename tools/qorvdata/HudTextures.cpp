@@ -162,7 +162,7 @@ void paintPanelFrame(ArtCanvas& canvas, const StageTextureCell& c) {
     // The nine cells of a frame: the border is the outer 32 texels around a 32 x 32 middle; the
     // line sits just outside the framed rectangle so that rows 40 apart do not cover each other.
     const int column = c.x / 32, row = c.y / 32;
-    const ArtColor fill{1, 1, 1, 0.35f}, edge{1, 1, 1, 0.9f};
+    const ArtColor fill{0.08f, 0.1f, 0.14f, 0.7f}, edge{1, 1, 1, 0.9f};
     const float x0 = column == 0 ? c.x + 26.0f : c.x, x1 = column == 2 ? c.x + 6.0f : c.x + 32.0f;
     const float y0 = row == 0 ? c.y + 26.0f : c.y, y1 = row == 2 ? c.y + 6.0f : c.y + 32.0f;
     canvas.fillRect(x0, y0, x1, y1, fill);
