@@ -334,7 +334,7 @@ public:
     void drawSpectatorPreset();
     void drawCenterMessage();
     void drawRecordingSign();
-    // The texture of an item's snapshot picture, looked up once a play; -1 when there is none.
+    // The texture of an item's snapshot picture, looked up once and kept; -1 when there is none.
     int itemSnapshotTextureBy(int itemIndex);
 
     // In-game menu (battle/ConsoleMenu.cpp, battle/ConsoleMenuDraw.cpp)
