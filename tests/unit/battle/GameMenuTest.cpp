@@ -1,7 +1,9 @@
 // The in-game menu through the logic frame: its pages, the cursor over the shown items, the
 // choices, and its drawing.
+#include <algorithm>
 #include <cstring>
 
+#include "battle/BattleMessage.h"
 #include "battle/GameMenu.h"
 #include "shell/TextEntry.h"
 #include "tests/unit/battle/HudFixture.h"
@@ -101,7 +103,10 @@ TEST_F(GameMenu, SpectatorInNetworkPlayCountsADeathAndClearsTheFrags) {
     frame();
     settle();
     console->menuItem = MENU_ITEM_JOIN;
+    openChannelAs(0);
     press(&ConsoleCommands::menuSelect);
+    const std::vector<int> sent = sentTypes(0);
+    closeChannel();
     EXPECT_FALSE(console->menuOpen);
     EXPECT_FALSE(console->stage.isActorUsedBy(0));
     EXPECT_EQ(console->localTeam, -1);
@@ -110,7 +115,7 @@ TEST_F(GameMenu, SpectatorInNetworkPlayCountsADeathAndClearsTheFrags) {
     EXPECT_EQ(actor(0).deaths, 3);
     EXPECT_EQ(console->followedPlayer, -1);
     EXPECT_STREQ(console->centerMessage, "YOU ARE A SPECTATOR NOW.");
-    EXPECT_TRUE(console->events.changedTeam.pending);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), BMSG_CHANGE_TEAM), sent.end()) << "the others learn it";
 }
 
 TEST_F(GameMenu, TeamPageJoinsOrOnlyClosesForTheOwnTeam) {
@@ -124,23 +129,28 @@ TEST_F(GameMenu, TeamPageJoinsOrOnlyClosesForTheOwnTeam) {
     ASSERT_EQ(console->menuPage, MENU_PAGE_TEAM);
     EXPECT_EQ(console->menuItem, 1);
     settle();
+    openChannelAs(0);
     press(&ConsoleCommands::menuSelect);
+    std::vector<int> sent = sentTypes(0);
+    closeChannel();
     EXPECT_FALSE(console->menuOpen);
     EXPECT_EQ(console->localTeam, 1);
     EXPECT_EQ(console->preferredTeam, 1);
-    EXPECT_TRUE(console->events.joinedTeam.pending);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), BMSG_JOIN_TEAM), sent.end());
     EXPECT_TRUE(console->stage.isActorUsedBy(0));  // placed in that frame
 
     // The same team again: nothing but the closing.
-    console->events.joinedTeam.pending = 0;
     console->openMenuBy(MENU_PAGE_TEAM, 1);
     settle();
     const int deaths = actor(0).deaths;
+    openChannelAs(0);
     press(&ConsoleCommands::menuSelect);
+    sent = sentTypes(0);
+    closeChannel();
     EXPECT_FALSE(console->menuOpen);
     EXPECT_FALSE(console->spawnRequested);
-    EXPECT_FALSE(console->events.joinedTeam.pending);
-    EXPECT_FALSE(console->events.changedTeam.pending);
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), BMSG_JOIN_TEAM), sent.end());
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), BMSG_CHANGE_TEAM), sent.end());
     EXPECT_EQ(actor(0).deaths, deaths);
 }
 
