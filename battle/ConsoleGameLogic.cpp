@@ -167,6 +167,7 @@ void Console::processGameLogic() {
         a.killPending = 0;
     }
     ageMessagesBy(frameTime);
+    ageMissionMessagesBy(frameTime);
     if (c.showScore) messageBoxTimer = kMessageBoxSeconds;
 
     if (local && stage.isActorUsedBy(localPlayerIndex) && local->isAlive() && local->noticeClock == 0.0f)

@@ -15,6 +15,7 @@ struct RowColor {
     float r, g, b;
 };
 constexpr RowColor kRed{1, 0, 0}, kBlue{0, 0, 1}, kGreen{0, 1, 0};
+constexpr float kMissionMessageSeconds = 5.0f;
 
 int teamFragsOfSlot(const Console& c, int slot) {
     const int team = c.getTeamOfSlotBy(slot);
@@ -83,6 +84,20 @@ void Console::drawRankingBoard() {
     // player (the computer players' set-ups are no players).
     for (int p = 0; p < Stage::kPlayerCount; ++p)
         if (stage.actorType[p].isUsed && (playKind == 1 || p == localPlayerIndex)) row(p, kGreen);
+}
+
+void Console::ageMissionMessagesBy(float seconds) {
+    MissionMessageRing& ring = stage.missionMessageRing;
+    if (ring.readCount == ring.writeCount) {
+        missionMessageClock = 0.0f;
+        return;
+    }
+    if (messageBoxTimer < 1.0f) messageBoxTimer = 1.0f;
+    missionMessageClock += seconds;
+    if (missionMessageClock >= kMissionMessageSeconds) {
+        ++ring.readCount;
+        missionMessageClock = 0.0f;
+    }
 }
 
 void Console::drawMessageLog() {

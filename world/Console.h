@@ -334,6 +334,9 @@ public:
     void drawSpectatorPreset();
     void drawCenterMessage();
     void drawRecordingSign();
+    // An unread mission message keeps the message box open for its time; then it counts as
+    // read and the next one, or the message log, shows.
+    void ageMissionMessagesBy(float seconds);
     // The texture of an item's snapshot picture, looked up once and kept; -1 when there is none.
     int itemSnapshotTextureBy(int itemIndex);
 
@@ -564,7 +567,9 @@ public:
     // Commands
     ConsoleCommands commands{};
 
-    // HUD: the snapshot pictures of the items by item number, 0 not yet looked up, -1 none
+    // HUD: how long the first unread mission message has shown; the snapshot pictures of the
+    // items by item number, 0 not yet looked up, -1 none
+    float missionMessageClock{};
     int32_t itemSnapshotTexture[kComponentTableCapacity]{};
 
     // Help text

@@ -237,6 +237,26 @@ TEST_F(HudTest, PendingMissionMessageHidesTheLogUntilRead) {
     EXPECT_TRUE(drew("LOG LINE"));
 }
 
+TEST_F(HudTest, AMissionMessageHoldsTheBoxOpenForItsTimeThenTheLogReturns) {
+    startPlay(0);
+    Stage& s = console->stage;
+    s.missionText[3].isValid = 1;
+    std::strcpy(s.missionText[3].text, "GO NORTH");
+    s.addMissionMessageBy(1, 3, 0, 0);
+    s.addMissionMessageBy(1, 3, 0, 0);
+    console->messageBoxTimer = 0.0f;
+    frame();
+    EXPECT_GT(console->messageBoxTimer, 0.0f) << "the box opens for it";
+    runFor(4.5f);
+    EXPECT_EQ(s.missionMessageRing.readCount, 0);
+    runFor(0.6f);
+    EXPECT_EQ(s.missionMessageRing.readCount, 1);
+    runFor(5.1f);
+    EXPECT_EQ(s.missionMessageRing.readCount, 2);
+    runFor(1.0f);
+    EXPECT_EQ(s.missionMessageRing.readCount, 2);
+}
+
 class HudMarkers : public HudTest {
 protected:
     // Player slot on screen at (x, y) of the 640 x 480 window.
