@@ -66,8 +66,14 @@ int Console::itemSnapshotTextureBy(int itemIndex) {
     int32_t& kept = itemSnapshotTexture[itemIndex];
     if (kept == 0) {
         const ActorItemInfo* item = stage.actorItemInfo.find(itemIndex);
+        // The picture the hangar shows too: the record's name past a folder it may name.
         char name[128];
-        if (item) std::snprintf(name, sizeof name, "Actor/%s/SnapShot", item->name());
+        if (item) {
+            const char* shown = item->name();
+            for (const char* p = shown; *p; ++p)
+                if (*p == '\\' || *p == '/') shown = p + 1;
+            std::snprintf(name, sizeof name, "Actor/item/%s/SnapShot", shown);
+        }
         const int id = item ? findTexture(name) : -1;
         // Id 0 is a real texture: keep it as its own value plus one.
         kept = id >= 0 ? id + 1 : -1;
@@ -140,8 +146,9 @@ void Console::drawStatusPanel() {
                             (slot + 1) * 32.0f / 256.0f, 32.0f / 256.0f);
             if (current) {
                 setHudColor(1, 1, 1, 1);
-                hudTexturedQuad(itemSnapshotTextureBy(itemIndex), x + 2, y + 2, x + kWeaponCell - 2,
-                                y + kWeaponCell - 2, 0, 0, 1, 1);
+                // The picture is twice as wide as it is high.
+                hudTexturedQuad(itemSnapshotTextureBy(itemIndex), x + 1, y + 8, x + kWeaponCell - 1, y + 23, 0, 0, 1,
+                                1);
             }
             const int kind = item->intAt(itemWord::ammoKind);
             if (kind >= 0 && kind < 4) {
