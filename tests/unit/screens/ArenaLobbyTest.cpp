@@ -354,4 +354,27 @@ TEST_F(ArenaLobby, CameraReachesThePanelAndComesBack) {
     EXPECT_FLOAT_EQ(menuCameraTarget[0], restTarget[0]);
     frameFactor = 1.0f;
 }
+
+TEST_F(ArenaLobby, TheLanFailureDialogTakesItsOwnClicksAndPlaysAlone) {
+    a().panel = ARENA_CREATE_PANEL;
+    loadArenaRoom();
+    a().roomDraft.gameType = 3;
+    a().lanFailedDialogOpen = 1;
+    // Its cancel button lies over the game type's row: only the dialog closes.
+    clickAtPoint(350, 265, createPanelMouse);
+    EXPECT_EQ(a().lanFailedDialogOpen, 0);
+    EXPECT_EQ(a().roomDraft.gameType, 3);
+
+    a().lanFailedDialogOpen = 1;
+    gameStartRole = 2;
+    press(letterKey('O'));
+    createPanelKeys();
+    release(letterKey('O'));
+    EXPECT_EQ(a().lanFailedDialogOpen, 0);
+    EXPECT_EQ(gameStarting, 1) << "playing alone";
+    EXPECT_EQ(gameStartRole, 1) << "as a host, so the stage does not wait for one";
+    EXPECT_EQ(lobbyHostingState, 1);
+    EXPECT_EQ(arenaPanelState, 0);
+    gameStarting = 0;
+}
 }  // namespace
