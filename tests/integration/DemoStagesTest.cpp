@@ -49,6 +49,20 @@ TEST_F(DemoFolder, ArenaHasItsStartsItemsAndWarpPair) {
     EXPECT_TRUE(errors.reports().empty());
 }
 
+// The maps the reserved room titles select load as network stages of their own numbers.
+TEST_F(DemoFolder, TheHiddenMapsHaveStages) {
+    const struct {
+        const char* name;
+        int map;
+    } hidden[] = {{"Lodge", 22}, {"Hall", 23}, {"Vault", 24}};
+    for (const auto& h : hidden) {
+        load(h.name);
+        EXPECT_EQ(console->stage.mapNumber, h.map) << h.name;
+        EXPECT_EQ(console->stage.numOfMultiPlayStartPoint, 16) << h.name;
+        EXPECT_TRUE(errors.reports().empty()) << h.name;
+    }
+}
+
 TEST_F(DemoFolder, DunesHasItsComputerPlayerAndMission) {
     load("Dunes");
     const Stage& stage = console->stage;
