@@ -9,6 +9,7 @@
 
 #include "net/LobbyProtocol.h"
 #include "net/LobbyRecords.h"
+#include "tests/integration/StationRuns.h"
 #include "tests/support/GameFolder.h"
 #include "tests/support/LoopbackLobbyServer.h"
 #include "tests/support/PngFrame.h"
@@ -77,11 +78,14 @@ struct ArenaRun {
         fs::remove_all(dir.file("frames"));
         writeBytes(dir.file("script.txt"), script);
         auto env = headlessGameEnv(dir.path());
-        char port[16];
-        std::snprintf(port, sizeof port, "%08x", gamePort);
+        // The game server of the test, and a session port of this run's own, so that runs side
+        // by side do not host on one port.
+        char ports[160];
+        std::snprintf(ports, sizeof ports, "\"TcpPort\"=dword:%08x\n\"SessionPort\"=dword:%08x\n", gamePort,
+                      freeStationPort());
         writeBytes(dir.file("registry.ini"), std::string("[SOFTWARE\\QorvArena\\SelectServer]\n"
-                                                         "\"TcpDNS\"=sz:\"127.0.0.1\\x00\"\n\"TcpPort\"=dword:") +
-                                                 port + "\n\"LadderDNS\"=sz:\"127.0.0.1\\x00\"\n\"LadderPort\"=dword:00002711\n");
+                                                         "\"TcpDNS\"=sz:\"127.0.0.1\\x00\"\n") +
+                                                 ports + "\"LadderDNS\"=sz:\"127.0.0.1\\x00\"\n\"LadderPort\"=dword:00002711\n");
         env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
         env.push_back({"QORV_CAPTURE", dir.file("frames")});
         env.push_back({"QORV_CAPTURE_EVERY", "5"});
