@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -310,6 +311,78 @@ TEST_F(WorldRun, TheMissionRaiderFallsToTheHomingMissiles) {
     EXPECT_GT(mostBright(wrecked, wrecked + 30), 800) << "the blast of the wrecked raider";
     keepForInspection(frames[first + (ownShots.front() + 40) / kEvery], "worldrun-dunes-missile-launch.png");
     keepForInspection(frames[first + (wrecked + 10) / kEvery], "worldrun-dunes-raider-blast.png");
+}
+
+// A computer player of the log by the second: its life state and armour plus shield (-1 while
+// it is not in the play), and the play's live effects; the first report of each second.
+struct OpponentSecond {
+    int life = -1;
+    int health = -1;
+    int effects = 0;
+};
+
+std::map<int, OpponentSecond> opponentSeconds(const std::string& log, int slot) {
+    std::map<int, OpponentSecond> seconds;
+    const std::string prefix = "  actor " + std::to_string(slot) + ": life %d at %*f %*f %*f yaw %*f pitch %*f armour %d shield %d";
+    std::istringstream in(log);
+    OpponentSecond* current = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        int second = 0, effects = 0, life = 0, armour = 0, shield = 0;
+        if (std::sscanf(line.c_str(), "second %d: actors %*d of %*d, projectiles %*d of %*d (at most %*d), effects %d",
+                        &second, &effects) == 2) {
+            const bool first = seconds.find(second) == seconds.end();
+            current = first ? &seconds[second] : nullptr;
+            if (current) current->effects = effects;
+        } else if (current && std::sscanf(line.c_str(), prefix.c_str(), &life, &armour, &shield) == 3) {
+            current->life = life;
+            current->health = armour + shield;
+        }
+    }
+    return seconds;
+}
+
+// A raider of the stage stands 6000 units ahead of the mech, which turns onto it and fires its
+// rifle, its laser and its rocket pod in turn: the rifle and the laser take shield and armour
+// off, the raider is destroyed and bursts into wreck parts and explosions, and once the fight
+// is over no projectile is left in the air.
+TEST_F(WorldRun, TheMechFightsAComputerPlayerWithGunBeamAndRockets) {
+    const std::string controls =
+        "items 0 4 9 -1 13 -1\n"
+        "computer 2 2 0 600 -12000\n"
+        "0 1000 aim\n"
+        "200 320 fire\n"
+        "330 330 weapon=1\n"
+        "340 460 fire\n"
+        "470 470 weapon=2\n"
+        "480 600 fire\n";
+    constexpr int kFrames = 1000;
+    ASSERT_EQ(run("Dunes", kFrames, controls, 25), 0) << program.errors() << program.output();
+    const std::string& log = program.output();
+
+    std::map<int, OpponentSecond> s = opponentSeconds(log, 2);
+    ASSERT_GE(s.size(), 16u) << log;
+    ASSERT_EQ(s[3].life, 1) << "the raider is there before the mech fires";
+    EXPECT_EQ(s[3].health, 180);
+    EXPECT_LT(s[5].health, s[3].health) << "the rifle's hits";
+    EXPECT_LT(s[7].health, s[5].health) << "the laser's hits";
+    EXPECT_NE(log.find("actor 2: life 1 -> 2"), std::string::npos) << "destroyed";
+    EXPECT_NE(log.find("status: +1 FRAG"), std::string::npos);
+    int mostEffects = 0;
+    for (int second = 8; second <= 12; ++second) mostEffects = std::max(mostEffects, s[second].effects);
+    EXPECT_GT(mostEffects, 50) << "wreck parts, smoke and explosions";
+    EXPECT_EQ(s[16].life, -1) << "the wreck is gone";
+
+    const std::vector<int> peaks = projectilePeaks(log);
+    ASSERT_GE(peaks.size(), 16u);
+    for (int second : {4, 6, 10}) EXPECT_GT(peaks[second - 1], 0) << "second " << second;
+    for (int second : {15, 16}) EXPECT_EQ(peaks[second - 1], 0) << "second " << second;
+
+    const std::vector<std::string> frames = framesIn(capture);
+    ASSERT_GT(frames.size(), size_t(kFrames / 25));
+    const size_t first = frames.size() - kFrames / 25;  // the play's frames come after the loading display's
+    keepForInspection(frames[first + 250 / 25], "worldrun-dunes-rifle-at-the-raider.png");
+    keepForInspection(frames[first + 400 / 25], "worldrun-dunes-laser-at-the-raider.png");
+    keepForInspection(frames[first + 475 / 25], "worldrun-dunes-raider-destroyed.png");
 }
 
 // A new mech fades in: barely there in its first frames, plain after a second and a half.

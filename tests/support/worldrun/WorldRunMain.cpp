@@ -9,9 +9,10 @@
 // frame), weapon=N (an item slot), aim (turn toward the nearest enemy in sight, as a player
 // aims), cockpit (the view from the mech itself, its weapon drawn over the world, instead of
 // the chase camera). A line "items A B C D E F" gives the mech those item ids in its six slots
-// (-1 empty) instead of the hangar's. Every second of play the used actors (with a computer
-// player's route, point and target, and the shots each has fired), the pool counts and new
-// notices and status lines are printed, and, with their frame, each change of an actor's life
+// (-1 empty) instead of the hangar's; a line "computer SLOT N X Y Z" places a computer player of
+// the stage's spawn record N in that actor slot at that point. Every second of play the used
+// actors (with a computer player's route, point and target, and the shots each has fired), the
+// pool counts and new notices and status lines are printed, and, with their frame, each change of an actor's life
 // state and each frame in which an actor fires. Exit 0 when the frames ran, 1 on a bad
 // argument or set-up, 2 on a termination of the game.
 #include <strings.h>
@@ -65,6 +66,14 @@ struct ControlLine {
 int shotsFired[Stage::kActorCount];
 int lastLifeState[Stage::kActorCount];
 
+// Computer players of the stage's spawn records, placed at the start beside the local mech.
+struct ComputerSpawn {
+    int slot = 0;
+    int record = 0;
+    Vector3 position;
+};
+std::vector<ComputerSpawn> computerSpawns;
+
 bool readControls(const char* path, std::vector<ControlLine>& out, int (&items)[6]) {
     std::ifstream in(path);
     if (!in) {
@@ -82,6 +91,17 @@ bool readControls(const char* path, std::vector<ControlLine>& out, int (&items)[
                     std::fprintf(stderr, "worldrun: line %d: items takes six item ids\n", number);
                     return false;
                 }
+            continue;
+        }
+        if (text.rfind("computer", 0) == 0) {
+            std::string word;
+            ComputerSpawn spawn;
+            if (!(line >> word >> spawn.slot >> spawn.record >> spawn.position.x >> spawn.position.y >>
+                  spawn.position.z)) {
+                std::fprintf(stderr, "worldrun: line %d: computer takes a slot, a spawn record and X Y Z\n", number);
+                return false;
+            }
+            computerSpawns.push_back(spawn);
             continue;
         }
         ControlLine c;
@@ -321,6 +341,17 @@ int main(int argc, char** argv) {
     stage.setCameraActorBy(-1);
     std::printf("stage %s (map %d): local actor at %.1f %.1f %.1f\n", mapInfo[map].name, map, start.position.x,
                 start.position.y, start.position.z);
+    for (const ComputerSpawn& spawn : computerSpawns) {
+        if (spawn.record < 1 || spawn.record >= stage.numOfActorSpawnInfo) {
+            std::fprintf(stderr, "worldrun: the stage has no computer player's spawn record %d\n", spawn.record);
+            return 1;
+        }
+        ActorSpawnInfo info = stage.actorSpawnInfo[spawn.record];
+        info.position = spawn.position;
+        if (stage.spawnActorBy(spawn.slot, info) < 0) return 1;
+        std::printf("computer player of spawn record %d in slot %d at %.1f %.1f %.1f\n", spawn.record, spawn.slot,
+                    spawn.position.x, spawn.position.y, spawn.position.z);
+    }
 
     char lastStatus[sizeof stage.statusLine] = "";
     float lastNoticeClock[Stage::kActorCount];
