@@ -74,6 +74,8 @@ void Stage::processBulletBy(int index, float dt) {
             goal.normalize();
             Vector3 flight = b.velocity;
             flight.normalize();
+            // A goal no stage holds (another station's damaged state) gives no direction.
+            if (!isFiniteVector(goal)) goal = flight;
             b.velocity = steerBy(flight, goal, turn) * speed;
             b.homingTimer = 0.06666667f;
         }

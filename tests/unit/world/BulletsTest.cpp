@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "shell/SettingsRecords.h"
@@ -323,6 +324,25 @@ TEST_F(Bullets, HomingWithinItsTurnFliesStraightAtTheGoal) {
     along = bullet(j).velocity;
     along.normalize();
     expectNear(along, Vector3{1, 0, 1} * (1.0f / std::sqrt(2.0f)), 1e-5f);
+}
+
+// A target somewhere no stage reaches (a damaged state of another station) gives no direction:
+// the missile flies on as it flew, whatever its turn.
+TEST_F(Bullets, AHomingShotKeepsItsFlightWhenItsTargetIsNowhere) {
+    placeActor(0, Vector3::zero);
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3 nowhere[] = {{inf, 0, 0}, {inf, -inf, 0}, {std::nanf(""), 0, 0}};
+    for (float homing : {900.0f, 5000.0f}) {
+        for (const Vector3& at : nowhere) {
+            placeActor(1, at).age = 1.0f;
+            const int missile = addWeapon({.kind = 6, .speed = 1000, .homing = homing});
+            const int i = stage().addBulletBy(-1, 0, 1, aimedShot(missile, Vector3::zero, Vector3::unitZ), 0);
+            stage().processBulletBy(i, 0.01f);
+            EXPECT_TRUE(isFiniteVector(bullet(i).velocity)) << homing << " " << at.x << " " << at.y;
+            EXPECT_TRUE(isFiniteVector(bullet(i).head)) << homing;
+            stage().removeBulletBy(i);
+        }
+    }
 }
 
 TEST_F(Bullets, AHomingShotEndsWhereItsOwnFlightMeetsTheWorld) {
