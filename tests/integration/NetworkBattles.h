@@ -2,8 +2,8 @@
 // Networked battles of real game processes, started as the outside launcher starts them: the
 // host with "-net" and its game-connect file, each joiner with "X -ip ADDRESS". Every station
 // plays in a game folder of its own (its qorvwl.dat and qorvwl.log, its pilot, its settings
-// store with the session port, its instance lock), made a new pilot on the pilot screen and
-// plays no input after it.
+// store with the session port, its instance lock), makes a new pilot on the pilot screen, takes
+// the hangar's set-up and plays no input after it.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -102,7 +102,8 @@ private:
         std::ofstream(s.dir + "/script.txt") << "50 key 28 down\n52 key 28 up\n"  // the title
                                              << "115 text " << s.name << "\n125 key 28 down\n127 key 28 up\n"
                                              << "195 key 24 down\n197 key 24 up\n"  // O: accept
-                                             << "210 key 23 down\n212 key 23 up\n";  // I: start
+                                             << "210 key 23 down\n212 key 23 up\n"  // I: start
+                                             << "850 key 24 down\n852 key 24 up\n";  // O: the hangar's set-up
         auto env = headlessGameEnv(s.dir);
         for (auto& [key, value] : env)
             if (key == "QORV_FRAME_TIME") value = frameTime_;
