@@ -1,8 +1,10 @@
 // Networked battles end to end: real game processes on 127.0.0.1 and on a lossy bridge of
 // network namespaces play a one-minute deathmatch and leave their result logs.
 //
-// Disabled while the quick launch stops at the main menu: the hangar does not yet start the
-// game-connect (host or join) that leads a launcher start into the battle.
+// Disabled until a station without input enters the fight and a closed session ends the game:
+// both go through the in-game menu (its join and its open state), which is not built yet.
+// Until then four stations on loopback already play the minute out and agree on their logs,
+// but nobody is ranked (GameEnd 2), and a joiner whose host is gone plays on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
