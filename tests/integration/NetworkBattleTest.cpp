@@ -1,10 +1,10 @@
 // Networked battles end to end: real game processes on 127.0.0.1 and on a lossy bridge of
 // network namespaces play a one-minute deathmatch and leave their result logs.
 //
-// Disabled until a station without input enters the fight and a closed session ends the game:
-// both go through the in-game menu (its join and its open state), which is not built yet.
-// Until then four stations on loopback already play the minute out and agree on their logs,
-// but nobody is ranked (GameEnd 2), and a joiner whose host is gone plays on.
+// The runs still disabled are not yet seen to pass whole: on loopback the four stations play the
+// minute out and agree on their logs with GameEnd 1, but a station can miss the join that its
+// script's clicks give it; the lossy, the killed-joiner and the sixteen-station runs wait on
+// that as well.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -83,7 +83,7 @@ TEST(NetworkBattle, DISABLED_AKilledJoinerLeavesTheOthersToTheLimit) {
 }
 
 // With the host killed in the battle, every joiner ends the game itself: GameEnd 0, exit 0.
-TEST(NetworkBattle, DISABLED_AKilledHostEndsEveryJoinersGame) {
+TEST(NetworkBattle, AKilledHostEndsEveryJoinersGame) {
     NetworkBattle battle(freeStationPort());
     BattleStation& host = battle.host();
     for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");

@@ -3,7 +3,7 @@
 // host with "-net" and its game-connect file, each joiner with "X -ip ADDRESS". Every station
 // plays in a game folder of its own (its qorvwl.dat and qorvwl.log, its pilot, its settings
 // store with the session port, its instance lock), makes a new pilot on the pilot screen, takes
-// the hangar's set-up and plays no input after it.
+// the hangar's set-up, joins the fight through the menu and plays no input after it.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -99,11 +99,18 @@ private:
         return *stations_.back();
     }
     void start(BattleStation& s, const std::vector<std::string>& args, const std::vector<std::string>& prefix) {
-        std::ofstream(s.dir + "/script.txt") << "50 key 28 down\n52 key 28 up\n"  // the title
-                                             << "115 text " << s.name << "\n125 key 28 down\n127 key 28 up\n"
-                                             << "195 key 24 down\n197 key 24 up\n"  // O: accept
-                                             << "210 key 23 down\n212 key 23 up\n"  // I: start
-                                             << "850 key 24 down\n852 key 24 up\n";  // O: the hangar's set-up
+        std::ofstream script(s.dir + "/script.txt");
+        script << "50 key 28 down\n52 key 28 up\n"  // the title
+               << "115 text " << s.name << "\n125 key 28 down\n127 key 28 up\n"
+               << "195 key 24 down\n197 key 24 up\n"   // O: accept
+               << "210 key 23 down\n212 key 23 up\n"   // I: start
+               << "850 key 24 down\n852 key 24 up\n";  // O: the hangar's set-up
+        // In the battle fire opens the menu on its join and fire again joins; the pairs repeat
+        // for a station still loading at the first.
+        for (int pass : {1300, 1600, 1900, 2200, 2500})
+            script << pass << " button 1 down\n" << pass + 2 << " button 1 up\n"
+                   << pass + 30 << " button 1 down\n" << pass + 32 << " button 1 up\n";
+        script.close();
         auto env = headlessGameEnv(s.dir);
         for (auto& [key, value] : env)
             if (key == "QORV_FRAME_TIME") value = frameTime_;
