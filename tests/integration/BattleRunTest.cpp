@@ -108,6 +108,86 @@ TEST(BattleRun, APilotsFirstSkirmishStageOpensOnTheStartPointAndTheCameraFlies) 
     EXPECT_FALSE(std::filesystem::is_empty(game.folder() + "/frames"));
 }
 
+// Presses a key (a negative code: mouse button -code) for two passes from the next one.
+std::string press(int code) {
+    const std::string what = code < 0 ? "button " + std::to_string(-code) : "key " + std::to_string(code);
+    return "1 " + what + " down\n3 " + what + " up\n";
+}
+
+// A pilot's first skirmish stage played through the in-game menu: fire opens the menu, START
+// places the mech at the start point, forward walks it for two seconds, the view-mode key
+// shows the own mech in the chase and the far view, QUIT and YES leave for the stage select,
+// and the script's quit ends the game with 0.
+TEST(BattleRun, APilotPlacesWalksChangesTheViewAndQuitsThroughTheMenu) {
+    GameHarness game;
+    game.captureFrames(25);
+    ASSERT_TRUE(game.setInputScript("50 key 28 down\n52 key 28 up\n"              // break the title
+                                    "115 text Ace\n125 key 28 down\n127 key 28 up\n"  // the first pilot's name
+                                    "195 key 24 down\n197 key 24 up\n"             // O: accept
+                                    "210 key 23 down\n212 key 23 up\n"));          // I: start
+    ASSERT_TRUE(game.start());
+    ASSERT_TRUE(game.runUntil([] { return screenState == SCREEN_MAIN_MENU; }, 400)) << "screen " << screenState;
+    game.handOver(GameHarness::skirmishStage(0), 3);
+    ASSERT_TRUE(game.runUntil(battleRunning, 200));
+    Console& c = *console;
+    const std::vector<uint16_t> startView = game.frame();
+    const auto menuReady = [&] { return c.menuOpen && c.menuTimer >= 0.3f; };
+
+    // Fire opens the menu on START; START (and the team page where the stage has teams)
+    // places the mech.
+    // Fire is clicked twice a few passes apart; the menu's input delay keeps the second from
+    // choosing.
+    ASSERT_TRUE(game.setInputScript(press(-1) + "6 button 1 down\n8 button 1 up\n"));
+    ASSERT_TRUE(game.runUntil(menuReady, 60));
+    ASSERT_TRUE(game.setInputScript(press(28)));
+    ASSERT_TRUE(game.runUntil([&] { return !c.menuOpen || c.menuPage == 1; }, 20));
+    if (c.menuOpen) {
+        ASSERT_TRUE(game.runUntil(menuReady, 30));
+        ASSERT_TRUE(game.setInputScript(press(28)));
+    }
+    ASSERT_TRUE(game.runUntil([&] { return c.isLocalActorPlaced == 1; }, 40));
+    const Actor& mech = c.stage.actorPool[c.localPlayerIndex];
+    const Vector3 placed = mech.current.position;
+    EXPECT_EQ(c.viewMode, 1);
+    EXPECT_EQ(c.cameraMode, 1);
+    // Past the countdown, forward held for two seconds walks the mech away from where it stood.
+    ASSERT_TRUE(game.runUntil([&] { return c.countdownTimer <= 0.0f; }, 250));
+    const std::vector<uint16_t> cockpit = game.frame();
+    ASSERT_TRUE(game.setInputScript("1 key 17 down\n101 key 17 up\n"));
+    const int from = game.passes();
+    ASSERT_TRUE(game.runUntil([&] { return game.passes() >= from + 110; }, 120));
+    const Vector3 walked = mech.current.position - placed;
+    EXPECT_GT(walked.length(), 100.0f) << "the mech walked";
+    const std::vector<uint16_t> afterWalk = game.frame();
+    EXPECT_GT(meanDifference(cockpit, afterWalk), 2.0) << "the view moved with the mech";
+
+    // The view-mode key: the chase view, then the far view, each showing the own mech.
+    std::vector<uint16_t> views[2];
+    for (int v = 0; v < 2; ++v) {
+        ASSERT_TRUE(game.setInputScript(press(47)));
+        ASSERT_TRUE(game.runUntil([&] { return c.viewMode == 2 + v && game.passes() > 0; }, 20)) << v;
+        ASSERT_TRUE(game.runUntil([&, at = game.passes()] { return game.passes() >= at + 5; }, 10));
+        views[v] = game.frame();
+        EXPECT_GT(meanDifference(afterWalk, views[v]), 2.0) << "view " << 2 + v;
+    }
+    EXPECT_GT(meanDifference(views[0], views[1]), 1.0) << "the far view is not the chase view";
+    EXPECT_GT(meanDifference(startView, views[1]), 2.0);
+
+    // The call-menu key opens the menu on QUIT; QUIT, then YES, leaves for the stage select.
+    ASSERT_TRUE(game.setInputScript(press(1)));
+    ASSERT_TRUE(game.runUntil(menuReady, 60));
+    EXPECT_EQ(c.menuItem, 4);
+    ASSERT_TRUE(game.setInputScript(press(28)));
+    ASSERT_TRUE(game.runUntil([&] { return c.menuPage == 4 && menuReady(); }, 40));
+    ASSERT_TRUE(game.setInputScript(press(28)));
+    ASSERT_TRUE(game.runUntil([&] { return c.gameEnded == 1; }, 20));
+    ASSERT_TRUE(game.runUntil([] { return screenState == SCREEN_SKIRMISH; }, 400)) << "screen " << screenState;
+
+    ASSERT_TRUE(game.setInputScript("40 quit\n"));
+    ASSERT_FALSE(game.runUntil([] { return false; }, 200));
+    EXPECT_EQ(game.exitCode(), 0);
+}
+
 // The real program on a copy of the demo folder, as a new user plays it: a pilot is made, K
 // opens the stage select and O starts stage 1 (Dunes); the battle shows the start point's view,
 // forward flies the view ahead for two seconds, the view-mode key is pressed twice, and the
