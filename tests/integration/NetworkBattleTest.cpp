@@ -1,10 +1,8 @@
 // Networked battles end to end: real game processes on 127.0.0.1 and on a lossy bridge of
 // network namespaces play a one-minute deathmatch and leave their result logs.
 //
-// The runs still disabled are not yet seen to pass whole: on loopback the four stations play the
-// minute out and agree on their logs with GameEnd 1, but a station can miss the join that its
-// script's clicks give it; the lossy, the killed-joiner and the sixteen-station runs wait on
-// that as well.
+// The runs still disabled are not yet seen to pass whole here (the lossy bridge, a killed joiner,
+// sixteen stations).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,7 +32,7 @@ void expectAgreeingLogs(NetworkBattle& battle, int gameEnd) {
     }
 }
 
-TEST(NetworkBattle, DISABLED_FourStationsOnLoopbackEndAtTheTimeLimitWithOneResult) {
+TEST(NetworkBattle, FourStationsOnLoopbackEndAtTheTimeLimitWithOneResult) {
     NetworkBattle battle(freeStationPort());
     battle.host();
     for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
