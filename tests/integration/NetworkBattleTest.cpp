@@ -1,8 +1,8 @@
 // Networked battles end to end: real game processes on 127.0.0.1 and on a lossy bridge of
 // network namespaces play a one-minute deathmatch and leave their result logs.
 //
-// The runs still disabled are not yet seen to pass whole here (the lossy bridge, a killed joiner,
-// sixteen stations).
+// The runs still disabled are not yet seen to pass whole here (the lossy bridge, sixteen
+// stations).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,7 +66,7 @@ TEST(NetworkBattle, DISABLED_FourStationsLosingThirtyPercentOfUdpEndAtTheLimit) 
 
 // Half a minute into the battle (by the station's own passes) a joiner is killed: the others
 // play on to the limit.
-TEST(NetworkBattle, DISABLED_AKilledJoinerLeavesTheOthersToTheLimit) {
+TEST(NetworkBattle, AKilledJoinerLeavesTheOthersToTheLimit) {
     NetworkBattle battle(freeStationPort());
     battle.host();
     for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
