@@ -1,8 +1,9 @@
 // Networked battles end to end: real game processes on 127.0.0.1 and on a lossy bridge of
 // network namespaces play a one-minute deathmatch and leave their result logs.
 //
-// The runs still disabled are not yet seen to pass whole here (the lossy bridge, sixteen
-// stations).
+// The runs still disabled are not yet seen to pass whole here: on the lossy bridge the stations
+// end with GameEnd 2 (at most one player ranked) and one with 0 (its link lost); the sixteen
+// stations were not run yet.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
