@@ -125,6 +125,7 @@ bool Console::processResultPhase() {
     spectatorPreset = -1;
     isResultDataRead = 0;
     stage.isCeaseFire = 0;
+    stopRecording();
     stage.removeAllActors();
     if (viewMode >= 0 && viewMode < kCameraPresetCount) {
         workingCameraPresets[viewMode].pitch = 0.0f;
@@ -238,6 +239,7 @@ void Console::processLeaving() {
         writeResultLog(*this, alone ? RESULT_LOG_ALONE_OR_HOST : RESULT_LOG_OTHER);
         resultLogWritten = 1;
     }
+    stopRecording();
     stopMusic();
     // A chat line whose entry has closed is dropped.
     if (chatMode != 0 && !textEntryActive) {

@@ -244,6 +244,7 @@ void Console::processRestartCountdown() {
         spawnRequested = 1;
     resultTimer = 0.0f;
     resultPhase = 0;
+    stopRecording();
     isResultDataRead = 0;
     stage.isCeaseFire = 0;
     if (isLadderGame) {

@@ -110,8 +110,7 @@ void Console::processMenu() {
                     break;
                 case MENU_ITEM_RECORD:
                     if (isRecording) {
-                        // Stopping a recording belongs to the replay recorder, which is not built
-                        // yet; the menu closes.
+                        stopRecording();
                         menuOpen = 0;
                     } else {
                         openMenuBy(MENU_PAGE_FILE_NAME, 0);
@@ -172,8 +171,8 @@ void Console::processMenu() {
         case MENU_PAGE_FILE_NAME:
             if (!textEntryActive) {
                 closeGameTextEntry();
-                // An empty name records nothing; a name is handed to the replay recorder once
-                // it is built.
+                // An empty name records nothing.
+                if (gameTextLine[0] != '\0') startRecordingBy(gameTextLine);
                 menuOpen = 0;
             }
             break;

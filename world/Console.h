@@ -380,7 +380,11 @@ public:
     void sendEmblemBy(int slot);
     void sendItemTimers();
     void sendBattleMessage(BattleMessage& message);
-    // One record of the auto-play file while recording (battle/ConsoleAutoPlayRecord.cpp).
+    // Recording (battle/ConsoleRecording.cpp): a name of 1-16 bytes, or null for the next free
+    // "AutoPlay%03d"; an unusable name records nothing. A running recording is closed first.
+    void startRecordingBy(const char* name);
+    void stopRecording();
+    // One record of the auto-play file while recording.
     void appendAutoPlayRecordBy(int slot, int length, const uint8_t* message);
 
     // Showroom

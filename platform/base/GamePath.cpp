@@ -269,6 +269,28 @@ bool AtomicFileWriter::commit() {
     return ok;
 }
 
+FILE* AtomicFileWriter::publishOpen(bool exclusive, bool* existed) {
+    if (existed) *existed = false;
+    if (!file_) return nullptr;
+    bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
+    if (ok && exclusive) {
+        // link() never replaces: the name is taken by this file or by nobody.
+        ok = ::link(temp_.c_str(), target_.c_str()) == 0;
+        if (!ok && errno == EEXIST && existed) *existed = true;
+        ::unlink(temp_.c_str());
+    } else if (ok) {
+        ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
+    }
+    if (!ok) {
+        discard();
+        return nullptr;
+    }
+    temp_.clear();
+    FILE* file = file_;
+    file_ = nullptr;
+    return file;
+}
+
 void AtomicFileWriter::discard() {
     if (file_) {
         std::fclose(file_);

@@ -56,6 +56,11 @@ public:
     bool open(std::string_view gamePath, mode_t newFileMode = kGameFileMode);
     FILE* file() const { return file_; }
     bool commit();   // flush, sync, rename, sync the folder; false (target untouched) on any failure
+    // A file that goes on growing after its first bytes: flushes them and puts the file under
+    // its name, then hands over the still open file (the caller closes it). Exclusive refuses a
+    // target that exists (existed is set then); otherwise one is replaced. Null on any failure,
+    // the target untouched.
+    FILE* publishOpen(bool exclusive, bool* existed = nullptr);
     void discard();
 
 private:

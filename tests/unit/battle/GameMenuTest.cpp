@@ -170,6 +170,29 @@ TEST_F(GameMenu, AnEmptyFileNameRecordsNothing) {
     EXPECT_EQ(gameTextLine[0], 0);
 }
 
+TEST_F(GameMenu, ANameStartsARecordingWhichTheSameItemStops) {
+    startPlay(1);
+    openByKey();
+    console->menuItem = MENU_ITEM_RECORD;
+    press(&ConsoleCommands::menuSelect);
+    ASSERT_EQ(console->menuPage, MENU_PAGE_FILE_NAME);
+    std::snprintf(editBuffer, sizeof editBuffer, "duel");
+    textEntryActive = 0;  // Enter
+    settle();
+    EXPECT_FALSE(console->menuOpen);
+    ASSERT_TRUE(console->isRecording);
+    EXPECT_STREQ(console->recordName, "duel");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("AutoPlay/duel.ape")));
+
+    openByKey();
+    console->menuItem = MENU_ITEM_RECORD;
+    const std::vector<std::string> texts = menuTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "STOP RECORDING"), texts.end());
+    press(&ConsoleCommands::menuSelect);
+    EXPECT_FALSE(console->isRecording);
+    EXPECT_FALSE(console->menuOpen);
+}
+
 TEST_F(GameMenu, AJoinerWithoutASlotOnlyGetsTheQuitPage) {
     startPlay(1, 0, 1);
     console->commands.menuRequest = 1;
