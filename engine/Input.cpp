@@ -24,6 +24,7 @@ void clearMouseState() {
 void deriveMouseValues() {
     for (int i = 0; i < 3; ++i) {
         mouseButtonDown[i] = (mouseState.buttons[i] & 0x80) ? 1 : 0;
+        pressLatches[kMouseLeftCode + i] = 0;
         if (!mouseButtonDown[i]) {
             mouseButtonWentDown[i] = clickLatches[i] = 0;
         } else {
@@ -134,13 +135,11 @@ int isKeyPressed(KeyCode code) {
         case kMouseLeftCode:
         case kMouseRightCode:
         case kMouseMiddleCode:
-            // Alternates per call: a caller asking once a frame sees a click on a frame that finds it clear.
-            if (pressLatches[code]) {
-                pressLatches[code] = 0;
-                return 0;
-            }
+            // Once per went-down poll, to the first caller after it: a click is never lost to
+            // the parity of the frames that ask.
+            if (!mouseButtonWentDown[code - kMouseLeftCode] || pressLatches[code]) return 0;
             pressLatches[code] = 1;
-            return mouseButtonWentDown[code - kMouseLeftCode];
+            return 1;
         case kWheelUpCode:
             if (mouseWheelValue >= 0) {
                 pressLatches[code] = 0;

@@ -141,6 +141,22 @@ TEST_F(InputFixture, ClickIsReportedByThePollItHappenedIn) {
     EXPECT_EQ(mouseButtonWentDown[2], 1);
 }
 
+// A caller asking once a frame sees a click whichever frame it falls on.
+TEST_F(InputFixture, EveryClickIsSeenByACallerAskingOncePerFrame) {
+    for (int idle = 0; idle < 4; ++idle) {
+        for (int frame = 0; frame < idle; ++frame) {
+            poll();
+            EXPECT_EQ(isKeyPressed(kMouseLeftCode), 0) << idle;
+        }
+        button(1, true);
+        poll();
+        EXPECT_EQ(isKeyPressed(kMouseLeftCode), 1) << idle;
+        button(1, false);
+        poll();
+        EXPECT_EQ(isKeyPressed(kMouseLeftCode), 0) << idle;
+    }
+}
+
 TEST_F(InputFixture, MouseMovementIsRelativeToTheLastRead) {
     pin::handleEvent(pin::makeMotionEvent(5, -3));
     pin::handleEvent(pin::makeMotionEvent(2, 1));
