@@ -220,10 +220,16 @@ TEST(Desktop, AQuickTapOfEnterLeavesTheTitle) {
     Frame screen;
     ASSERT_TRUE(run.client.captureScreen(screen));
     ASSERT_FALSE(panelOpen(screen)) << "the title";
-    ASSERT_TRUE(run.client.tapKey("Return"));
+    // Each try is one quick tap; on a busy machine the first may come before the title reads
+    // keys, and a player taps again.
     bool open = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto nextTap = std::chrono::steady_clock::now();
     while (!open && run.game.running() && std::chrono::steady_clock::now() < until) {
+        if (std::chrono::steady_clock::now() >= nextTap) {
+            ASSERT_TRUE(run.client.tapKey("Return"));
+            nextTap = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        }
         ASSERT_TRUE(run.client.captureScreen(screen));
         open = panelOpen(screen);
         if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -171,6 +171,9 @@ bool XClient::tapKey(const char* keysymName) {
     KeySym sym = XStringToKeysym(keysymName);
     KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
     if (!code) return false;
+    // No window manager hands out the focus: keys go to whatever the pointer is over unless
+    // the game's window is given it, as a desktop gives a window the user clicked.
+    if (const Window w = findIn(d, DefaultRootWindow(d), "QORV", 2)) XSetInputFocus(d, w, RevertToParent, CurrentTime);
     XTestFakeKeyEvent(d, code, True, 0);
     XTestFakeKeyEvent(d, code, False, 0);
     XFlush(d);
