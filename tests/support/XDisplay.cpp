@@ -45,6 +45,10 @@ Window findIn(Display* d, Window parent, const std::string& title, int depth) {
     return found;
 }
 
+// Windows come and go while the tree is walked (the game's own short-lived ones); a request on
+// one already gone is no failure of the test, where Xlib's default handler would end it.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 int channelShift(unsigned long mask) {
     int shift = 0;
     while (mask && !(mask & 1)) mask >>= 1, ++shift;
@@ -101,6 +105,7 @@ XClient::~XClient() {
 
 bool XClient::open(const std::string& display) {
     if (display_) XCloseDisplay(dpy(display_));
+    XSetErrorHandler(ignoreXError);
     display_ = XOpenDisplay(display.c_str());
     return display_ != nullptr;
 }
