@@ -7,6 +7,7 @@
 #include "hangar/ProfileScreen.h"
 #include "hangar/UnlockTables.h"
 #include "hangar/UserProfileStore.h"
+#include "screens/LadderAccount.h"
 #include "shell/HangarSelection.h"
 #include "shell/MenuTunnel.h"
 #include "shell/ScreenState.h"
@@ -38,4 +39,6 @@ void installHangar() {
     shellHooks.wrapPartIndexes = wrapPartIndexes;
     shellHooks.wrapHangarPartIndexes = wrapPartIndexes;
     tunnelEntersHangar = [] { enterHangarFrom(kHangarOriginMainMenu, false); };
+    hangarLobbyLinks.loadLadderLoadout = [] { loadLadderLoadout(ladderAccount.loadout, ladderAccount.paint); };
+    ladderAccountLinks.loadLoadout = [](const uint8_t* loadout, const float* paint) { loadLadderLoadout(loadout, paint); };
 }

@@ -7,6 +7,7 @@
 #include "net/LadderCharacter.h"
 #include "net/LobbyClient.h"
 #include "net/LobbyProtocol.h"
+#include "screens/LadderAccount.h"
 #include "shell/MainWindow.h"
 #include "shell/RegistrySettings.h"
 #include "shell/ShellHooks.h"
@@ -161,15 +162,15 @@ uint8_t signedByte(int v) { return static_cast<uint8_t>(static_cast<int8_t>(v));
 
 // The logged-in account's name: the ladder character's, else the one kept in the registry.
 void accountName(char out[kAccountNameSize]) {
-    std::memset(out, 0, kAccountNameSize);
     const char* name = ladderCharacter.name[0] ? ladderCharacter.name : ladderAccountName;
-    std::memcpy(out, name, strnlen(name, kAccountNameSize - 1));
+    copyTextField(out, kAccountNameSize, name, kAccountNameSize);
 }
 }  // namespace
 
 void fillMechSetup(const char* name, const HangarSelection& s, MechSetup& out) {
     std::memset(&out, 0, sizeof out);
-    std::memcpy(out.name, name, strnlen(name, kAccountNameSize - 1));
+    // A 30-character name fills the field without a terminator.
+    copyTextField(out.name, kAccountNameSize, name, kAccountNameSize);
     for (int c = 0; c < kHangarPartCount; ++c) out.loadout[c] = signedByte(s.parts[c]);
     out.loadout[5] = signedByte(s.items[0]);
     out.loadout[6] = signedByte(s.items[1]);
@@ -188,6 +189,9 @@ void sendMechSetup() {
     char name[kAccountNameSize];
     accountName(name);
     fillMechSetup(name, savedSelection, lobbyBodies.mechSetup);
+    // The account's record keeps what was sent, so the next visit and the lobby show it.
+    std::memcpy(ladderAccount.loadout, lobbyBodies.mechSetup.loadout, sizeof ladderAccount.loadout);
+    std::memcpy(ladderAccount.paint, lobbyBodies.mechSetup.paint, sizeof ladderAccount.paint);
     sendLobbyRequest(LOBBY_MECH_SETUP, kLadderChannel);
 }
 

@@ -2,6 +2,7 @@
 
 #include "screens/ArenaLobby.h"
 #include "screens/GameConnect.h"
+#include "screens/LadderAccount.h"
 #include "screens/MainMenu.h"
 #include "screens/MissionBriefing.h"
 #include "screens/StageSelect.h"
@@ -14,5 +15,6 @@ void installScreens() {
     shellHooks.arenaLobbyOnJoinTimer = arenaLobbyOnJoinTimer;
     gameConnectArena = {arenaLobbyEnter, openJoinPanel, createTcpGame, joinTypedAddress};
     setScreenHandlers(SCREEN_SKIRMISH, {stageSelectScreenEnter, stageSelectScreenFrame, stageSelectKeys, stageSelectMouse});
+    installLadderPages();
     setScreenHandlers(SCREEN_MISSIONS, {missionBriefingEnter, missionBriefingFrame, missionBriefingKeys, missionBriefingMouse});
 }

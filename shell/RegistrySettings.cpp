@@ -6,7 +6,7 @@
 #include "shell/ServerSelection.h"
 #include "shell/UserMessage.h"
 
-char ladderAccountName[30] = {};
+char ladderAccountName[31] = {};
 RoomSettings registryRoomSettings{};
 
 namespace {
@@ -22,12 +22,14 @@ const char kNoServerKorean[] =
     "\xb8\xd5\xc0\xfa \xbc\xb1\xc5\xc3\xc7\xd8 \xc1\xd6\xbd\xca\xbd\xc3\xbf\xc0";
 const char kNoServerEnglish[] = "     Cannot find Server list.\nSelect Game server in QorvPlay.exe";
 
-// A string value into a field of fieldSize bytes; false (field untouched) when it is missing,
-// not a string or longer than the field. The field always ends with a zero byte.
-bool queryString(const RegistryKey& key, const char* name, char* field, uint32_t fieldSize) {
+// A string value of at most storedSize bytes into a field of fieldSize bytes; false (field
+// untouched) when it is missing, not a string or longer. The field always ends with a zero
+// byte, so a stored value that fills storedSize keeps all its bytes only when the field is
+// one byte wider.
+bool queryString(const RegistryKey& key, const char* name, char* field, uint32_t fieldSize, uint32_t storedSize) {
     char buffer[64];
-    if (fieldSize == 0 || fieldSize > sizeof buffer) return false;
-    uint32_t size = fieldSize;
+    if (fieldSize == 0 || storedSize > sizeof buffer) return false;
+    uint32_t size = storedSize;
     uint32_t type = 0;
     if (platform::queryRegistryValue(key, name, &type, buffer, &size) != RegistryStatus::ok) return false;
     if (type != platform::kRegistryString) return false;
@@ -35,6 +37,9 @@ bool queryString(const RegistryKey& key, const char* name, char* field, uint32_t
     std::memcpy(field, buffer, size < fieldSize ? size : fieldSize - 1);
     field[fieldSize - 1] = 0;
     return true;
+}
+bool queryString(const RegistryKey& key, const char* name, char* field, uint32_t fieldSize) {
+    return queryString(key, name, field, fieldSize, fieldSize);
 }
 
 bool queryDword(const RegistryKey& key, const char* name, uint32_t& value) {
@@ -49,8 +54,11 @@ bool queryDword(const RegistryKey& key, const char* name, uint32_t& value) {
 
 uint32_t signExtended(int8_t v) { return static_cast<uint32_t>(static_cast<int32_t>(v)); }
 
+// The account name is stored in its 30-byte field; read back, it keeps all 30 characters.
+constexpr uint32_t kStoredNameSize = 30;
+
 struct CharacterValues {
-    char name[30];
+    char name[kStoredNameSize + 1];
     RoomSettings room;
 };
 
@@ -75,7 +83,7 @@ const char* const kValueNames[VALUE_COUNT] = {"Name",     "GameName",  "Map",   
 void writeDefault(const RegistryKey& key, Value which, const CharacterValues& d) {
     const char* name = kValueNames[which];
     switch (which) {
-        case NAME: platform::setRegistryString(key, name, d.name, sizeof d.name); break;
+        case NAME: platform::setRegistryString(key, name, d.name, kStoredNameSize); break;
         case GAME_NAME: platform::setRegistryString(key, name, d.room.roomTitle, sizeof d.room.roomTitle); break;
         case MAP: platform::setRegistryDword(key, name, signExtended(d.room.mapIndex)); break;
         case PLAYER_NUM: platform::setRegistryDword(key, name, signExtended(d.room.maxPlayers)); break;
@@ -91,7 +99,7 @@ void writeDefault(const RegistryKey& key, Value which, const CharacterValues& d)
 
 bool readValue(const RegistryKey& key, Value which, CharacterValues& v) {
     const char* name = kValueNames[which];
-    if (which == NAME) return queryString(key, name, v.name, sizeof v.name);
+    if (which == NAME) return queryString(key, name, v.name, sizeof v.name, kStoredNameSize);
     if (which == GAME_NAME) return queryString(key, name, v.room.roomTitle, sizeof v.room.roomTitle);
     uint32_t dword = 0;
     if (!queryDword(key, name, dword)) return false;

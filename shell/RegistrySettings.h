@@ -10,7 +10,7 @@ inline constexpr const char* kCharacterKey = "SOFTWARE\\QorvArena\\Character";
 inline constexpr const char* kLauncherKey = "SOFTWARE\\QorvArena\\Launcher";
 
 // The online account name and the last ladder room, from the Character key.
-extern char ladderAccountName[30];  // always zero-terminated
+extern char ladderAccountName[31];  // up to 30 characters, always zero-terminated
 extern RoomSettings registryRoomSettings;
 
 // Reads the launcher's server selection into serverSelection (ServerSelection.h); call

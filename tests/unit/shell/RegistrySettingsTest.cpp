@@ -125,10 +125,10 @@ TEST_F(RegistrySettingsTest, UnreadableValuesAreRewrittenWithTheDefault) {
     EXPECT_EQ(registryRoomSettings.roomGameType, 3);
     EXPECT_EQ(dword(key, "FlagLimit"), 10u);  // missing: written
 
-    // A name that fills the field without its terminator is still cut inside the field.
+    // A name that fills the field without its terminator keeps all 30 characters, terminated.
     ASSERT_EQ(platform::setRegistryString(key, "Name", thirty.c_str(), 30), RegistryStatus::ok);
     readCharacterSettings();
-    EXPECT_EQ(std::string(ladderAccountName), std::string(29, 'n'));
+    EXPECT_EQ(std::string(ladderAccountName), thirty);
 }
 
 TEST_F(RegistrySettingsTest, DamagedStoreKeepsTheDefaultsAndTheFile) {
