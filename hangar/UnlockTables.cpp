@@ -197,7 +197,11 @@ void sendMechSetup() {
 
 void loadLadderLoadout(const uint8_t loadout[11], const float paint[36]) {
     const auto value = [&](int i) { return static_cast<int>(static_cast<int8_t>(loadout[i])); };
-    for (int c = 0; c < kHangarPartCount; ++c) savedSelection.parts[c] = value(c);
+    // The server's part bytes are not checked there: one outside its kind's parts is part 0.
+    for (int c = 0; c < kHangarPartCount; ++c) {
+        const int part = value(c);
+        savedSelection.parts[c] = part >= 0 && part <= kExtraPart[c] ? part : 0;
+    }
     savedSelection.items[0] = value(5);
     savedSelection.items[1] = value(6);
     for (int w = 0; w < kHangarWeaponSlots; ++w) savedSelection.weapons[w] = value(7 + w);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "hangar/HangarScreen.h"
 #include "hangar/UnlockTables.h"
 #include "net/LadderCharacter.h"
+#include "net/LobbyClient.h"
 #include "net/LobbyRecords.h"
+#include "screens/LadderAccount.h"
 #include "shell/HangarSelection.h"
 #include "shell/ShellHooks.h"
 
@@ -185,4 +188,28 @@ TEST_F(UnlockLists, SendingKeepsTheExtraPartsOnlyAtTheTopRank) {
         EXPECT_EQ(savedSelection.parts[0], level == 20 ? 19 : 0) << level;
         EXPECT_EQ(savedSelection.items[0], 30);
     }
+}
+
+TEST_F(UnlockLists, TheAccountsLoadoutIsBoundedAndFollowsWhatIsSent) {
+    // Part bytes outside each kind's parts come from a hostile or damaged account: part 0.
+    const unsigned char loadout[11] = {19, 14, 0xFF, 0x80, 15, 0xFF, 17, 0, 2, 8, 0xFF};
+    float paint[36] = {};
+    loadLadderLoadout(loadout, paint);
+    const int parts[5] = {19, 0, 0, 0, 15};
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(savedSelection.parts[c], parts[c]) << c;
+    EXPECT_EQ(savedSelection.items[1], 17);
+
+    // What is sent becomes the account's loadout; a 30-character name goes whole.
+    resetHangarSelection();
+    ladderCharacter.level = 20;
+    std::memset(ladderCharacter.name, 'n', sizeof ladderCharacter.name);
+    workingSelection.parts[1] = 13;
+    workingSelection.weapons[0] = 36;
+    workingSelection.paint[2][1] = 0.25f;
+    sendMechSetup();
+    EXPECT_EQ(ladderAccount.loadout[1], 13);
+    EXPECT_EQ(ladderAccount.loadout[7], 36);
+    EXPECT_EQ(ladderAccount.paint[13], 0.25f);
+    EXPECT_EQ(std::memcmp(lobbyBodies.mechSetup.name, std::string(30, 'n').data(), 30), 0);
+    clearLadderCharacter();
 }
