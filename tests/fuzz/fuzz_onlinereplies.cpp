@@ -32,7 +32,8 @@ void checkAccount() {
         for (int i = 1; i < static_cast<int>(kPaintFloats); i += 6)
             if (a->paint[i] < 0 || a->paint[i + 1] < 0) std::abort();
     }
-    if (ladderCharacter.level < 1 || ladderCharacter.level > 20) std::abort();
+    // Before a login the character is empty (level 0); after one its level is the account's.
+    if (ladderAccountState.loggedIn && (ladderCharacter.level < 1 || ladderCharacter.level > 20)) std::abort();
     if (strnlen(ladderAccountName, sizeof ladderAccountName) >= sizeof ladderAccountName) std::abort();
     if (std::memcmp(ladderAccountName, ladderAccount.name, strnlen(ladderAccountName, kAccountNameSize)) != 0)
         std::abort();
@@ -61,6 +62,7 @@ void takeRecord(int kind, const unsigned char* record, const char* typed) {
         applyLoginReply();
         break;
     case 1:
+        sendNewAccount();  // no link: only the records are prepared
         awaitedRequest = LOBBY_NEW_ACCOUNT;
         newAccountStatus = 0;
         applyLobbyReply(LOBBY_NEW_ACCOUNT, record);
