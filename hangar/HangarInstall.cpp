@@ -36,6 +36,7 @@ void installHangar() {
     shellHooks.resetHangarSelection = resetHangarSelection;
     shellHooks.setGameNameFromPilot = setGameNameFromPilot;
     shellHooks.enterHangar = [](int origin) { enterHangarFrom(origin, true); };
+    shellHooks.applyProfileSettings = [] { userProfileStore.applyProfileSettings(); };
     shellHooks.wrapPartIndexes = wrapPartIndexes;
     shellHooks.wrapHangarPartIndexes = wrapPartIndexes;
     tunnelEntersHangar = [] { enterHangarFrom(kHangarOriginMainMenu, false); };

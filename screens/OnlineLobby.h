@@ -42,7 +42,7 @@ enum NewAccountControl {
     NEW_ACCOUNT_EMAIL,
     NEW_ACCOUNT_OK,
     NEW_ACCOUNT_CANCEL,
-    NEW_ACCOUNT_UNSET,  // tested, never laid out: no point hits it
+    NEW_ACCOUNT_UNSET,  // tested, never laid out (it holds the origin alone); no action
     NEW_ACCOUNT_CONTROL_COUNT
 };
 enum CharacterControl { CHARACTER_OK, CHARACTER_BACK, CHARACTER_CONTROL_COUNT };
@@ -243,3 +243,6 @@ void drawLaunchFade();  // startFadeAlpha (screens/StartFade.h)
 // The level badge (1-20) and the lock icon from the lower rows of "iftex/english8".
 void drawLevelBadge(int level, int x, int y);
 void drawLockIcon(int x, int y);
+
+// Screen 800's handlers and the shell's hooks into the lobby.
+void installOnlineLobby();

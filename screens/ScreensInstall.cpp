@@ -5,6 +5,7 @@
 #include "screens/LadderAccount.h"
 #include "screens/MainMenu.h"
 #include "screens/MissionBriefing.h"
+#include "screens/OnlineLobby.h"
 #include "screens/StageSelect.h"
 #include "shell/ScreenState.h"
 #include "shell/ShellHooks.h"
@@ -14,6 +15,7 @@ void installScreens() {
     setScreenHandlers(SCREEN_ARENA, {arenaLobbyEnter, arenaLobbyFrame, arenaLobbyKeys, arenaLobbyMouse});
     shellHooks.arenaLobbyOnJoinTimer = arenaLobbyOnJoinTimer;
     gameConnectArena = {arenaLobbyEnter, openJoinPanel, createTcpGame, joinTypedAddress};
+    installOnlineLobby();
     setScreenHandlers(SCREEN_SKIRMISH, {stageSelectScreenEnter, stageSelectScreenFrame, stageSelectKeys, stageSelectMouse});
     installLadderPages();
     setScreenHandlers(SCREEN_MISSIONS, {missionBriefingEnter, missionBriefingFrame, missionBriefingKeys, missionBriefingMouse});

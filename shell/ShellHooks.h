@@ -51,6 +51,7 @@ struct ShellHooks {
     void (*scanProfiles)() = nullptr;
     void (*resetHangarSelection)() = nullptr;
     void (*enterHangar)(int origin) = nullptr;  // the select sound, the hangar's origin, its entry
+    void (*applyProfileSettings)() = nullptr;   // the pilot's hangar selection replaces the ladder loadout
 
     // Menu tunnel.
     void (*setShortTunnelSegment)(int on) = nullptr;
