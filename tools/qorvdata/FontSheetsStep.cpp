@@ -1,9 +1,11 @@
 // The four interface font sheets go into the demo texture archives under the names the text
 // drawers ask for.
 #include <cstdio>
+#include <string>
 
 #include "DemoTextures.h"
 #include "FontSheets.h"
+#include "LadderBadges.h"
 #include "Registry.h"
 
 namespace qorvdata {
@@ -19,6 +21,7 @@ bool fontSheetsStep(const GameContext&) {
         return false;
     }
     for (FontSheet& sheet : sheets) {
+        if (std::string(sheet.name) == "iftex/english8") paintLadderBadges(sheet.rgba, fontSheetSide);
         DemoTexture texture;
         texture.name = sheet.name;
         texture.width = texture.height = fontSheetSide;
