@@ -8,6 +8,7 @@
 #include "hangar/UnlockTables.h"
 #include "hangar/UserProfileStore.h"
 #include "screens/LadderAccount.h"
+#include "screens/OnlineLobby.h"
 #include "shell/HangarSelection.h"
 #include "shell/MenuTunnel.h"
 #include "shell/ScreenState.h"
@@ -41,5 +42,6 @@ void installHangar() {
     shellHooks.wrapHangarPartIndexes = wrapPartIndexes;
     tunnelEntersHangar = [] { enterHangarFrom(kHangarOriginMainMenu, false); };
     hangarLobbyLinks.loadLadderLoadout = [] { loadLadderLoadout(ladderAccount.loadout, ladderAccount.paint); };
+    hangarLobbyLinks.resumeOnlineLobby = onlineLobbyResume;
     ladderAccountLinks.loadLoadout = [](const uint8_t* loadout, const float* paint) { loadLadderLoadout(loadout, paint); };
 }

@@ -4,6 +4,7 @@
 
 #include "net/LadderRecord.h"
 #include "screens/LadderAccount.h"
+#include "screens/OnlineLobby.h"
 #include "screens/OnlineLobbyRooms.h"
 #include "shell/RegistrySettings.h"
 #include "shell/ShellHooks.h"
@@ -34,6 +35,31 @@ void setGameNameFromLadder() {
 }  // namespace
 
 void installLadderPages() {
+    LobbyPageHooks& h = lobbyPageHooks;
+    h.showLoginPage = showLoginPage;
+    h.showAccountPage = showAccountPage;
+    h.showRoomListPage = showRoomListPage;
+    h.showCreateRoomPage = showCreateRoomPage;
+    h.loginPageFrame = loginPageFrame;
+    h.loginPageMouse = loginPageMouse;
+    h.loginPageKeys = loginPageKeys;
+    h.newAccountPageFrame = newAccountPageFrame;
+    h.newAccountPageMouse = newAccountPageMouse;
+    h.newAccountPageKeys = newAccountPageKeys;
+    h.characterPageFrame = characterPageFrame;
+    h.characterPageMouse = characterPageMouse;
+    h.characterPageKeys = characterPageKeys;
+    h.accountPageFrame = accountPageFrame;
+    h.accountPageMouse = accountPageMouse;
+    h.accountPageKeys = accountPageKeys;
+    h.roomListPageFrame = roomListPageFrame;
+    h.roomListPageMouse = roomListPageMouse;
+    h.roomListPageKeys = roomListPageKeys;
+    h.joinCancelMouse = joinCancelMouse;
+    h.createRoomPageFrame = createRoomPageFrame;
+    h.createRoomPageMouse = createRoomPageMouse;
+    h.createRoomPageKeys = createRoomPageKeys;
+
     shellHooks.ladderLoggedIn = [] { return ladderAccountState.loggedIn; };
     shellHooks.clearLadderLoggedIn = [] { ladderAccountState.loggedIn = 0; };
     shellHooks.submitLadderRecord = submitLadderRecord;
