@@ -197,6 +197,8 @@ void applyLoginReply() {
 }
 
 void backupLadderAccount() {
+    // The logged-in name is the registry's copy, read at start before any login.
+    setLadderAccountName(ladderAccountName, kAccountNameSize);
     const LadderAccount& a = ladderAccount;
     LadderAccount& f = accountForm;
     copyField(f.name, a.name);

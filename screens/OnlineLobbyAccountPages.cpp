@@ -392,12 +392,13 @@ void newAccountPageFrame() {
 }
 
 void newAccountPageMouse() {
+    if (panelBusy) return;
     if (rightClick) {
         playInterfaceSound(kSoundSelect);
         showLoginPage();
         return;
     }
-    if (!leftClick || panelBusy) return;
+    if (!leftClick) return;
     const int hit = newAccountPageButtonAt(menuCursorX, menuCursorY);
     if (hit >= NEW_ACCOUNT_ID && hit <= NEW_ACCOUNT_EMAIL) {
         commitNewAccountField();

@@ -75,6 +75,7 @@ TEST_F(LadderPages, TheLoginPageTakesItsFieldsAndRefusesAForbiddenPassword) {
     EXPECT_EQ(std::string(accountForm.name), "ace") << "the registry's ID is preloaded";
     loginPageFrame();
     ASSERT_EQ(lobbyEditing.loginPassword, 1) << "the first frame opens the password";
+    EXPECT_EQ(std::string(accountForm.name), "ace") << "and keeps the registry's ID";
     EXPECT_STREQ(editBuffer, "") << "not preloaded on the first frame";
     endEntry("p,w", 20);
     loginPageFrame();
