@@ -49,7 +49,6 @@ int ladderPreviewTexture = -1;
 LobbyPageHooks lobbyPageHooks;
 
 namespace {
-constexpr int kSoundSelect = 0;
 constexpr float kMenuDepthStart = -1400.0f, kMenuDepthRest = -1650.0f;
 constexpr int kLogoutWaitMs = 500;
 constexpr size_t kLadderPartIndexes = 5;  // head, chest, arms, legs, booster
