@@ -1,0 +1,189 @@
+// The online lobby in the real game against the test's ladder server: a new account made and
+// changed, a login with the ranking page, and two pilots meeting in a ladder room whose battle
+// ends at its time limit with a ladder record from each.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "net/LobbyProtocol.h"
+#include "net/LobbyRecords.h"
+#include "tests/integration/StationRuns.h"
+#include "tests/support/GameFolder.h"
+#include "tests/support/LoopbackLobbyServer.h"
+#include "tests/support/PngFrame.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool cyan(const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; }
+bool bright(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+
+// Creating pilot Ace and starting it; the main menu is up by pass 300.
+const char* const kCreateAce =
+    "50 key 28 down\n52 key 28 up\n"
+    "115 text Ace\n125 key 28 down\n127 key 28 up\n"
+    "195 key 24 down\n197 key 24 up\n"
+    "210 key 23 down\n212 key 23 up\n";
+
+std::string press(int pass, int code) {
+    return std::to_string(pass) + " key " + std::to_string(code) + " down\n" + std::to_string(pass + 2) + " key " +
+           std::to_string(code) + " up\n";
+}
+
+std::string type(int pass, const char* text) { return std::to_string(pass) + " text " + text + "\n"; }
+
+constexpr int kEscape = 1, kEnter = 28, kL = 38, kI = 23, kN = 49, kO = 24, kP = 25, kR = 19, kC = 46, kJ = 36;
+
+lobbyserver::LobbyServerState::Account account(const char* name, const char* password, int points) {
+    lobbyserver::LobbyServerState::Account a;
+    a.name = name;
+    a.password = password;
+    a.points = points;
+    a.level = 3;
+    a.rating = static_cast<float>(points) * 0.5f;
+    return a;
+}
+
+struct LadderRun {
+    TempDir dir;
+    std::string game = dir.file("game");
+    ProgramRun program;
+
+    LadderRun() {
+        makeGameFolderCopy(game, {"initdata"}, {"save"});
+        fs::remove(game + "/initdata/qorvuser.dat");
+    }
+    // The game started on the script, the test's ladder server and its own session port; the
+    // registry's Character key as given.
+    bool start(const std::string& script, int ladderPort, const std::string& character = "",
+               const std::string& sessionPort = "", const std::string& frameTime = "") {
+        writeBytes(dir.file("script.txt"), script);
+        auto env = headlessGameEnv(dir.path());
+        if (!frameTime.empty())
+            for (auto& [key, value] : env)
+                if (key == "QORV_FRAME_TIME") value = frameTime;
+        char ports[160];
+        std::snprintf(ports, sizeof ports, "\"LadderPort\"=dword:%08x\n\"SessionPort\"=dword:%08x\n", ladderPort,
+                      freeStationPort());
+        if (!sessionPort.empty()) std::snprintf(ports, sizeof ports, "\"LadderPort\"=dword:%08x\n%s", ladderPort, sessionPort.c_str());
+        std::string registry = std::string("[SOFTWARE\\QorvArena\\SelectServer]\n\"TcpDNS\"=sz:\"127.0.0.1\\x00\"\n"
+                                           "\"TcpPort\"=dword:00002710\n\"LadderDNS\"=sz:\"127.0.0.1\\x00\"\n") +
+                               ports;
+        if (!character.empty()) registry += "[SOFTWARE\\QorvArena\\Character]\n" + character;
+        writeBytes(dir.file("registry.ini"), registry);
+        env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+        env.push_back({"QORV_CAPTURE", dir.file("frames")});
+        env.push_back({"QORV_CAPTURE_EVERY", "5"});
+        return program.start(binDir() + "/qorvgame", {}, game, env);
+    }
+    bool finish() { return program.wait(kGameRunLimit) == 0; }
+    Frame frame(int n, const char* keepAs) const {
+        char name[40];
+        std::snprintf(name, sizeof name, "frames/frame-%06d.png", n);
+        Frame f;
+        EXPECT_TRUE(readPng(dir.file(name), f)) << name;
+        keepForInspection(dir.file(name), keepAs);
+        return f;
+    }
+};
+
+std::vector<lobbyserver::LobbyServer::Received> requestsOf(LoopbackLobbyServer& server, int32_t type) {
+    std::vector<lobbyserver::LobbyServer::Received> found;
+    for (const auto& r : server->received())
+        if (r.type == type) found.push_back(r);
+    return found;
+}
+}  // namespace
+
+// N makes an account of four fields, O and O send it; P opens the account page, which asks
+// for the standing and changes the password; Esc logs out and leaves for the main menu.
+TEST(OnlineLobbyStart, NewAccountThenItsChangeAndTheLogout) {
+    LoopbackLobbyServer server;
+    ASSERT_TRUE(server.listening()) << server.error();
+    LadderRun t;
+    const std::string script = std::string(kCreateAce) + press(320, kL) +
+                               // The login page opens its password field: Esc leaves it empty.
+                               press(480, kEscape) + press(500, kN) + type(540, "newbie") + press(550, kEnter) +
+                               type(570, "pw1234") + press(580, kEnter) + type(600, "pw1234") + press(610, kEnter) +
+                               type(630, "n@x.org") + press(640, kEnter) + press(660, kO) + press(700, kO) +
+                               press(800, kP) +
+                               // The account page: current, new and confirmed password, the e-mail kept.
+                               "900 mouse -2000 -2000\n901 mouse 300 124\n904 button 1 down\n906 button 1 up\n" +
+                               type(920, "pw1234") + press(930, kEnter) + type(950, "pw5678") + press(960, kEnter) +
+                               type(980, "pw5678") + press(990, kEnter) + press(1010, kEnter) + press(1040, kO) +
+                               press(1200, kEscape) + "1400 quit\n";
+    ASSERT_TRUE(t.start(script, server.ladderPort()));
+    ASSERT_TRUE(t.finish()) << t.program.errors() << t.program.output();
+
+    const auto created = requestsOf(server, LOBBY_NEW_ACCOUNT);
+    ASSERT_EQ(created.size(), 1u) << "request 15";
+    AccountRecord record{};
+    ASSERT_GE(created[0].body.size(), kAccountRecordSize);
+    readAccountRecord(reinterpret_cast<const unsigned char*>(created[0].body.data()), record);
+    EXPECT_STREQ(record.name, "newbie");
+    EXPECT_EQ(std::string(record.password, strnlen(record.password, sizeof record.password)), "pw1234");
+    const uint8_t defaultLoadout[kLoadoutSize] = {0, 0, 0, 0, 0, 255, 17, 0, 2, 8, 255};
+    EXPECT_EQ(std::memcmp(record.loadout, defaultLoadout, sizeof defaultLoadout), 0) << "the default loadout";
+
+    EXPECT_EQ(requestsOf(server, LOBBY_ACCOUNT_QUERY).size(), 1u) << "request 29";
+    const auto changed = requestsOf(server, LOBBY_ACCOUNT_CHANGE);
+    ASSERT_EQ(changed.size(), 1u) << "request 28";
+    AccountChange change{};
+    readAccountChange(reinterpret_cast<const unsigned char*>(changed[0].body.data()), change);
+    EXPECT_STREQ(change.name, "newbie");
+    EXPECT_EQ(std::string(change.password, strnlen(change.password, sizeof change.password)), "pw5678");
+    EXPECT_EQ(std::string(change.email), "n@x.org");
+    EXPECT_EQ(requestsOf(server, LOBBY_LOGOUT).size(), 1u) << "request 25";
+
+    const Frame mainMenu = t.frame(1395, "online-left-for-the-main-menu.png");
+    EXPECT_GT(mainMenu.litShare(), 0.05) << "the main menu's cylinder";
+}
+
+// Ace logs in with the password alone (the ID comes from the registry); I shows the menu
+// page and R the server's ten best by rating.
+TEST(OnlineLobbyStart, LoginAndTheRankingPage) {
+    LoopbackLobbyServer server;
+    ASSERT_TRUE(server.listening()) << server.error();
+    server->withState([](lobbyserver::LobbyServerState& s) {
+        s.addAccount(account("ace", "secret", 900));
+        for (int i = 0; i < 11; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "p%02d", i);
+            s.addAccount(account(name, "x", 100 * (i + 1)));
+        }
+    });
+    LadderRun t;
+    const std::string script = std::string(kCreateAce) + press(320, kL) + type(480, "secret") +
+                               press(490, kEnter) + press(510, kI) + press(700, kR) + "1000 quit\n";
+    ASSERT_TRUE(t.start(script, server.ladderPort(), "\"Name\"=sz:\"ace\\x00\"\n"));
+    ASSERT_TRUE(t.finish()) << t.program.errors() << t.program.output();
+    const auto logins = requestsOf(server, LOBBY_LOGIN);
+    ASSERT_EQ(logins.size(), 1u);
+    const auto ranking = requestsOf(server, LOBBY_RANKING_PAGE);
+    ASSERT_EQ(ranking.size(), 1u) << "the first page asked once";
+    RankingQuery query{};
+    readRankingQuery(reinterpret_cast<const unsigned char*>(ranking[0].body.data()), query);
+    EXPECT_EQ(query.kind, 37);
+    EXPECT_EQ(query.firstRank, 1);
+
+    const Frame menu = t.frame(650, "online-menu-page.png");
+    EXPECT_GT(menu.litShare(), 0.1) << "the lobby's cylinder";
+    const Frame rows = t.frame(990, "online-ranking-page.png");
+    // Ten rows of white names under the headers (panel 16, 30: rows from y 150, 22 apart).
+    for (int k = 0; k < 10; ++k)
+        EXPECT_GT(rows.count(88, 150 + 22 * k, 160, 150 + 22 * k + 12, bright), 10) << "row " << k;
+    EXPECT_GT(rows.count(32, 46, 200, 62, cyan), 50) << "the ranking title";
+}
