@@ -129,6 +129,7 @@ int requestRoomList() {
     lr.listStatus = 0;
     lr.roomPinging = 0;
     lr.roomListing = 1;
+    ladderRoomListStatus = 0;
     ladderRoomListDone = 0;
     sessionCount = 0;
     lr.listValid = 1;
@@ -187,6 +188,7 @@ void mergeLadderRooms() {
 }
 
 void stopRoomList() {
+    ladderRoomListStatus = 0;
     ladderRoomListDone = 0;
     lr.blinkCountdown = 1;
     if (lr.roomPinging)
@@ -198,6 +200,7 @@ void stopRoomList() {
 
 int closeRoomList() {
     if (lr.roomListing || lr.roomPinging) return 0;
+    ladderRoomListStatus = 0;
     ladderRoomListDone = 0;
     lobbyPanelState = 0;
     pingFinished = 1;
