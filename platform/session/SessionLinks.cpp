@@ -15,6 +15,34 @@ constexpr size_t kHostPeerSlots = 32;  // room for refusals beside 15 joiners
 constexpr size_t kMaxPacket = 2048;
 constexpr size_t kMaxWaitingData = 256 * 1024;
 constexpr size_t kControlHighWater = 4096;
+// ENet starts a link's round-trip estimate at half a second and doubles the resend wait after
+// each loss, so on a lossy link the handshake and the join request got only three or four
+// tries before the join's time-out. Sessions run on LANs and near hosts: each link starts its
+// estimate low, and ENet raises it from its measurements where the link is slower.
+constexpr enet_uint32 kStartRoundTripMs = 50;
+// A host takes no data on a link until it has the acknowledgement of its handshake, so the join
+// request that carries it is refused, and ENet's resends of it back off. The joiner repeats the
+// request at this pace until it is answered; the host ignores the repeats once it has joined.
+constexpr auto kJoinRepeat = std::chrono::milliseconds(250);
+
+// The handshake's own resends (the connect request, and the host's answer, which only the
+// joiner's acknowledgement ends) would back off too: they go out at least this often. A host's
+// half-open link ends at the join's time-out; a joiner's join ends at its own deadline.
+constexpr enet_uint32 kHandshakeResendMs = 200;
+
+void startRoundTripLow(ENetPeer* peer) {
+    if (peer->roundTripTime <= kStartRoundTripMs) return;
+    peer->roundTripTime = kStartRoundTripMs;
+    peer->roundTripTimeVariance = 0;
+}
+
+void hurryHandshake(ENetPeer* peer) {
+    for (ENetListIterator at = enet_list_begin(&peer->sentReliableCommands);
+         at != enet_list_end(&peer->sentReliableCommands); at = enet_list_next(at)) {
+        auto* command = reinterpret_cast<ENetOutgoingCommand*>(at);
+        if (command->roundTripTimeout > kHandshakeResendMs) command->roundTripTimeout = kHandshakeResendMs;
+    }
+}
 
 thread_local SessionNetwork::State* servicing = nullptr;
 
@@ -56,6 +84,15 @@ void SessionNetwork::State::serviceLink() {
             return;
         }
     }
+    // A free peer slot, which the next connect request takes, starts low too (ENet puts a slot
+    // back to its defaults when a link ends); handshakes under way are hurried.
+    for (size_t i = 0; i < link->peerCount; ++i) {
+        ENetPeer& peer = link->peers[i];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED) startRoundTripLow(&peer);
+        if (peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) enet_peer_timeout(&peer, 0, kJoinWaitMs, kJoinWaitMs);
+        if (peer.state == ENET_PEER_STATE_CONNECTING || peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT)
+            hurryHandshake(&peer);
+    }
     servicing = this;
     ENetEvent event;
     while (link && enet_host_service(link, &event, 0) > 0) {
@@ -81,6 +118,11 @@ void SessionNetwork::State::checkTimers() {
     if (late) {
         finishJoin(JoinOutcome::timedOut);
         dropLink();
+    }
+    if (role == LinkRole::joining && link && hostPeer && joinSent && now - joinSentAt >= kJoinRepeat) {
+        uint8_t bytes[kJoinSize];
+        sendBytes(hostPeer, bytes, writeJoin(pendingJoin, bytes));
+        joinSentAt = now;
     }
     if (role == LinkRole::host)
         for (LinkPeer& p : peers)
@@ -184,6 +226,7 @@ void SessionNetwork::State::hostReceive(LinkPeer& from, ENetEvent& event) {
         }
         return;
     }
+    if (ok && d.kind == LinkKind::join) return;  // a repeat of the join already taken
     if (!ok || d.kind != LinkKind::message) {
         countMalformed(from);
         return;
@@ -324,7 +367,9 @@ void SessionNetwork::State::startJoin(uint32_t address, uint16_t port, const Joi
     }
     link->intercept = interceptDiscovery;  // a joiner answers no query, but swallows them
     enet_peer_timeout(hostPeer, 0, kSilentPeerMs, kSilentPeerMs);
+    startRoundTripLow(hostPeer);  // before the connect request is first sent
     pendingJoin = join;
+    joinSent = false;
     copyBoundedText(myName, sizeof myName, join.name);
 }
 
@@ -344,6 +389,8 @@ void SessionNetwork::State::joinerEvent(ENetEvent& event) {
         configurePeer(hostPeer);
         uint8_t bytes[kJoinSize];
         sendBytes(hostPeer, bytes, writeJoin(pendingJoin, bytes));
+        joinSent = true;
+        joinSentAt = SessionClock::now();
         break;
     }
     case ENET_EVENT_TYPE_RECEIVE:

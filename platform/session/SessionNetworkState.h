@@ -102,6 +102,8 @@ struct SessionNetwork::State {
     SessionClock::time_point joinDeadline;  // under lock
     bool linkEnded = false;                 // the link ends after the event being handled
     JoinRequest pendingJoin;
+    bool joinSent = false;  // the join request went out on the connected link
+    SessionClock::time_point joinSentAt;
 
     void run();
     void wake();

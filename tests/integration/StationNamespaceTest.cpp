@@ -81,4 +81,22 @@ TEST(StationNamespaces, AJoinerCutOffIsDroppedAtTheTimeOut) {
         << "the cut station loses its host too";
 }
 
+// With 30% of UDP lost on the way into each station (so half of all round trips fail), every
+// join still goes through within the join's time-out: the handshake's resends come fast
+// enough, not after ENet's half-second start.
+TEST(StationNamespaces, JoinsGoThroughThirtyPercentLoss) {
+    BridgedNamespaces spaces(2);
+    SKIP_WITHOUT(spaces);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(spaces.dropUdp(i, 30, false));
+    StationGroup group;
+    group.setHostAddress(spaces.address(0));
+    group.host({"--rate", "20"}, spaces.inside(0));
+    std::vector<ProgramRun*> joiners;
+    for (int i = 0; i < 12; ++i) joiners.push_back(&group.join({"--rate", "20", "--seconds", "3"}, spaces.inside(1)));
+    for (ProgramRun* joiner : joiners) {
+        ASSERT_EQ(joiner->wait(kStationLimit), 0) << joiner->errors();
+        EXPECT_GE(slotOf(joiner->output()), 1) << joiner->output();
+    }
+}
+
 }  // namespace
