@@ -8,6 +8,7 @@
 #include "world/BattleRuntime.h"
 #include "world/GameSettings.h"
 #include "world/LoadingDisplay.h"
+#include "world/VirtualKeys.h"
 
 Console* console = nullptr;
 
@@ -75,6 +76,8 @@ void Console::readHelpText() {
 }
 
 void Console::startPlayBy(int role, int kind) {
+    // The modes' own keys answer presses of this play only, not a key pressed in the menus.
+    forgetVirtualKeyPresses();
     networkRole = role;
     playKind = kind;
     renderMode = 0;

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 
-#include "engine/Input.h"
 #include "platform/input/Input.h"
+
+platform::input::CursorPoint cursorPoint;
 
 namespace {
 int32_t latches[kVirtualKeyCount] = {};
+// The key's presses as the previous question saw them.
+uint32_t seenPresses[kVirtualKeyCount] = {};
 
 // Keyboard scan codes of a virtual key (second 0: one key only); 0 0 for none.
 struct ScanPair {
@@ -50,18 +53,39 @@ ScanPair scanCodesOf(int vk) {
     default: return {0, 0};
     }
 }
+
+// The mouse button of a virtual key, -1 for a key of the keyboard.
+int buttonOf(int vk) {
+    switch (vk) {
+    case VK_LBUTTON: return 0;
+    case VK_RBUTTON: return 1;
+    case VK_MBUTTON: return 2;
+    case VK_XBUTTON1: return 3;
+    default: return -1;
+    }
+}
+
+uint32_t pressesOf(int vk) {
+    namespace pin = platform::input;
+    if (const int button = buttonOf(vk); button >= 0) return pin::buttonPressCount(button);
+    const ScanPair scan = scanCodesOf(vk);
+    return (scan.first ? pin::keyPressCount(scan.first) : 0) + (scan.second ? pin::keyPressCount(scan.second) : 0);
+}
+
+bool isHeld(int vk) {
+    namespace pin = platform::input;
+    if (const int button = buttonOf(vk); button >= 0) return pin::isButtonHeld(button);
+    const ScanPair scan = scanCodesOf(vk);
+    return (scan.first && pin::isKeyHeld(scan.first)) || (scan.second && pin::isKeyHeld(scan.second));
+}
 }  // namespace
 
 int isVirtualKeyDown(int vk) {
-    switch (vk) {
-    case VK_LBUTTON: return mouseButtonDown[0] ? 1 : 0;
-    case VK_RBUTTON: return mouseButtonDown[1] ? 1 : 0;
-    case VK_MBUTTON: return mouseButtonDown[2] ? 1 : 0;
-    default: break;
-    }
-    const ScanPair scan = scanCodesOf(vk);
-    if (scan.first == 0) return 0;
-    return platform::input::isKeyHeld(scan.first) || (scan.second && platform::input::isKeyHeld(scan.second)) ? 1 : 0;
+    if (vk < 0 || vk >= kVirtualKeyCount) return 0;
+    const uint32_t presses = pressesOf(vk);
+    const bool pressedSince = presses != seenPresses[vk];
+    seenPresses[vk] = presses;
+    return isHeld(vk) || pressedSince ? 1 : 0;
 }
 
 int isVirtualKeyPressed(int vk) {
@@ -75,6 +99,18 @@ int isVirtualKeyPressed(int vk) {
     return 1;
 }
 
+void forgetVirtualKeyPresses() {
+    for (int vk = 0; vk < kVirtualKeyCount; ++vk) seenPresses[vk] = pressesOf(vk);
+}
+
 void resetVirtualKeyLatches() {
     for (int32_t& latch : latches) latch = 0;
+    forgetVirtualKeyPresses();
 }
+
+platform::input::CursorPoint readCursor() {
+    cursorPoint = platform::input::cursorPosition();
+    return cursorPoint;
+}
+
+void moveCursor(int x, int y) { platform::input::setCursorPosition(x, y); }

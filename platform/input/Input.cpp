@@ -208,8 +208,12 @@ struct State {
     Level keys[kKeyStateSize];
     Level buttons[kMouseButtons];
     int32_t dx = 0, dy = 0, wheel = 0;  // movement since the last read
+    CursorPoint cursor;
 };
 State state;
+// Press counts are history, not state: a reset never takes them back.
+uint32_t keyPresses[kKeyStateSize] = {};
+uint32_t buttonPresses[kMouseButtons] = {};
 
 void dropMouseMotion() { state.dx = state.dy = state.wheel = 0; }
 
@@ -230,6 +234,20 @@ int buttonIndex(uint8_t sdlButton) {
         case SDL_BUTTON_MIDDLE: return 2;
         case SDL_BUTTON_X1: return 3;
         default: return -1;
+    }
+}
+
+// The cursor moved by one motion, held inside the window the motion belongs to (when it is known).
+void moveCursorBy(const SDL_MouseMotionEvent& motion) {
+    CursorPoint& c = state.cursor;
+    c.x += motion.xrel;
+    c.y += motion.yrel;
+    int width = 0, height = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        if (SDL_Window* window = SDL_GetWindowFromID(motion.windowID)) SDL_GetWindowSize(window, &width, &height);
+    if (width > 0 && height > 0) {
+        c.x = c.x < 0 ? 0 : (c.x >= width ? width - 1 : c.x);
+        c.y = c.y < 0 ? 0 : (c.y >= height ? height - 1 : c.y);
     }
 }
 
@@ -255,9 +273,10 @@ void handleEvent(const SDL_Event& event) {
         case SDL_KEYUP: {
             int code = scanCodeFromSdl(event.key.keysym.scancode);
             if (code <= 0) break;
-            if (event.type == SDL_KEYDOWN)
+            if (event.type == SDL_KEYDOWN) {
+                if (!event.key.repeat) ++keyPresses[code];
                 state.keys[code].press();
-            else
+            } else
                 state.keys[code].release();
             break;
         }
@@ -265,13 +284,15 @@ void handleEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP: {
             int i = buttonIndex(event.button.button);
             if (i < 0) break;
-            if (event.type == SDL_MOUSEBUTTONDOWN)
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                ++buttonPresses[i];
                 state.buttons[i].press();
-            else
+            } else
                 state.buttons[i].release();
             break;
         }
         case SDL_MOUSEMOTION:
+            moveCursorBy(event.motion);
             // An unacquired mouse records nothing, so no jump follows a re-acquisition.
             if (state.mouse.acquired) {
                 state.dx += event.motion.xrel;
@@ -376,6 +397,20 @@ bool isKeyHeld(int scanCode) {
     state.keys[scanCode].read();
     return state.keys[scanCode].shown != 0;
 }
+
+bool isButtonHeld(int button) {
+    if (button < 0 || button >= kMouseButtons) return false;
+    state.buttons[button].read();
+    return state.buttons[button].shown != 0;
+}
+
+uint32_t keyPressCount(int scanCode) { return scanCode > 0 && scanCode < kKeyStateSize ? keyPresses[scanCode] : 0; }
+
+uint32_t buttonPressCount(int button) { return button >= 0 && button < kMouseButtons ? buttonPresses[button] : 0; }
+
+CursorPoint cursorPosition() { return state.cursor; }
+
+void setCursorPosition(int x, int y) { state.cursor = CursorPoint{x, y}; }
 
 bool hasFocus() { return state.focused; }
 

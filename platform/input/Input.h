@@ -41,6 +41,21 @@ ReadResult readMouse(MouseReading& reading);
 
 // The key as it is now (a tap of this pass reads as held), whatever the devices do.
 bool isKeyHeld(int scanCode);
+// A mouse button likewise (0 left, 1 right, 2 middle, 3 first side button).
+bool isButtonHeld(int button);
+// Presses since the start (they wrap), so that a caller asking at its own pace can tell that a
+// key went down and up again between two of its questions. 0 outside the codes.
+uint32_t keyPressCount(int scanCode);
+uint32_t buttonPressCount(int button);
+
+// The pointer as a point of the game window: moved by the mouse's motion, kept inside the
+// window the motion came from, and set by the game. Recorded whether or not a mouse device exists.
+struct CursorPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+CursorPoint cursorPosition();
+void setCursorPosition(int x, int y);
 
 bool hasFocus();
 

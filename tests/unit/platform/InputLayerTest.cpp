@@ -153,3 +153,26 @@ TEST(InputLayer, TapsMadeWhileTheKeyboardWasReleasedAreNotReplayed) {
     EXPECT_TRUE(keyRead(1));
     pin::resetInput();
 }
+
+// The cursor point follows the motion and stays inside the window the motion belongs to.
+TEST(InputLayer, TheCursorStaysInsideTheWindowOfItsMotion) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("cursor", 0, 0, 200, 100, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    pin::resetInput();
+    struct Case {
+        int dx, dy;
+        int x, y;
+    } cases[] = {{30, 20, 130, 70}, {500, 0, 199, 70}, {-1000, -1000, 0, 0}, {5, 99, 5, 99}, {0, 1, 5, 99}};
+    pin::setCursorPosition(100, 50);
+    for (const Case& c : cases) {
+        SDL_Event e = pin::makeMotionEvent(c.dx, c.dy);
+        e.motion.windowID = SDL_GetWindowID(window);
+        pin::handleEvent(e);
+        EXPECT_EQ(pin::cursorPosition().x, c.x) << c.dx << " " << c.dy;
+        EXPECT_EQ(pin::cursorPosition().y, c.y) << c.dx << " " << c.dy;
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    pin::resetInput();
+}
