@@ -5,6 +5,7 @@
 
 void installBattle() {
     battleRuntime.processGameMode = [](Console& console) { return console.processGameMode(); };
+    battleRuntime.processShowroomMode = [](Console& console) { return console.runShowroomFrame(); };
     battleRuntime.sendStatusBy = [](Console& console, int slot) { console.sendStatusBy(slot); };
     battleRuntime.receiveBattleMessageBy = [](Console& console, int sender, int length, const uint8_t* message) {
         console.receiveBattleMessageBy(sender, length, message);

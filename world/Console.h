@@ -387,7 +387,18 @@ public:
     // One record of the auto-play file while recording.
     void appendAutoPlayRecordBy(int slot, int length, const uint8_t* message);
 
-    // Showroom
+    // Showroom (battle/ConsoleShowroom.cpp): one frame of mode 3, a viewer for the mech of slot
+    // 0 driven by the keyboard and mouse directly, with an orbit camera and part cycling; 3 to
+    // stay, 0 to leave. Its steps: the keys and the cursor into the commands, the camera's
+    // angles and distance, the reset of the view, the part and item changes, the camera's
+    // placement, the drawing.
+    int runShowroomFrame();
+    void readShowroomInput();
+    void turnShowroomCamera(float frameSeconds);
+    void resetShowroomView();
+    void cycleShowroomPartsBy(int step);
+    void placeShowroomCamera(float frameSeconds);
+    void renderShowroom();
 
     // Station and play kind
     int32_t networkRole{};  // 0 hosting or alone, 1 joining; -1 before the first play
