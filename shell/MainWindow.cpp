@@ -227,12 +227,6 @@ intptr_t mainWindowProc(platform::Window* window, unsigned message, uintptr_t wP
     case platform::kMsgQuitRequest:
         postQuit(EXIT_QUIT);
         return 1;
-    case platform::kMsgKeyDown:
-    case platform::kMsgKeyUp:
-    case platform::kMsgChar:
-        if (textEntryActive && shellHooks.editFieldMessage)
-            return shellHooks.editFieldMessage(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
-        return 0;
     case kGameServerSocketMessage:
     case kLadderServerSocketMessage:
         return onLobbySocket(message, lParam & 0xFFFF);

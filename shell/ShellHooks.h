@@ -71,7 +71,6 @@ struct ShellHooks {
     void (*syncEditBuffer)() = nullptr;
     void (*resetKeyInput)() = nullptr;
     void (*destroyEditField)() = nullptr;
-    long (*editFieldMessage)(unsigned message, unsigned long wParam, long lParam) = nullptr;
     void (*clearEditMask)() = nullptr;
 
     // The Console.
