@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,7 +53,75 @@ Shown shownIn(const Frame& f) {
     return Shown::other;
 }
 
+// How far two captured frames are apart: the mean of the channel differences.
+double meanDifference(const Frame& a, const Frame& b) {
+    if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 0.0;
+    double sum = 0.0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+    return sum / double(a.rgb.size());
+}
+
+// What a captured frame of a placed pilot's battle shows, from the Dunes' brown walls, the
+// spectator's "FREE CAMERA" label and how much of the view's middle the new pilot's teal mech
+// covers: none from the cockpit, most of it just behind the mech, a figure from far behind.
+enum class View { freeCamera, cockpit, chase, far, stageSelect, other };
+View viewIn(const Frame& f) {
+    // Mean colours of the upper band and of the whole screen below the title.
+    double upper[3] = {}, all[3] = {};
+    int inUpper = 0, inAll = 0;
+    for (int y = 40; y < 480; y += 4)
+        for (int x = 0; x < 640; x += 4, ++inAll)
+            for (int k = 0; k < 3; ++k) {
+                all[k] += f.at(x, y)[k];
+                if (y < 200) upper[k] += f.at(x, y)[k], inUpper += k == 0;
+            }
+    // The stage select's cyan title on its navy screen (the menu tunnel is green).
+    auto cyan = [](const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; };
+    if (f.count(190, 18, 450, 34, cyan) > 100 && all[2] > all[1] + 10.0 * inAll) return View::stageSelect;
+    const double r = upper[0] / inUpper, b = upper[2] / inUpper;
+    if (r < 120 || r < b + 30) return View::other;
+    auto white = [](const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    if (f.count(240, 402, 400, 416, white) > 60) return View::freeCamera;
+    auto teal = [](const unsigned char* p) { return p[1] > p[0] + 25 && p[2] > p[0] + 15 && p[1] >= p[2]; };
+    const int mech = f.count(160, 120, 479, 409, teal);  // of 92,800 pixels
+    if (mech < 1000) return View::cockpit;
+    if (mech > 30000) return View::chase;
+    if (mech > 2000 && mech < 20000) return View::far;
+    return View::other;
+}
+
 bool battleRunning() { return console && console->mode == 2 && console->isStageLoaded == 1 && console->modeFrameCount >= 3; }
+
+// How a new user reaches the first skirmish stage: the title, a pilot named Ace, K for the
+// stage select and O for stage 1 (Dunes), whose battle runs from about pass 570.
+constexpr const char* kToTheFirstStage = "50 key 28 down\n52 key 28 up\n"                  // the title
+                                         "115 text Ace\n125 key 28 down\n127 key 28 up\n"  // the pilot's name
+                                         "195 key 24 down\n197 key 24 up\n"                // O: accept
+                                         "210 key 23 down\n212 key 23 up\n"                // I: start
+                                         "320 key 37 down\n322 key 37 up\n"                // K: stage select
+                                         "440 key 24 down\n442 key 24 up\n";               // O: stage 1
+
+// Runs the real program on a copy of the demo folder without pilots, every fifth frame
+// captured; the exit code, and the frames' files in order.
+int runTheGame(const TempDir& dir, const std::string& script, std::vector<std::string>& frames) {
+    const std::string game = dir.file("game");
+    makeGameFolderCopy(game, {"initdata"}, {"save"});
+    std::filesystem::remove(game + "/initdata/qorvuser.dat");
+    std::ofstream(dir.file("script.txt")) << script;
+    auto env = headlessGameEnv(dir.path());
+    env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+    env.push_back({"QORV_CAPTURE", dir.file("frames")});
+    env.push_back({"QORV_CAPTURE_EVERY", "5"});
+    ProgramRun run;
+    if (!run.start(binDir() + "/qorvgame", {}, game, env)) return -1;
+    const int code = run.wait(kGameRunLimit);
+    EXPECT_EQ(code, 0) << run.errors();
+    EXPECT_EQ(run.errors().find("Termination"), std::string::npos) << run.errors();
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("frames"), ec)) frames.push_back(e.path().string());
+    std::sort(frames.begin(), frames.end());
+    return code;
+}
 }  // namespace
 
 // A new pilot is made on the pilot screen; the skirmish stage select's hand-over starts stage 0;
@@ -194,31 +263,14 @@ TEST(BattleRun, APilotPlacesWalksChangesTheViewAndQuitsThroughTheMenu) {
 // script's quit ends the running battle with 0.
 TEST(BattleRun, TheGameRunsAPilotsFirstSkirmishStageFromTheStageSelect) {
     TempDir dir;
-    const std::string game = dir.file("game");
-    makeGameFolderCopy(game, {"initdata"}, {"save"});
-    std::filesystem::remove(game + "/initdata/qorvuser.dat");
-    std::ofstream(dir.file("script.txt")) << "50 key 28 down\n52 key 28 up\n"                  // the title
-                                             "115 text Ace\n125 key 28 down\n127 key 28 up\n"  // the pilot's name
-                                             "195 key 24 down\n197 key 24 up\n"                // O: accept
-                                             "210 key 23 down\n212 key 23 up\n"                // I: start
-                                             "320 key 37 down\n322 key 37 up\n"                // K: stage select
-                                             "440 key 24 down\n442 key 24 up\n"                // O: stage 1
-                                             "570 key 17 down\n670 key 17 up\n"                // forward, 2 s
-                                             "690 key 47 down\n692 key 47 up\n"                // change view mode
-                                             "700 key 47 down\n702 key 47 up\n"
-                                             "860 quit\n";
-    auto env = headlessGameEnv(dir.path());
-    env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
-    env.push_back({"QORV_CAPTURE", dir.file("frames")});
-    env.push_back({"QORV_CAPTURE_EVERY", "5"});
-    ProgramRun run;
-    ASSERT_TRUE(run.start(binDir() + "/qorvgame", {}, game, env));
-    ASSERT_EQ(run.wait(kGameRunLimit), 0) << run.errors();
-    EXPECT_EQ(run.errors().find("Termination"), std::string::npos) << run.errors();
-
     std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(dir.file("frames"))) files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
+    ASSERT_EQ(runTheGame(dir,
+                         std::string(kToTheFirstStage) + "570 key 17 down\n670 key 17 up\n"  // forward, 2 s
+                                                         "690 key 47 down\n692 key 47 up\n"  // change view mode
+                                                         "700 key 47 down\n702 key 47 up\n"
+                                                         "860 quit\n",
+                         files),
+              0);
     std::vector<Frame> battle;
     std::vector<Shown> sequence;
     Frame last;
@@ -242,8 +294,66 @@ TEST(BattleRun, TheGameRunsAPilotsFirstSkirmishStageFromTheStageSelect) {
     EXPECT_EQ(shownIn(last), Shown::battle);
     // Two seconds of flight apart, the first and the last battle frames differ.
     ASSERT_GE(battle.size(), 20u);
-    double difference = 0;
-    for (size_t i = 0; i < battle.front().rgb.size(); ++i)
-        difference += std::abs(int(battle.front().rgb[i]) - int(battle.back().rgb[i]));
-    EXPECT_GT(difference / double(battle.front().rgb.size()), 2.0);
+    EXPECT_GT(meanDifference(battle.front(), battle.back()), 2.0);
+}
+
+// The real program through the in-game menu, as a new user plays the first stage: a pilot is
+// made, the stage select starts stage 1 (Dunes) on the start point's view; fire opens the menu,
+// START places the mech, forward walks it for two seconds, the view-mode key shows the own mech
+// from just behind and from far behind, QUIT and YES leave for the stage select, and the
+// script's quit ends the game with 0.
+TEST(BattleRun, TheGamePlacesWalksChangesTheViewAndQuitsThroughTheMenu) {
+    TempDir dir;
+    std::vector<std::string> files;
+    ASSERT_EQ(runTheGame(dir,
+                         std::string(kToTheFirstStage) + "570 button 1 down\n572 button 1 up\n"  // fire: the menu
+                                                         "576 button 1 down\n578 button 1 up\n"  // (too soon to choose)
+                                                         "610 key 28 down\n612 key 28 up\n"      // START
+                                                         "800 key 17 down\n900 key 17 up\n"      // forward, 2 s
+                                                         "930 key 47 down\n932 key 47 up\n"      // change view mode
+                                                         "960 key 47 down\n962 key 47 up\n"
+                                                         "1000 key 1 down\n1002 key 1 up\n"    // the menu on QUIT
+                                                         "1040 key 28 down\n1042 key 28 up\n"  // QUIT
+                                                         "1080 key 28 down\n1082 key 28 up\n"  // YES
+                                                         "1460 quit\n",
+                         files),
+              0);
+    // Each view's frames, the order in which the views first showed, and the frames of the
+    // stage select's return.
+    std::map<View, std::vector<Frame>> frames;
+    std::vector<View> order;
+    std::string seen;  // a letter a frame, for a look at a failure
+    View last = View::other;
+    for (const std::string& file : files) {
+        Frame f;
+        ASSERT_TRUE(readPng(file, f)) << file;
+        last = viewIn(f);
+        seen += "fchrso"[int(last)];
+        if (file == files.back()) keepForInspection(file, "menu-run-last.png");
+        if (last == View::other) continue;
+        if (frames[last].empty()) {
+            order.push_back(last);
+            keepForInspection(file, "menu-run-" + std::to_string(int(last)) + ".png");
+        }
+        frames[last].push_back(std::move(f));
+    }
+    EXPECT_EQ(order, (std::vector<View>{View::stageSelect, View::freeCamera, View::cockpit, View::chase, View::far}))
+        << seen;
+    EXPECT_EQ(last, View::stageSelect) << "the stage was left: " << seen;
+    for (View v : {View::freeCamera, View::cockpit, View::chase, View::far}) ASSERT_GE(frames[v].size(), 4u) << int(v);
+
+    // The start point's view is a stage, not a blank screen.
+    std::set<uint32_t> colours;
+    const Frame& start = frames[View::freeCamera].front();
+    for (size_t i = 0; i + 2 < start.rgb.size(); i += 3)
+        colours.insert(uint32_t(start.rgb[i]) << 16 | uint32_t(start.rgb[i + 1]) << 8 | start.rgb[i + 2]);
+    EXPECT_GT(colours.size(), 50u);
+    // Placed, the mech stands through the countdown; only the walk moves the cockpit's view.
+    const std::vector<Frame>& cockpit = frames[View::cockpit];
+    ASSERT_GE(cockpit.size(), 40u);
+    EXPECT_LT(meanDifference(cockpit[15], cockpit[20]), 3.0) << "standing";
+    EXPECT_GT(meanDifference(cockpit[15], cockpit.back()), 15.0) << "walked";
+    // Each view step changes the screen.
+    EXPECT_GT(meanDifference(cockpit.back(), frames[View::chase].front()), 10.0);
+    EXPECT_GT(meanDifference(frames[View::chase].back(), frames[View::far].front()), 10.0);
 }
