@@ -3,11 +3,17 @@
 // spectator's camera that follows other players, and the free-flying camera.
 #include <cmath>
 
+#include "battle/CameraMath.h"
 #include "engine/GlWindow.h"
 #include "engine/MathFunction.h"
 #include "engine/Matrix4.h"
 #include "net/PacketChannel.h"
 #include "world/Console.h"
+
+using camera::clampTo;
+using camera::turned;
+using camera::turnedInYaw;
+using camera::unitOf;
 
 namespace {
 constexpr float kMoveSpeed = 2000.0f;  // world units a second
@@ -16,42 +22,12 @@ constexpr float kFreeCameraRadius = 500.0f;
 constexpr float kPitchLimit = 890.0f;
 constexpr float kFollowSeconds = 14.0f;
 constexpr float kPresetSeconds = 7.0f;
-constexpr float kShortLength = 1e-4f;  // shorter vectors have no direction
 constexpr int kResultViewMode = 9;
 
 float clampPitch(float pitch) { return pitch < -kPitchLimit ? -kPitchLimit : (pitch > kPitchLimit ? kPitchLimit : pitch); }
 
-// Turned by a pitch, then by a yaw (tenths of a degree, whole tenths).
-Vector3 turned(Vector3 v, float pitch, float yaw) {
-    v.rotateBy(1, static_cast<int>(pitch));
-    v.rotateBy(2, static_cast<int>(yaw));
-    return v;
-}
-
-Vector3 turnedInYaw(Vector3 v, float yaw) {
-    v.rotateBy(2, static_cast<int>(yaw));
-    return v;
-}
-
-// The unit vector of v into out; false (out untouched) when v has no direction.
-bool unitOf(const Vector3& v, Vector3& out) {
-    const float length = v.length();
-    if (!(length > kShortLength) || !std::isfinite(length)) return false;
-    out = v * (1.0f / length);
-    return true;
-}
-
-float clampTo(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-// The segment from `from` toward `to` stops at the first thing it hits; then, more than the
-// wall distance from `from`, the camera comes that much back toward it.
 Vector3 cameraToward(Stage& stage, const Vector3& from, const Vector3& to) {
-    Vector3 hit{};
-    Vector3 camera = stage.getLineHitBy(from, to, hit) ? hit : to;
-    const Vector3 back = from - camera;
-    Vector3 unit{};
-    if (back.length() > kWallKeep && unitOf(back, unit)) camera += unit * kWallKeep;
-    return camera;
+    return camera::towardKeeping(stage, from, to, kWallKeep);
 }
 
 // The actor's head point: where its head model sits, or its position without one.
@@ -215,16 +191,7 @@ void Console::chooseSpectatorView() {
         if (c.nextPreset) {
             spectatorPreset = (spectatorPreset + 1) % kCameraPresetCount;
         } else if (!presetHold && presetTimer > kPresetSeconds) {  // a chosen preset stays
-            static constexpr int kBounds[9] = {5, 35, 45, 50, 55, 60, 65, 70, 75};
-            const int r = static_cast<int>(drawRandom() % 100u);
-            int preset = 9;
-            for (int i = 0; i < 9; ++i) {
-                if (r < kBounds[i]) {
-                    preset = i;
-                    break;
-                }
-            }
-            spectatorPreset = preset;
+            spectatorPreset = camera::randomPreset();
             presetTimer = 0.0f;
         }
     }

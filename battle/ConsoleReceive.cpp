@@ -141,7 +141,8 @@ void Console::receiveStatusBy(int sender, const BattleMessage& message) {
         stage.missionTime = f.missionTime;
         stage.missionTimeFraction = f.missionFraction;
         if (f.map >= 0) {
-            if (f.map != gameSettings.map &&
+            // A replay stays on the map its header named.
+            if (f.map != gameSettings.map && playKind != 3 &&
                 (gameSettings.map < 0 || isWaitingForStageInfo || f.missionTime > kSwitchAfterSeconds)) {
                 // The host plays another map: load it.
                 gameSettings.map = f.map;

@@ -23,6 +23,7 @@ int8_t narrowedByte(int32_t v) { return static_cast<int8_t>(std::clamp<int32_t>(
 }  // namespace
 
 void Console::sendBattleMessage(BattleMessage& message) {
+    if (playKind == 3) return;  // a replay's messages are the file's, never sent
     pnSendPacketData(kBattleMessageSize, message.bytes);
     ++sentMessageCount;
     // Recorded as this station's also when the channel could not send it.

@@ -469,6 +469,7 @@ public:
     int32_t isRecording{};
     char recordName[64]{};  // the file name below "AutoPlay" being recorded
     float autoPlayClock{};
+    float playbackClock{};  // replay time reached by playback
     int32_t sentMessageCount{};
     int32_t receivedMessageCount{};
 
