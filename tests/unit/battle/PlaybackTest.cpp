@@ -391,3 +391,68 @@ TEST_F(Playback, AHeaderOfAnUnknownMapOrTypeLoadsNothing) {
         }
     }
 }
+
+TEST_F(Playback, TheFreeCameraFliesWhereTheKeysSay) {
+    const struct {
+        const char* what;
+        KeyAction action;
+        Vector3 moved;  // after one second
+    } cases[] = {
+        {"forward", ACTION_FORWARD, {0.0f, 0.0f, -2000.0f}},
+        {"right step", ACTION_RIGHT_STEP, {2000.0f, 0.0f, 0.0f}},
+        {"left step", ACTION_LEFT_STEP, {-2000.0f, 0.0f, 0.0f}},
+        {"up", ACTION_MOVE_UP, {0.0f, 2000.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeReplay("a.ape", {chatAt(100.0f, 1)});
+        play({"a.ape"});
+        Stage& stage = console->stage;
+        stage.viewRange = 1e6f;
+        stage.areaMin = {-1e6f, -1e6f, -1e6f};
+        stage.areaMax = {1e6f, 1e6f, 1e6f};
+        ASSERT_EQ(step(), 4);
+        const Vector3 start = console->freeCamera.position;
+        keyBindings = KeyBindings{};
+        bind(c.action, keys.letters['W' - 'A']);
+        key(keys.letters['W' - 'A'], true);
+        for (int i = 0; i < 16; ++i) ASSERT_EQ(step(), 4);
+        key(keys.letters['W' - 'A'], false);
+        const Vector3 moved = console->freeCamera.position - start;
+        EXPECT_NEAR(moved.x, c.moved.x, 2.0f);
+        EXPECT_NEAR(moved.y, c.moved.y, 2.0f);
+        EXPECT_NEAR(moved.z, c.moved.z, 2.0f);
+        EXPECT_EQ(console->cameraMode, 0);
+    }
+}
+
+TEST_F(Playback, AnOrbitPresetKeepsItsDistanceBehindTheFollowedMechAndPresetTwoHidesIt) {
+    std::vector<AutoPlayRecord> records = playerAt(1, 0.0f, 1000.0f, 1);
+    records.push_back(chatAt(100.0f, 1));
+    writeReplay("a.ape", records);
+    play({"a.ape"});
+    console->cameraPresets[3] = CameraPreset{0.0f, 0.0f, 1000.0f, 0, 0, 0};
+    console->playbackCameraHold = 1;
+    ASSERT_EQ(step(), 4);
+    ASSERT_TRUE(console->stage.isActorUsedBy(1));
+    key(keys.digits[2], true);
+    key(keys.numpad[3], true);
+    ASSERT_EQ(step(), 4);
+    key(keys.digits[2], false);
+    key(keys.numpad[3], false);
+    ASSERT_EQ(console->followedPlayer, 1);
+    ASSERT_EQ(console->viewMode, 3);
+    const Actor& a = console->stage.actorPool[1];
+    const Vector3 head = a.current.position + Vector3{0.0f, 0.85f * a.radius, 0.0f};
+    const Vector3 offset = console->freeCamera.position - head;
+    EXPECT_NEAR(offset.length(), 1000.0f, 1.0f);
+    EXPECT_LT(offset.z, -999.0f) << "behind a mech facing +z";
+    EXPECT_EQ(a.isChaseSubject, 0);
+
+    ASSERT_EQ(step(), 4);  // the key seen up
+    key(keys.numpad[2], true);
+    ASSERT_EQ(step(), 4);
+    key(keys.numpad[2], false);
+    EXPECT_EQ(console->viewMode, 2);
+    EXPECT_EQ(a.isChaseSubject, 1) << "drawn without the parts in view";
+}
