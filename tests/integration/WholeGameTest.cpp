@@ -1,0 +1,207 @@
+// The whole game as a new user plays it, in one run of the real program on a copy of the demo
+// folder: the title, a new pilot, the main menu, the hangar (a part and a paint, kept with OK),
+// the skirmish stage select, the first stage played to its result, back through the menus to
+// the options (a key binding and the music volume), and out through the pilot screen's quit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hangar/ProfileFormat.h"
+#include "tests/support/GameFolder.h"
+#include "tests/support/PngFrame.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+#include "tools/qorvdata/SkirmishWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// A pass lasts 1/16 s, as long as the game lets a frame be: the stage's minute is 960 passes.
+constexpr int kCaptureEvery = 20;
+constexpr double kWholeGameRunLimit = 540.0;
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A script by pass. The menus count frames, the battle's clock counts seconds.
+class Script {
+public:
+    Script& press(int pass, int code) {
+        text_ += std::to_string(pass) + " key " + std::to_string(code) + " down\n" + std::to_string(pass + 2) +
+                 " key " + std::to_string(code) + " up\n";
+        return *this;
+    }
+    Script& hold(int from, int to, int code) {
+        text_ += std::to_string(from) + " key " + std::to_string(code) + " down\n" + std::to_string(to) + " key " +
+                 std::to_string(code) + " up\n";
+        return *this;
+    }
+    Script& click(int pass) { return line(pass, "button 1 down").line(pass + 2, "button 1 up"); }
+    // A left click at a screen point: the cursor is pushed into the top-left corner first.
+    Script& clickAt(int pass, int x, int y) {
+        return line(pass, "mouse -2000 -2000").line(pass + 2, "mouse " + std::to_string(x) + " " + std::to_string(y)).click(pass + 6);
+    }
+    Script& line(int pass, const std::string& what) {
+        text_ += std::to_string(pass) + " " + what + "\n";
+        return *this;
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+bool cyan(const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; }
+
+// The mean channel difference of two frames.
+double meanDifference(const Frame& a, const Frame& b) {
+    if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 0.0;
+    double sum = 0.0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+    return sum / double(a.rgb.size());
+}
+
+bool sand(const unsigned char* p) { return p[0] > 120 && p[0] > p[1] && p[1] > p[2] + 20; }
+bool white(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+bool green(const unsigned char* p) { return p[1] > 100 && p[1] > p[0] + 40 && p[1] > p[2] + 40; }
+
+// The stage table of the demo folder with the first stage's time limit cut to one minute, so
+// that the stage is played to its result within the run.
+std::string skirmishTableWithAMinuteForTheFirstStage() {
+    const char* source = std::getenv("QORV_SOURCE_DIR");
+    if (!source) return "";
+    std::vector<SkirmishRow> rows;
+    std::string error, out;
+    if (!qorvdata::readSkirmishSource(readBytes(std::string(source) + "/content/tables/skirmish.txt"), rows, error) ||
+        rows.empty())
+        return "";
+    rows[0].value[SKIRMISH_TIME_LIMIT] = 1;
+    return qorvdata::buildSkirmishInfo(rows, out) ? out : "";
+}
+}  // namespace
+
+TEST(WholeGame, ANewUserPlaysFromTheTitleThroughHangarStageAndOptionsToTheQuit) {
+    TempDir dir;
+    const std::string game = dir.file("game");
+    makeGameFolderCopy(game, {"initdata"}, {"save"});
+    fs::remove(game + "/initdata/qorvuser.dat");
+    const std::string table = skirmishTableWithAMinuteForTheFirstStage();
+    ASSERT_FALSE(table.empty());
+    std::ofstream(game + "/initdata/skirmish.dat", std::ios::binary | std::ios::trunc) << table;
+
+    Script s;
+    // The title, then pilot Ace (the name dialog opens by itself), accepted and started.
+    s.press(50, 28).line(115, "text Ace").press(125, 28).press(195, 24).press(210, 23);
+    // A: the hangar. R stills the preview, H and Right take the next head, L the Paint tab,
+    // a click the first hue slider's middle, O keeps it all.
+    s.press(320, 30).press(480, 19).press(500, 35).press(600, 205).press(640, 38);
+    s.line(700, "mouse 1000 -1000").line(702, "mouse -104 108").click(710).press(760, 24);
+    // K: the stage select; O: the first stage.
+    s.press(900, 37).press(1020, 24);
+    // Fire calls the in-game menu and, once the menu takes input, chooses START: the mech is
+    // placed, and the clicks after that fire. It walks, fires, changes the view and turns
+    // until the stage's minute is up.
+    for (int pass = 1300; pass <= 1420; pass += 15) s.click(pass);
+    s.hold(1500, 1600, 17).line(1620, "button 1 down").line(1660, "button 1 up").press(1680, 47).press(1700, 47);
+    s.line(1720, "mouse 300 0").hold(1740, 1800, 17).line(1820, "button 1 down").line(1840, "button 1 up");
+    // The minute is up near pass 2260; the result shows for ten seconds, then the retry page
+    // opens. Down (pressed again and again, as its input waits for the page) to NO, Enter: the
+    // stage select. Escape: the main menu.
+    for (int pass = 2450; pass <= 3040; pass += 10) s.press(pass, 208);
+    s.press(3060, 28).press(3480, 1);
+    // S: the options. C: the controls page; the forward row takes T; A applies.
+    s.press(3640, 31).press(3780, 46).clickAt(3880, 200, 130).press(3920, 20).press(3970, 30);
+    // S: the sound page; a click at the music row's slider start; A applies. X: the main menu.
+    s.press(4080, 31).clickAt(4180, 300, 224).press(4220, 30).press(4340, 45);
+    // X: the pilot screen; O asks to quit, O says yes.
+    s.press(4460, 45).press(4580, 24).press(4620, 24);
+    // Past the quit: the run must have ended by itself before.
+    s.line(4900, "quit");
+    std::ofstream(dir.file("script.txt")) << s.text();
+
+    auto env = headlessGameEnv(dir.path());
+    for (auto& [name, value] : env)
+        if (name == "QORV_FRAME_TIME") value = "0.0625";
+    env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+    env.push_back({"QORV_CAPTURE", dir.file("frames")});
+    env.push_back({"QORV_CAPTURE_EVERY", std::to_string(kCaptureEvery)});
+    ProgramRun run;
+    ASSERT_TRUE(run.start(binDir() + "/qorvgame", {}, game, env));
+    // The stage's minute and its result make this the longest of the runs.
+    ASSERT_EQ(run.wait(kWholeGameRunLimit), 0) << run.errors() << run.output();
+    EXPECT_EQ(run.errors().find("Termination"), std::string::npos) << run.errors();
+
+    // The screens in the order they came: each one found in a captured frame after the one
+    // before, not blank, not looking as the screen before, and showing what marks it. A screen
+    // comes a few frames sooner or later from run to run, so each is looked for.
+    // The menu cylinder of the main menu and of the options.
+    const auto mainMenu = [](const Frame& f) { return f.litShare() > 0.3 && f.count(220, 160, 420, 320, white) > 300; };
+    const auto stageSelect = [](const Frame& f) { return f.count(190, 18, 450, 34, cyan) > 100; };
+    // The controls page's KEY 1 and KEY 2 headings.
+    const auto keyColumns = [](const Frame& f) { return f.count(240, 90, 280, 102, cyan) > 20 && f.count(370, 90, 410, 102, cyan) > 20; };
+    struct Screen {
+        const char* name;
+        std::function<bool(const Frame&)> shows;
+    };
+    const Screen screens[] = {
+        {"title", [](const Frame& f) { return f.litShare() > 0.8; }},
+        {"pilot name dialog", [](const Frame& f) { return f.count(140, 165, 390, 180, cyan) > 100; }},
+        {"main menu", mainMenu},
+        {"hangar", [](const Frame& f) { return f.count(26, 2, 322, 34, cyan) > 100 && f.count(420, 70, 630, 290, cyan) > 200; }},
+        {"main menu after the hangar", mainMenu},
+        {"stage select", stageSelect},
+        {"battle", [](const Frame& f) { return f.count(0, 60, 639, 200, sand) > 10000 && f.count(20, 420, 180, 470, green) > 2000; }},
+        {"result", [](const Frame& f) { return f.count(190, 112, 430, 126, white) > 100; }},
+        {"retry page", [](const Frame& f) { return f.count(180, 200, 440, 214, white) > 150; }},
+        {"stage select after the stage", stageSelect},
+        {"main menu after the stage", mainMenu},
+        {"controls page", [&](const Frame& f) { return f.count(105, 46, 165, 64, cyan) > 30 && keyColumns(f); }},
+        {"sound page", [&](const Frame& f) { return f.count(128, 74, 200, 92, cyan) > 30 && !keyColumns(f) && !mainMenu(f); }},
+        {"menu cylinder after the options", mainMenu},
+        {"pilot screen", [](const Frame& f) { return f.count(92, 70, 170, 85, cyan) > 40; }},
+    };
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir.file("frames"))) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    size_t at = 0;
+    Frame previous;
+    for (const Screen& screen : screens) {
+        bool found = false;
+        for (; at < files.size() && !found; ++at) {
+            Frame f;
+            ASSERT_TRUE(readPng(files[at], f)) << files[at];
+            if (f.litShare() < 0.05 || !screen.shows(f)) continue;
+            if (!previous.rgb.empty() && meanDifference(previous, f) < 5.0) continue;
+            std::string kept = std::string("whole-game-") + screen.name + ".png";
+            for (char& c : kept)
+                if (c == ' ') c = '-';
+            keepForInspection(files[at], kept);
+            previous = std::move(f);
+            found = true;
+        }
+        ASSERT_TRUE(found) << "no frame shows the " << screen.name << " after the screen before";
+    }
+
+    // The profile keeps the next head and the paint; the stage was lost on its time limit, so
+    // the pilot's progress stays at the first stage.
+    ProfileBlock block;
+    ASSERT_TRUE(readProfileBlock(readBytes(game + "/save/Ace.qvs"), block));
+    EXPECT_STREQ(block.name, "Ace");
+    EXPECT_EQ(block.parts[0], 1);
+    EXPECT_NEAR(block.paint[0][3], 170.0f, 0.02f);
+    EXPECT_EQ(block.progress, 0);
+    // The settings file: forward's second key T, the music silent, the pilot last played.
+    const std::string cfg = readBytes(game + "/initdata/qorv.cfg");
+    for (const char* line : {"set_key forward1 W\n", "set_key forward2 T\n", "set_sound musicvolume 0\n", "set_player name Ace\n"})
+        EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
+}
