@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 #define QORV_RANDOM_INPUT_PASSES 21000
 #endif
 #ifndef QORV_RANDOM_INPUT_SEEDS
-#define QORV_RANDOM_INPUT_SEEDS 2
+#define QORV_RANDOM_INPUT_SEEDS 3
 #endif
 
 namespace {
@@ -188,7 +188,8 @@ class RandomInput : public ::testing::TestWithParam<size_t> {};
 TEST_P(RandomInput, RunsEndCleanlyAndWriteOnlyIntoTheGameFolder) {
     if (!networkNamespaceWorks()) GTEST_SKIP() << "the runs need a network namespace of their own (unshare --net)";
     const Start& start = starts()[GetParam() % starts().size()];
-    constexpr int kRunPasses = 3100;
+    // A run at the most; on a busy machine the game plays a few passes a second.
+    constexpr int kRunPasses = 1100;
     const int total = QORV_RANDOM_INPUT_PASSES / int(starts().size()) / QORV_RANDOM_INPUT_SEEDS;
     const uint32_t seed = 20261219u + 1000u * uint32_t(GetParam());
 
@@ -232,7 +233,7 @@ TEST_P(RandomInput, RunsEndCleanlyAndWriteOnlyIntoTheGameFolder) {
         fs::remove_all(game + "/save");
         fs::create_directories(game + "/save");
         fs::remove_all(dir.file("frames"));
-        const int runPasses = std::min(kRunPasses, start.randomFrom + total - played);
+        const int runPasses = std::max(start.randomFrom + 200, std::min(kRunPasses, start.randomFrom + total - played));
         std::ofstream(dir.file("script.txt"), std::ios::trunc) << scriptFor(start, seed + uint32_t(run), runPasses);
 
         const Tree before = treeOf(dir.path(), ours);
