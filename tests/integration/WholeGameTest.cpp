@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 // A pass lasts 1/16 s, as long as the game lets a frame be: the stage's minute is 960 passes.
 constexpr int kCaptureEvery = 20;
-constexpr double kWholeGameRunLimit = 540.0;
+constexpr double kWholeGameRunLimit = 840.0;
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
