@@ -45,6 +45,12 @@ std::string press(int pass, int code) {
 
 std::string type(int pass, const char* text) { return std::to_string(pass) + " text " + text + "\n"; }
 
+// The ladder battle's passes: a battle frame counts at most 1/15 s, so the room's five minutes
+// (the least a ladder room allows) take 4500 passes from about pass 1000; the pilots leave
+// some 15 s before the limit (at it a network game plays its map again).
+const char* const kBattleFrameTime = "0.1";
+constexpr int kLeaveBattle = 5300, kRankingAfterBattle = 5700, kLastPass = 6200;
+constexpr double kLadderBattleRunLimit = 600.0;
 constexpr int kEscape = 1, kEnter = 28, kL = 38, kI = 23, kN = 49, kO = 24, kP = 25, kR = 19, kC = 46, kJ = 36;
 
 lobbyserver::LobbyServerState::Account account(const char* name, const char* password, int points) {
@@ -61,6 +67,7 @@ struct LadderRun {
     TempDir dir;
     std::string game = dir.file("game");
     ProgramRun program;
+    std::string captureEvery = "5";
 
     LadderRun() {
         makeGameFolderCopy(game, {"initdata"}, {"save"});
@@ -86,10 +93,10 @@ struct LadderRun {
         writeBytes(dir.file("registry.ini"), registry);
         env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
         env.push_back({"QORV_CAPTURE", dir.file("frames")});
-        env.push_back({"QORV_CAPTURE_EVERY", "5"});
+        env.push_back({"QORV_CAPTURE_EVERY", captureEvery});
         return program.start(binDir() + "/qorvgame", {}, game, env);
     }
-    bool finish() { return program.wait(kGameRunLimit) == 0; }
+    bool finish(double limit = kGameRunLimit) { return program.wait(limit) == 0; }
     Frame frame(int n, const char* keepAs) const {
         char name[40];
         std::snprintf(name, sizeof name, "frames/frame-%06d.png", n);
@@ -186,4 +193,89 @@ TEST(OnlineLobbyStart, LoginAndTheRankingPage) {
     for (int k = 0; k < 10; ++k)
         EXPECT_GT(rows.count(88, 150 + 22 * k, 160, 150 + 22 * k + 12, bright), 10) << "row " << k;
     EXPECT_GT(rows.count(32, 46, 200, 62, cyan), 50) << "the ranking title";
+}
+
+namespace {
+// A pilot logged in on the ladder by the script's start: the ID from the registry, the
+// password typed into the field the login page opens, I.
+std::string loginAs(const char* password) {
+    return std::string(kCreateAce) + press(320, kL) + type(480, password) + press(490, kEnter) + press(510, kI);
+}
+
+// Fire opens the battle's menu on its join and fire again joins; the pairs repeat for a
+// station still loading at the first. Late in the round the call-menu key opens the menu on
+// QUIT, Enter twice (QUIT, YES) leaves for the lobby, whose menu page R asks the ranking.
+std::string joinTheFightAndAskTheRankingAfter(int from, int rankingFrom) {
+    std::string s;
+    for (int pass = from; pass < from + 600; pass += 200)
+        s += std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n" +
+             std::to_string(pass + 30) + " button 1 down\n" + std::to_string(pass + 32) + " button 1 up\n";
+    s += press(kLeaveBattle, kEscape) + press(kLeaveBattle + 40, kEnter) + press(kLeaveBattle + 80, kEnter);
+    for (int pass = rankingFrom; pass < rankingFrom + 400; pass += 200) s += press(pass, kR);
+    return s;
+}
+
+// The ladder record the server took last from an account.
+bool lastRecordOf(LoopbackLobbyServer& server, const char* name, LadderRecord& out) {
+    bool found = false;
+    for (const auto& r : requestsOf(server, LOBBY_LADDER_RECORD)) {
+        if (r.body.size() < kLadderRecordSize) continue;
+        LadderRecord record{};
+        readLadderRecord(reinterpret_cast<const unsigned char*>(r.body.data()), record);
+        if (std::string(record.name, strnlen(record.name, sizeof record.name)) == name) out = record, found = true;
+    }
+    return found;
+}
+}  // namespace
+
+// Ace opens a ladder room (C, O) and flies into its battle; Bee lists the rooms (J, R), sees
+// it with a ping and joins (J). Late in the five-minute round both leave the battle for the
+// lobby, whose menu page asks the ranking, and the server holds a record of one game from each.
+// The battle takes some 6200 passes of two games (eight minutes on a loaded machine): too long
+// for every CI run, so it runs on request (--gtest_also_run_disabled_tests).
+TEST(OnlineLobbyStart, DISABLED_TwoPilotsMeetInALadderRoom) {
+    LoopbackLobbyServer server;
+    ASSERT_TRUE(server.listening()) << server.error();
+    server->withState([](lobbyserver::LobbyServerState& s) {
+        s.addAccount(account("ace", "secret", 900));
+        s.addAccount(account("bee", "honey", 300));
+    });
+    const uint16_t sessionPort = freeStationPort();
+    char session[64];
+    std::snprintf(session, sizeof session, "\"SessionPort\"=dword:%08x\n", sessionPort);
+
+    LadderRun a, b;
+    a.captureEvery = b.captureEvery = "15";
+    const std::string hostScript = loginAs("secret") + press(600, kC) + press(760, kO) +
+                                   joinTheFightAndAskTheRankingAfter(1000, kRankingAfterBattle) +
+                                   std::to_string(kLastPass) + " quit\n";
+    ASSERT_TRUE(a.start(hostScript, server.ladderPort(),
+                        "\"Name\"=sz:\"ace\\x00\"\n\"TimeLimit\"=dword:00000005\n\"FlagLimit\"=dword:0000001e\n",
+                        session, kBattleFrameTime));
+
+    const std::string joinScript = loginAs("honey") + press(600, kJ) + press(1100, kR) + press(1250, kJ) +
+                                   joinTheFightAndAskTheRankingAfter(1450, kRankingAfterBattle) +
+                                   std::to_string(kLastPass) + " quit\n";
+    ASSERT_TRUE(b.start(joinScript, server.ladderPort(), "\"Name\"=sz:\"bee\\x00\"\n", session, kBattleFrameTime));
+    ASSERT_TRUE(a.finish(kLadderBattleRunLimit)) << a.program.errors() << a.program.output();
+    ASSERT_TRUE(b.finish(kLadderBattleRunLimit)) << b.program.errors() << b.program.output();
+
+    const auto opened = requestsOf(server, LOBBY_LADDER_ROOM_OPEN);
+    ASSERT_EQ(opened.size(), 1u);
+    LadderRoomRecord room{};
+    readLadderRoomRecord(reinterpret_cast<const unsigned char*>(opened[0].body.data()), room);
+    EXPECT_EQ(room.timeLimit, 5);
+    EXPECT_STREQ(room.hostAccount, "ace");
+
+    const Frame listed = b.frame(1245, "online-room-list-with-the-room.png");
+    EXPECT_GT(listed.count(52, 136, 300, 150, bright), 20) << "the room's row, selected";
+
+    // The battle left, each reported the one game it played.
+    for (const char* name : {"ace", "bee"}) {
+        LadderRecord record{};
+        ASSERT_TRUE(lastRecordOf(server, name, record)) << name;
+        EXPECT_EQ(record.games, 1) << name;
+    }
+    // Back in the lobby after the battle: each menu page took R.
+    EXPECT_GE(requestsOf(server, LOBBY_RANKING_PAGE).size(), 2u) << "a ranking request from each after the battle";
 }
