@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "screens/SessionList.h"
 #include "shell/MapInfo.h"
 #include "shell/SettingsRecords.h"
+#include "shell/ShellHooks.h"
+#include "tests/support/WorldFiles.h"
+#include "world/Console.h"
 #include "tests/unit/screens/ScreensFixture.h"
 
 namespace {
@@ -376,5 +380,26 @@ TEST_F(ArenaLobby, TheLanFailureDialogTakesItsOwnClicksAndPlaysAlone) {
     EXPECT_EQ(lobbyHostingState, 1);
     EXPECT_EQ(arenaPanelState, 0);
     gameStarting = 0;
+}
+
+// An arena battle names the player after the player settings; a full, unterminated name field
+// is cut to the Console's own; without a Console nothing happens.
+TEST_F(ArenaLobby, TheArenaGameNamesThePlayerAfterThePlayerSettings) {
+    writeEmptyWorldDatabases(dir.path());
+    auto game = std::make_unique<Console>();
+    console = game.get();
+    const std::string full(sizeof playerSettings.playerName, 'Z');
+    const struct {
+        std::string name;
+        std::string expected;
+    } cases[] = {{"Zed", "Zed"}, {"", ""}, {full, full.substr(0, sizeof console->localPlayerName - 1)}};
+    for (const auto& c : cases) {
+        std::memset(playerSettings.playerName, 0, sizeof playerSettings.playerName);
+        std::memcpy(playerSettings.playerName, c.name.data(), c.name.size());
+        callHook(shellHooks.setGameNameFromPlayer);
+        EXPECT_EQ(std::string(console->localPlayerName), c.expected) << c.name;
+    }
+    console = nullptr;
+    callHook(shellHooks.setGameNameFromPlayer);
 }
 }  // namespace
