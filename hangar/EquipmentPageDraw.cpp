@@ -77,26 +77,22 @@ void drawDetail(const Rect& p) {
     else
         std::snprintf(t, sizeof t, "%d", r.baseDamage);
     next(t);
-    std::snprintf(t, sizeof t, "%.0f%s", static_cast<double>(r.value7), hangarText(751));
-    next(t);
-    std::snprintf(t, sizeof t, "%.0f%s", static_cast<double>(r.value8), hangarText(759));
-    next(t);
-    std::snprintf(t, sizeof t, "%.1f%s", static_cast<double>(r.value9), hangarText(752));
-    next(t);
-    std::snprintf(t, sizeof t, "%.1f%s", static_cast<double>(r.value10), hangarText(751));
-    next(t);
-    std::snprintf(t, sizeof t, "%.1f%s", static_cast<double>(r.value11), hangarText(751));
-    next(t);
+    // A measured value, its decimals and the text line of its unit.
+    const auto nextMeasure = [&](float value, int decimals, int unitLine) {
+        std::snprintf(t, sizeof t, "%.*f%s", decimals, static_cast<double>(value), hangarText(unitLine));
+        next(t);
+    };
+    nextMeasure(r.value7, 0, 751);
+    nextMeasure(r.value8, 0, 759);
+    nextMeasure(r.value9, 1, 752);
+    nextMeasure(r.value10, 1, 751);
+    nextMeasure(r.value11, 1, 751);
     std::snprintf(t, sizeof t, "%d", r.value12);
     next(t);
-    std::snprintf(t, sizeof t, "%.0f%s", static_cast<double>(r.value13), hangarText(754));
-    next(t);
-    std::snprintf(t, sizeof t, "%.1f%s", static_cast<double>(r.value14), hangarText(752));
-    next(t);
-    std::snprintf(t, sizeof t, "%.1f%s", static_cast<double>(r.value15), hangarText(754));
-    next(t);
-    std::snprintf(t, sizeof t, "%.1f%s", static_cast<double>(r.weight), hangarText(755));
-    next(t);
+    nextMeasure(r.value13, 0, 754);
+    nextMeasure(r.value14, 1, 752);
+    nextMeasure(r.value15, 1, 754);
+    nextMeasure(r.weight, 1, 755);
 }
 }  // namespace
 

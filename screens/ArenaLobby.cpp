@@ -1,8 +1,10 @@
 #include "screens/ArenaLobby.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "engine/Input.h"
 #include "net/LobbyClient.h"
@@ -51,33 +53,20 @@ void layOut() {
     setRect(a.createPanel, 40, 30, 600, 450);
     setRect(a.dialog, 100, 180, 540, 320);
 
-    Rect* p = a.playerRects;
-    setRect(p[PLAYER_NAME_ROW], 148, 196, 492, 220);
-    setRect(p[PLAYER_SECOND_ROW], 148, 221, 492, 245);
-    setRect(p[PLAYER_HANGAR_ROW], 148, 246, 492, 270);
-    setRect(p[PLAYER_SAVE], 150, 320, 250, 352);
-    setRect(p[PLAYER_CANCEL], 270, 320, 370, 352);
-    setRect(p[PLAYER_DEFAULT], 390, 320, 490, 352);
-
-    Rect* c = a.createRects;
-    setRect(c[CREATE_TITLE], 104, 77, 463, 99);
-    setRect(c[CREATE_PASSWORD], 104, 111, 279, 133);
-    setRect(c[CREATE_MAP], 104, 139, 439, 175);
-    setRect(c[CREATE_MAX_PLAYERS], 104, 179, 279, 201);
-    setRect(c[CREATE_CUSTOM_MAPS], 104, 213, 279, 235);
-    setRect(c[CREATE_GAME_TYPE], 104, 247, 375, 269);
-    setRect(c[CREATE_FRAG_LIMIT], 104, 281, 279, 303);
-    setRect(c[CREATE_TIME_LIMIT], 104, 315, 279, 337);
-    setRect(c[CREATE_LAN], 100, 360, 300, 392);
-    setRect(c[CREATE_INTERNET], 350, 360, 550, 392);
-    setRect(c[CREATE_UNUSED], 100, 400, 300, 432);
-    setRect(c[CREATE_CANCEL], 350, 400, 550, 432);
-    setRect(c[CREATE_PREVIEW], 450, 110, 578, 238);
-    setRect(c[CREATE_PREVIOUS_MAP], 460, 245, 508, 269);
-    setRect(c[CREATE_NEXT_MAP], 520, 245, 568, 269);
-    setRect(c[CREATE_MAP_LIST], 450, 275, 578, 303);
-    setRect(c[CREATE_DIALOG_OK], 180, 260, 300, 292);
-    setRect(c[CREATE_DIALOG_CANCEL], 340, 260, 460, 292);
+    // The panels' rectangles in their hit-test order.
+    constexpr Rect kPlayerRects[PLAYER_BUTTON_COUNT] = {
+        {148, 196, 492, 220}, {148, 221, 492, 245}, {148, 246, 492, 270},
+        {150, 320, 250, 352}, {270, 320, 370, 352}, {390, 320, 490, 352},
+    };
+    constexpr Rect kCreateRects[CREATE_BUTTON_COUNT] = {
+        {104, 77, 463, 99},   {104, 111, 279, 133}, {104, 139, 439, 175}, {104, 179, 279, 201},
+        {104, 213, 279, 235}, {104, 247, 375, 269}, {104, 281, 279, 303}, {104, 315, 279, 337},
+        {100, 360, 300, 392}, {350, 360, 550, 392}, {100, 400, 300, 432}, {350, 400, 550, 432},
+        {450, 110, 578, 238}, {460, 245, 508, 269}, {520, 245, 568, 269}, {450, 275, 578, 303},
+        {180, 260, 300, 292}, {340, 260, 460, 292},
+    };
+    std::copy(std::begin(kPlayerRects), std::end(kPlayerRects), a.playerRects);
+    std::copy(std::begin(kCreateRects), std::end(kCreateRects), a.createRects);
 
     Rect* j = a.joinRects;
     for (int k = 0; k < 3; ++k) setRect(j[JOIN_LAN_SEARCH + k], 55 + 180 * k, 68, 215 + 180 * k, 92);

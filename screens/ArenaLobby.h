@@ -213,6 +213,8 @@ void saveArenaRoom();
 void createLanGame();
 void createTcpGame();
 int createInternetGame();
+// The game server's link opened and its socket events selected; 0 after the failure's notice.
+int connectGameServer();
 void pollInternetCreate();
 void playAlone();
 void stepArenaMap(int direction);

@@ -175,8 +175,7 @@ void createTcpGame() {
     startHostedGame();
 }
 
-int createInternetGame() {
-    saveArenaRoom();
+int connectGameServer() {
     const int connected = connectLobby(kGameChannel);
     if (connected != 1) {
         showNotice(connected == 2 ? kGameServerNoAnswerNotice : kGameServerUnreachableNotice);
@@ -186,6 +185,12 @@ int createInternetGame() {
         showNotice(kGameServerLinkNotice);
         return 0;
     }
+    return 1;
+}
+
+int createInternetGame() {
+    saveArenaRoom();
+    if (!connectGameServer()) return 0;
     a.createPending = 1;
     applyReservedTitle();
     GameRoomRecord& r = lobbyBodies.gameRoomOpen;

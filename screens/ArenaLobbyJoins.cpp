@@ -22,8 +22,7 @@
 
 namespace {
 constexpr int kWrongPasswordNotice = 39, kLanJoinFailedNotice = 53, kLanFullNotice = 54,
-              kGameServerUnreachableNotice = 61, kGameServerLinkNotice = 62, kTcpOpenNotice = 63,
-              kListFailedNotice = 64, kAddressNotFoundNotice = 66, kAddressFullNotice = 67,
+              kTcpOpenNotice = 63, kListFailedNotice = 64, kAddressNotFoundNotice = 66, kAddressFullNotice = 67,
               kAddressTimedOutNotice = 68, kAddressNoSessionNotice = 69, kGameServerNoAnswerNotice = 70;
 constexpr int kJoinRole = 2;
 constexpr int kTypedAddressIndex = 99999;
@@ -138,15 +137,7 @@ void showInternetList() {
 int requestInternetGameList() {
     if (!a.lobbyLinkMarkedOpen) {
         disconnectLobby();
-        const int connected = connectLobby(kGameChannel);
-        if (connected != 1) {
-            showNotice(connected == 2 ? kGameServerNoAnswerNotice : kGameServerUnreachableNotice);
-            return 0;
-        }
-        if (selectLobbyEvents(mainWindow, kGameChannel) == 0) {
-            showNotice(kGameServerLinkNotice);
-            return 0;
-        }
+        if (!connectGameServer()) return 0;
     }
     a.lobbyLinkMarkedOpen = 1;
     a.internetMode = 1;

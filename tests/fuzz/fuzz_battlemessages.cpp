@@ -18,6 +18,7 @@
 #include "shell/CharacterProfiles.h"
 #include "shell/MapInfo.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/PartTables.h"
 #include "tools/qorvdata/BattleMessageScenario.h"
 #include "world/Console.h"
 #include "world/GameSettings.h"
@@ -57,24 +58,8 @@ struct Folder {
     }
 };
 
-void fillTables(Console& c) {
-    auto fill = [](auto& table, int n) {
-        table.count = n;
-        for (int i = 0; i < n; ++i) {
-            std::memset(table.records[i].bytes, 0, sizeof table.records[i].bytes);
-            std::snprintf(reinterpret_cast<char*>(table.records[i].bytes), 64, "IT%02d Part %d", i, i);
-        }
-    };
-    fill(c.stage.actorHeadInfo, kParts);
-    fill(c.stage.actorChestInfo, kParts);
-    fill(c.stage.actorArmInfo, kParts);
-    fill(c.stage.actorLegInfo, kParts);
-    fill(c.stage.actorBoosterInfo, kParts);
-    fill(c.stage.actorItemInfo, kItems);
-}
-
 void setUp(Console& c, uint8_t setting) {
-    fillTables(c);
+    fillPartTables(c, kParts, kItems);
     const int state = setting & 3;
     const int slot = setting >> 4;
     c.startPlayBy(state == BATTLE_FUZZ_REPLAY ? 3 : 1, 1);

@@ -2,104 +2,15 @@
 // hosts it with the game server of the test, or leaves its player panel with a new name.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "net/LobbyProtocol.h"
-#include "net/LobbyRecords.h"
-#include "tests/integration/StationRuns.h"
-#include "tests/support/GameFolder.h"
-#include "tests/support/LoopbackLobbyServer.h"
-#include "tests/support/PngFrame.h"
-#include "tests/support/ProgramRun.h"
-#include "tests/support/TempDir.h"
-
-namespace fs = std::filesystem;
+#include "tests/integration/ArenaRuns.h"
 
 namespace {
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 bool cyan(const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; }
 bool marked(const unsigned char* p) { return p[0] > 100 && p[1] < 70 && p[2] > 40 && p[0] > p[2]; }
 // White or the hovered value's yellow.
 bool bright(const unsigned char* p) { return p[0] > 200 && p[1] > 160; }
-
-// Creating pilot Ace and starting it; the main menu is up by pass 300.
-const char* const kCreateAce =
-    "50 key 28 down\n52 key 28 up\n"
-    "115 text Ace\n125 key 28 down\n127 key 28 up\n"
-    "195 key 24 down\n197 key 24 up\n"
-    "210 key 23 down\n212 key 23 up\n";
-
-// A key pressed at pass n.
-std::string press(int pass, int code) {
-    return std::to_string(pass) + " key " + std::to_string(code) + " down\n" + std::to_string(pass + 2) + " key " +
-           std::to_string(code) + " up\n";
-}
-
-// The pointer to (x, y) of the 640 x 480 menu view at pass n, by way of the top left corner.
-std::string pointAt(int pass, int x, int y) {
-    return std::to_string(pass) + " mouse -2000 -2000\n" + std::to_string(pass + 1) + " mouse " + std::to_string(x) +
-           " " + std::to_string(y) + "\n";
-}
-
-std::string clickAt(int pass, int x, int y) {
-    return pointAt(pass, x, y) + std::to_string(pass + 3) + " button 1 down\n" + std::to_string(pass + 5) +
-           " button 1 up\n";
-}
-
-// n presses of Backspace from pass n on, three passes apart.
-std::string erase(int pass, int n) {
-    std::string keys;
-    for (int k = 0; k < n; ++k) keys += press(pass + 3 * k, 14);
-    return keys;
-}
-
-constexpr int kM = 50, kC = 46, kP = 25, kO = 24, kT = 20, kReturn = 28;
-
-struct ArenaRun {
-    TempDir dir;
-    std::string game = dir.file("game");
-
-    ArenaRun() {
-        makeGameFolderCopy(game, {"initdata"}, {"save"});
-        fs::remove(game + "/initdata/qorvuser.dat");
-    }
-    bool run(const std::string& script, ProgramRun& program, int gamePort) {
-        fs::remove_all(dir.file("frames"));
-        writeBytes(dir.file("script.txt"), script);
-        auto env = headlessGameEnv(dir.path());
-        // The game server of the test, and a session port of this run's own, so that runs side
-        // by side do not host on one port.
-        char ports[160];
-        std::snprintf(ports, sizeof ports, "\"TcpPort\"=dword:%08x\n\"SessionPort\"=dword:%08x\n", gamePort,
-                      freeStationPort());
-        writeBytes(dir.file("registry.ini"), std::string("[SOFTWARE\\QorvArena\\SelectServer]\n"
-                                                         "\"TcpDNS\"=sz:\"127.0.0.1\\x00\"\n") +
-                                                 ports + "\"LadderDNS\"=sz:\"127.0.0.1\\x00\"\n\"LadderPort\"=dword:00002711\n");
-        env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
-        env.push_back({"QORV_CAPTURE", dir.file("frames")});
-        env.push_back({"QORV_CAPTURE_EVERY", "5"});
-        return program.start(binDir() + "/qorvgame", {}, game, env) && program.wait(kGameRunLimit) == 0;
-    }
-    Frame frame(int n, const char* keepAs) const {
-        char name[40];
-        std::snprintf(name, sizeof name, "frames/frame-%06d.png", n);
-        Frame f;
-        EXPECT_TRUE(readPng(dir.file(name), f)) << name;
-        keepForInspection(dir.file(name), keepAs);
-        return f;
-    }
-};
 }  // namespace
 
 // M enters the arena, C opens the create panel; the title becomes "Duel" and T registers the
@@ -121,17 +32,11 @@ TEST(ArenaLobbyStart, HostsAnInternetGameRegisteredWithTheGameServer) {
     const Frame typed = t.frame(665, "arena-create-duel.png");
     EXPECT_GT(typed.count(204, 80, 260, 96, bright), 30) << "the new title";
 
-    bool registered = false;
-    for (const auto& r : server->received()) {
-        if (r.type != LOBBY_GAME_ROOM_OPEN || r.body.size() < kGameRoomRecordSize) continue;
-        GameRoomRecord room{};
-        readGameRoomRecord(reinterpret_cast<const unsigned char*>(r.body.data()), room);
-        EXPECT_STREQ(room.title, "Duel");
-        EXPECT_EQ(room.players, 1);
-        EXPECT_EQ(room.passwordFlag, 0);
-        registered = true;
-    }
-    EXPECT_TRUE(registered) << "request 10 reached the game server";
+    const auto rooms = registeredRooms(server);
+    ASSERT_EQ(rooms.size(), 1u) << "request 10 reached the game server";
+    EXPECT_STREQ(rooms[0].title, "Duel");
+    EXPECT_EQ(rooms[0].players, 1);
+    EXPECT_EQ(rooms[0].passwordFlag, 0);
     // The lobby flew into the hosted game (the camera back, the start fade, the tunnel).
     const Frame flight = t.frame(760, "arena-flight-into-the-game.png");
     EXPECT_LT(flight.count(120, 46, 300, 62, cyan), 20) << "the create panel has gone";
@@ -171,14 +76,8 @@ TEST(ArenaLobbyStart, HostsWithTwoMapsOfTheCustomMapList) {
     const Frame applied = t.frame(730, "arena-custom-maps-applied.png");
     EXPECT_LT(applied.count(150, 88, 340, 106, marked), 20) << "the list has closed";
 
-    bool registered = false;
-    for (const auto& r : server->received()) {
-        if (r.type != LOBBY_GAME_ROOM_OPEN || r.body.size() < kGameRoomRecordSize) continue;
-        GameRoomRecord room{};
-        readGameRoomRecord(reinterpret_cast<const unsigned char*>(r.body.data()), room);
-        EXPECT_EQ(room.customMaps, 1);
-        EXPECT_EQ(room.gameType, 14);
-        registered = true;
-    }
-    EXPECT_TRUE(registered);
+    const auto rooms = registeredRooms(server);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0].customMaps, 1);
+    EXPECT_EQ(rooms[0].gameType, 14);
 }

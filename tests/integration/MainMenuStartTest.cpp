@@ -1,70 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "tests/support/GameFolder.h"
-#include "tests/support/PngFrame.h"
-#include "tests/support/ProgramRun.h"
-#include "tests/support/TempDir.h"
+#include "tests/integration/ScriptedGameRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 bool white(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 bool paleBlue(const unsigned char* p) { return p[0] > 120 && p[1] > 120 && p[2] > 170; }
 bool markRed(const unsigned char* p) { return p[0] > 110 && p[1] < 90 && p[0] > p[2] + 20; }
 bool cyan(const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; }
 
-// Creating pilot Ace and starting it, as a new user does (Enter breaks the title, the name
-// dialog opens by itself).
-const char* const kCreateAce =
-    "50 key 28 down\n52 key 28 up\n"
-    "115 text Ace\n125 key 28 down\n127 key 28 up\n"
-    "195 key 24 down\n197 key 24 up\n"
-    "210 key 23 down\n212 key 23 up\n";
-
-// The game on a copy of the demo folder of its own, with three recorded battles.
-struct MenuRun {
-    TempDir dir;
-    std::string game = dir.file("game");
-
-    MenuRun() {
-        makeGameFolderCopy(game, {"initdata"}, {"save", "AutoPlay", "autoplay"});
-        fs::remove(game + "/initdata/qorvuser.dat");
+// The game with three recorded battles.
+struct MenuRun : ScriptedGameRun {
+    MenuRun() : ScriptedGameRun({"save", "AutoPlay", "autoplay"}) {
         fs::create_directories(game + "/AutoPlay");
         for (const char* name : {"first.ape", "second.ape", "third.ape"}) writeBytes(game + "/AutoPlay/" + name, "x");
-    }
-    // Runs the script at 50 frames a second, keeping every fifth frame; pass p presents
-    // frame 39 + p. True when the game ended by itself with code 0.
-    bool run(const std::string& script, ProgramRun& program, const std::string& registryExtra = "") {
-        fs::remove_all(dir.file("frames"));
-        writeBytes(dir.file("script.txt"), script);
-        auto env = headlessGameEnv(dir.path());
-        if (!registryExtra.empty()) std::ofstream(dir.file("registry.ini"), std::ios::app) << registryExtra;
-        env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
-        env.push_back({"QORV_CAPTURE", dir.file("frames")});
-        env.push_back({"QORV_CAPTURE_EVERY", "5"});
-        return program.start(binDir() + "/qorvgame", {}, game, env) && program.wait(kGameRunLimit) == 0;
-    }
-    Frame frame(int n, const char* keepAs) const {
-        char name[40];
-        std::snprintf(name, sizeof name, "frames/frame-%06d.png", n);
-        Frame f;
-        EXPECT_TRUE(readPng(dir.file(name), f)) << name;
-        keepForInspection(dir.file(name), keepAs);
-        return f;
     }
 };
 }  // namespace

@@ -13,6 +13,7 @@
 #include "net/SessionMessages.h"
 #include "shell/CharacterProfiles.h"
 #include "shell/MapInfo.h"
+#include "tests/support/PartTables.h"
 #include "tests/unit/world/WorldTestSupport.h"
 #include "world/ConsoleFiles.h"
 #include "world/GameSettings.h"
@@ -43,19 +44,7 @@ protected:
         gameSettings = GameSettings{};
         make();
         Console& c = *console;
-        auto fill = [](auto& table, int n) {
-            table.count = n;
-            for (int i = 0; i < n; ++i) {
-                std::memset(table.records[i].bytes, 0, sizeof table.records[i].bytes);
-                std::snprintf(reinterpret_cast<char*>(table.records[i].bytes), 64, "IT%02d Part %d", i, i);
-            }
-        };
-        fill(c.stage.actorHeadInfo, kParts);
-        fill(c.stage.actorChestInfo, kParts);
-        fill(c.stage.actorArmInfo, kParts);
-        fill(c.stage.actorLegInfo, kParts);
-        fill(c.stage.actorBoosterInfo, kParts);
-        fill(c.stage.actorItemInfo, kItems);
+        fillPartTables(c, kParts, kItems);
         c.startPlayBy(1, 1);
         c.localPlayerIndex = kLocal;
         c.stage.localActorIndex = kLocal;

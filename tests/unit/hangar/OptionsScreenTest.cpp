@@ -35,10 +35,10 @@
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/TextEntry.h"
+#include "tests/unit/hangar/InterfaceSoundRecorder.h"
 #include "tests/unit/screens/ScreensFixture.h"
 
 namespace fs = std::filesystem;
-using platform::audio::RecordingSoundSink;
 
 namespace {
 constexpr int kW = 17, kS = 31, kQ = 16, kT = 20, kX = 45, kA = 30, kC = 46, kD = 32, kG = 34, kU = 22, kI = 23;
@@ -148,25 +148,8 @@ protected:
         ScreensFixture::TearDown();
     }
 
-    void loadSounds() {
-        platform::audio::setSinkOverride(&sink);
-        ASSERT_EQ(initSound(), 1);
-        const std::string wav = qorvdata::synth::wavBytes(
-            qorvdata::synth::sweep(qorvdata::synth::Wave::tone, 440, 880, 0.02, 22050, 1), 22050, false);
-        for (const char* file : interfaceSoundFiles) ASSERT_TRUE(qorvdata::writeFile(file, wav));
-        loadInterfaceSounds();
-        int index = 0;
-        for (const auto& e : sink.events)
-            if (e.kind == RecordingSoundSink::Kind::create) soundOfSet[e.set] = index++;
-        sink.clearEvents();
-    }
-    std::vector<int> sounds() {
-        std::vector<int> played;
-        for (const auto& e : sink.events)
-            if (e.kind == RecordingSoundSink::Kind::play) played.push_back(soundOfSet[e.set]);
-        sink.clearEvents();
-        return played;
-    }
+    void loadSounds() { recorder.load(); }
+    std::vector<int> sounds() { return recorder.played(); }
 
     // Until no flight or panel animation holds the page back.
     static void settle() {
@@ -197,8 +180,7 @@ protected:
     }
     static bool configHas(const std::string& line) { return config().find(line + "\n") != std::string::npos; }
 
-    RecordingSoundSink sink;
-    std::map<int, int> soundOfSet;
+    InterfaceSoundRecorder recorder;
 };
 
 // A point inside a menu item's ring polygon.

@@ -35,10 +35,10 @@
 #include "shell/TitleScreen.h"
 #include "tests/support/RecordingGl.h"
 #include "tests/support/TempDir.h"
+#include "tests/unit/hangar/InterfaceSoundRecorder.h"
 
 namespace fs = std::filesystem;
 namespace pin = platform::input;
-using platform::audio::RecordingSoundSink;
 
 namespace {
 constexpr int kEnter = 28, kEscape = 1, kUp = 200, kDown = 208, kLeft = 203, kRight = 205;
@@ -97,26 +97,9 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    void loadSounds() {
-        platform::audio::setSinkOverride(&sink);
-        ASSERT_EQ(initSound(), 1);
-        const std::string wav = qorvdata::synth::wavBytes(
-            qorvdata::synth::sweep(qorvdata::synth::Wave::tone, 440, 880, 0.02, 22050, 1), 22050, false);
-        for (const char* file : interfaceSoundFiles) ASSERT_TRUE(qorvdata::writeFile(file, wav));
-        loadInterfaceSounds();
-        int index = 0;
-        for (const auto& e : sink.events)
-            if (e.kind == RecordingSoundSink::Kind::create) soundOfSet[e.set] = index++;
-        sink.clearEvents();
-    }
+    void loadSounds() { recorder.load(); }
     // Interface sounds played since the last call.
-    std::vector<int> sounds() {
-        std::vector<int> played;
-        for (const auto& e : sink.events)
-            if (e.kind == RecordingSoundSink::Kind::play) played.push_back(soundOfSet[e.set]);
-        sink.clearEvents();
-        return played;
-    }
+    std::vector<int> sounds() { return recorder.played(); }
 
     // One main-loop pass at exactly one frame unit.
     static void pass() {
@@ -187,8 +170,7 @@ protected:
     TempDir dir;
     ScopedChdir cd{dir.path()};
     RecordingGl gl;
-    RecordingSoundSink sink;
-    std::map<int, int> soundOfSet;
+    InterfaceSoundRecorder recorder;
 };
 }  // namespace
 

@@ -1,0 +1,24 @@
+#pragma once
+// Part and item databases filled in memory: every part table with `parts` records and the item
+// table with `items`, record i named "ITnn Part i". Header only, so the fuzz targets, which
+// build without the test support library, share it with the unit tests.
+#include <cstdio>
+#include <cstring>
+
+#include "world/Console.h"
+
+inline void fillPartTables(Console& c, int parts, int items) {
+    auto fill = [](auto& table, int n) {
+        table.count = n;
+        for (int i = 0; i < n; ++i) {
+            std::memset(table.records[i].bytes, 0, sizeof table.records[i].bytes);
+            std::snprintf(reinterpret_cast<char*>(table.records[i].bytes), 64, "IT%02d Part %d", i, i);
+        }
+    };
+    fill(c.stage.actorHeadInfo, parts);
+    fill(c.stage.actorChestInfo, parts);
+    fill(c.stage.actorArmInfo, parts);
+    fill(c.stage.actorLegInfo, parts);
+    fill(c.stage.actorBoosterInfo, parts);
+    fill(c.stage.actorItemInfo, items);
+}
