@@ -34,12 +34,7 @@ void Console::receiveBattleMessages() {
         if (result == 0) break;
         if (result != 1) continue;  // a resend request the channel answered
         // Which of the last records came after a gap decides whether the link holds.
-        const uint8_t gap = pnGapCount() > 0 ? 1 : 0;
-        pnResetGapCount();
-        gapWindowCount += gap - gapWindow[gapWindowIndex];
-        gapWindow[gapWindowIndex] = gap;
-        gapWindowIndex = (gapWindowIndex + 1) % kGapWindowSize;
-        if (gap) frameSawGap = 1;
+        if (takeRecordGap()) frameSawGap = 1;
         receiveBattleMessageBy(sender, length, record);
     }
 }

@@ -187,6 +187,9 @@ public:
     void openAutoPlayFile();
     void sendHostStatus();
     int waitForStageInfo();
+    // Takes the channel's gap count after one record into the window of the last records;
+    // 1 when that record followed a gap.
+    int takeRecordGap();
 
     // The drivers of modes 3 and 4, through the battle runtime's table (BattleRuntime.cpp)
     int processShowroomMode();

@@ -5,6 +5,8 @@
 #include "engine/MathFunction.h"
 
 #include "net/PacketChannel.h"
+#include "net/SessionLayer.h"
+#include "net/SessionMessages.h"
 #include "platform/base/Counter.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
@@ -230,18 +232,41 @@ TEST_F(Loading, AJoinerGivesUpAfterFiveSecondsWithoutASendSlot) {
     EXPECT_EQ(console->stageInfoWaitTime, 0.0f);  // a new play starts the sum again
 }
 
-TEST_F(Loading, AJoinerLeavesAtOneHundredTwentyEightGapsOrTheMenuKey) {
-    start(1, 1);
-    console->isWaitingForStageInfo = 1;
-    console->frameTime = 0.01f;
-    pnInit(1);
-    gapCount = 128;
-    EXPECT_EQ(runSteps(), (std::vector<int>{0, 2}));
-    gapCount = 127;
-    start(1, 1);
-    console->isWaitingForStageInfo = 1;
-    EXPECT_EQ(runSteps(5), (std::vector<int>{0, 2, 2, 2, 2}));
-    EXPECT_EQ(console->mode, 1);
+// While a joiner waits for the host's information, slot 1's records arrive one a pass, the lost
+// ones skipped in the numbering: the wait ends when 128 of the last 160 records followed a gap,
+// not after 128 gaps in all, which 30% lost reaches within a few seconds of waiting.
+TEST_F(Loading, AJoinerLeavesWhenMostOfTheLastRecordsFollowedAGap) {
+    const struct {
+        int lostOfTen;
+        bool leaves;
+    } cases[] = {{3, false}, {9, true}};
+    for (const auto& c : cases) {
+        start(1, 1);
+        console->isWaitingForStageInfo = 1;
+        console->frameTime = 0.001f;  // the five-second wait stays far
+        clearPlayerSlots();
+        networkActive = 1;
+        pnInit(1);
+        int sequence = 0;
+        int passes = 0;
+        for (; passes < 600 && console->mode == 1; ++passes) {
+            PlayerSlot& slot = playerSlots[1];
+            slot.active = 1;
+            slot.dpid = 101;
+            slot.waiting = 1;
+            slot.size = 64;
+            sequence = (sequence + (passes % 10 < c.lostOfTen ? 2 : 1)) & 127;
+            slot.data[0] = static_cast<uint8_t>(sequence);
+            slot.data[1] = 0xff;  // no message type: only the numbering counts
+            console->processMode();
+        }
+        networkActive = 0;
+        clearPlayerSlots();
+        EXPECT_EQ(console->mode == 0, c.leaves) << c.lostOfTen << " lost of ten, " << passes << " passes";
+        if (c.leaves) {
+            EXPECT_GE(passes, 128);
+        }
+    }
 }
 
 TEST_F(Loading, PlayKindsWithoutANextStepEndTheProgram) {
