@@ -25,10 +25,15 @@ constexpr enet_uint32 kStartRoundTripMs = 50;
 // request at this pace until it is answered; the host ignores the repeats once it has joined.
 constexpr auto kJoinRepeat = std::chrono::milliseconds(250);
 
-// The handshake's own resends (the connect request, and the host's answer, which only the
-// joiner's acknowledgement ends) would back off too: they go out at least this often. A host's
-// half-open link ends at the join's time-out; a joiner's join ends at its own deadline.
-constexpr enet_uint32 kHandshakeResendMs = 200;
+// ENet doubles a reliable command's resend wait after every loss and ends the link once a
+// command has gone unanswered for the link's time-out. Where half the round trips fail, a
+// doubling wait gives a command seven or eight tries in those ten seconds, and ENet's own pings
+// (sent whenever the other side was quiet for half a second) then end a link within a minute;
+// the handshake (the connect request, and the host's answer, which only the joiner's
+// acknowledgement ends) had three or four tries. The waits go no higher than this, so only a
+// link that hears nothing for its whole time-out ends. A host's half-open link ends at the
+// join's time-out; a joiner's join ends at its own deadline.
+constexpr enet_uint32 kMaxResendWaitMs = 200;
 
 void startRoundTripLow(ENetPeer* peer) {
     if (peer->roundTripTime <= kStartRoundTripMs) return;
@@ -36,11 +41,11 @@ void startRoundTripLow(ENetPeer* peer) {
     peer->roundTripTimeVariance = 0;
 }
 
-void hurryHandshake(ENetPeer* peer) {
+void capResendWaits(ENetPeer* peer) {
     for (ENetListIterator at = enet_list_begin(&peer->sentReliableCommands);
          at != enet_list_end(&peer->sentReliableCommands); at = enet_list_next(at)) {
         auto* command = reinterpret_cast<ENetOutgoingCommand*>(at);
-        if (command->roundTripTimeout > kHandshakeResendMs) command->roundTripTimeout = kHandshakeResendMs;
+        if (command->roundTripTimeout > kMaxResendWaitMs) command->roundTripTimeout = kMaxResendWaitMs;
     }
 }
 
@@ -85,13 +90,15 @@ void SessionNetwork::State::serviceLink() {
         }
     }
     // A free peer slot, which the next connect request takes, starts low too (ENet puts a slot
-    // back to its defaults when a link ends); handshakes under way are hurried.
+    // back to its defaults when a link ends); the other links' resends are kept frequent.
     for (size_t i = 0; i < link->peerCount; ++i) {
         ENetPeer& peer = link->peers[i];
-        if (peer.state == ENET_PEER_STATE_DISCONNECTED) startRoundTripLow(&peer);
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED) {
+            startRoundTripLow(&peer);
+            continue;
+        }
         if (peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) enet_peer_timeout(&peer, 0, kJoinWaitMs, kJoinWaitMs);
-        if (peer.state == ENET_PEER_STATE_CONNECTING || peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT)
-            hurryHandshake(&peer);
+        capResendWaits(&peer);
     }
     servicing = this;
     ENetEvent event;

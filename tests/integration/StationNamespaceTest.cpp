@@ -81,6 +81,22 @@ TEST(StationNamespaces, AJoinerCutOffIsDroppedAtTheTimeOut) {
         << "the cut station loses its host too";
 }
 
+// A joiner that sends little while its host sends much: ENet checks such a link with pings,
+// and with 40% of UDP lost on the way into each station they must not end it while it lives.
+TEST(StationNamespaces, AQuietJoinerKeepsItsLinkThroughHeavyLoss) {
+    BridgedNamespaces spaces(2);
+    SKIP_WITHOUT(spaces);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(spaces.dropUdp(i, 40, false));
+    StationGroup group;
+    group.setHostAddress(spaces.address(0));
+    ProgramRun& host = group.host({"--rate", "20"}, spaces.inside(0));
+    ProgramRun& joiner = group.join({"--rate", "0.5", "--seconds", "30"}, spaces.inside(1));
+    ASSERT_EQ(joiner.wait(kStationLimit), 0) << joiner.errors();
+    EXPECT_GE(slotOf(joiner.output()), 1) << joiner.output();
+    EXPECT_EQ(lastReport(joiner.output()).closed, 0) << joiner.output();
+    EXPECT_EQ(host.output().find(" left"), std::string::npos) << host.output();
+}
+
 // With 30% of UDP lost on the way into each station (so half of all round trips fail), every
 // join still goes through within the join's time-out: the handshake's resends come fast
 // enough, not after ENet's half-second start.
