@@ -1,9 +1,11 @@
 // Networked battles end to end: real game processes on 127.0.0.1 and on a lossy bridge of
 // network namespaces play a one-minute deathmatch and leave their result logs.
 //
-// The runs still disabled are not yet seen to pass whole here: on the lossy bridge the stations
-// end with GameEnd 2 (at most one player ranked) and one with 0 (its link lost); the sixteen
-// stations were not run yet.
+// The runs still disabled are not yet seen to pass whole here. On the lossy bridge failed joins,
+// the loading wait's gap count and the link's time-outs held stations back or ended them; with
+// the joins and the count mended, a busy machine still saw joiners end with GameEnd 0 soon after
+// they joined (before the resend waits were capped). The sixteen stations were not run to
+// their end yet.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,8 +42,12 @@ TEST(NetworkBattle, FourStationsOnLoopbackEndAtTheTimeLimitWithOneResult) {
     expectAgreeingLogs(battle, 1);
 }
 
+// Sixteen software-rendered programs share the machine: the renderer draws on each program's
+// own thread, and the stations that reach the battle late still join the fight.
 TEST(NetworkBattle, DISABLED_SixteenStationsAllReachTheirResult) {
     NetworkBattle battle(freeStationPort());
+    battle.setEnv("LP_NUM_THREADS", "0");
+    battle.joinUntil(4000);
     battle.host();
     for (int i = 0; i < 15; ++i) battle.join("127.0.0.1");
     for (auto& s : battle.stations()) {
@@ -52,11 +58,14 @@ TEST(NetworkBattle, DISABLED_SixteenStationsAllReachTheirResult) {
     }
 }
 
+// 30% of the UDP datagrams into every station are lost: the joins take longer, so the fight is
+// joined later, and the battle still ends at its time limit with more than one player ranked.
 TEST(NetworkBattle, DISABLED_FourStationsLosingThirtyPercentOfUdpEndAtTheLimit) {
     BridgedNamespaces spaces(4);
     SKIP_WITHOUT(spaces);
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(spaces.dropUdp(i, 30, false));
     NetworkBattle battle(freeStationPort());
+    battle.joinUntil(4000);
     battle.host(spaces.inside(0));
     for (int i = 1; i < 4; ++i) battle.join(BridgedNamespaces::address(0), spaces.inside(i));
     for (auto& s : battle.stations()) {

@@ -86,6 +86,12 @@ public:
     }
     std::vector<std::unique_ptr<BattleStation>>& stations() { return stations_; }
 
+    // A station reaches the battle when its join has gone through, which takes longer on a
+    // lossy link or a crowded machine: the fire pairs that join the fight go on to this pass.
+    void joinUntil(int pass) { lastJoinPass_ = pass; }
+    // An environment setting for every station started after.
+    void setEnv(const std::string& key, const std::string& value) { extraEnv_.push_back({key, value}); }
+
 private:
     BattleStation& make() {
         auto s = std::make_unique<BattleStation>();
@@ -107,7 +113,7 @@ private:
                << "850 key 24 down\n852 key 24 up\n";  // O: the hangar's set-up
         // In the battle fire opens the menu on its join and fire again joins; the pairs repeat
         // for a station still loading at the first.
-        for (int pass : {1300, 1600, 1900, 2200, 2500})
+        for (int pass = 1300; pass <= lastJoinPass_; pass += 300)
             script << pass << " button 1 down\n" << pass + 2 << " button 1 up\n"
                    << pass + 30 << " button 1 down\n" << pass + 32 << " button 1 up\n";
         script.close();
@@ -121,6 +127,7 @@ private:
         env.push_back({"QORV_INPUT_SCRIPT", s.dir + "/script.txt"});
         env.push_back({"QORV_CAPTURE", s.dir + "/frames"});
         env.push_back({"QORV_CAPTURE_EVERY", std::to_string(kCaptureEvery)});
+        env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
         const std::string game = binDir() + "/qorvgame";
         std::string program = prefix.empty() ? game : prefix[0];
         std::vector<std::string> all(prefix.empty() ? prefix.begin() : prefix.begin() + 1, prefix.end());
@@ -132,5 +139,7 @@ private:
     TempDir dir_;
     uint16_t port_;
     std::string frameTime_;
+    int lastJoinPass_ = 2500;
+    std::vector<std::pair<std::string, std::string>> extraEnv_;
     std::vector<std::unique_ptr<BattleStation>> stations_;
 };
