@@ -118,10 +118,13 @@ std::string patchToken() {
 }
 
 [[noreturn]] void endProcess() {
+    if (processEndHook) processEndHook(processExitCode);
     std::fflush(nullptr);
     _exit(processExitCode);  // the global objects are not destroyed
 }
 }  // namespace
+
+void (*processEndHook)(int exitCode) = nullptr;
 
 int languageFromLocale(const char* localeName) {
     if (localeName && localeName[0] == 'k' && localeName[1] == 'o' &&

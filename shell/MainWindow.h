@@ -73,6 +73,10 @@ int WinMain(const char* commandLine);
 int startGame(const char* commandLine);
 bool mainLoopPass();
 
+// Called with the exit code just before the process ends without unwinding; a test running
+// the game in its own process reports its own failures through it.
+extern void (*processEndHook)(int exitCode);
+
 intptr_t mainWindowProc(platform::Window* window, unsigned message, uintptr_t wParam, intptr_t lParam);
 void postQuit(int exitMode);
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "battle/BattleInstall.h"
 #include "engine/GL.h"
 #include "hangar/HangarInstall.h"
@@ -25,10 +27,24 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// The game's quit ends the test process at once; a test that failed before it must not end
+// with the game's exit code 0.
+void endWithTestResult(int) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    if (test && test->result()->Failed()) {
+        std::fprintf(stderr, "%s.%s failed before the game quit\n", test->test_suite_name(), test->name());
+        std::fflush(nullptr);
+        _exit(1);
+    }
+}
+}  // namespace
+
 GameHarness::GameHarness(double frameSeconds) {
     char pattern[] = "/tmp/qorv-harness-XXXXXX";
     const char* made = mkdtemp(pattern);
     folder_ = made ? made : "/tmp";
+    processEndHook = endWithTestResult;
     // Profiles and settings the run writes stay in its own copy of the demo folder.
     makeGameFolderCopy(gameFolder(), {"initdata"}, {"save"});
     fs::remove(gameFolder() + "/initdata/qorvuser.dat");
