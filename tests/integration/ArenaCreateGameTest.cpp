@@ -2,12 +2,14 @@
 // create panel's registration accepted, refused or left unanswered, a server nobody listens
 // for and a host that cannot be opened; the join panel's list measured by ping and its joins.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/HostPinger.h"
 #include "net/LobbyClient.h"
@@ -25,6 +27,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/TextTable.h"
+#include "tests/integration/BridgedNamespaces.h"
 #include "tests/integration/StationRuns.h"
 #include "tests/support/LoopbackLobbyServer.h"
 #include "tests/support/TempDir.h"
@@ -228,13 +231,12 @@ TEST_F(ArenaJoin, ATypedAddressJoinsTheGameThere) {
     EXPECT_STREQ(gameSettings.title, "qorvstation") << "the session's own name";
 }
 
-TEST_F(ArenaJoin, TheLanSearchListsAHostOnThisMachine) {
-    StationGroup lan;
+// The LAN search, with the session port set to a LAN host's, lists the host and joins it.
+void searchLanAndJoin(TestMainWindow& window, uint16_t port) {
     platform::RegistryKey key;
     bool created = false;
     ASSERT_EQ(platform::createRegistryKey(kSelectServerKey, key, &created), platform::RegistryStatus::ok);
-    ASSERT_EQ(platform::setRegistryDword(key, "SessionPort", lan.port()), platform::RegistryStatus::ok);
-    lan.host({"--rate", "0", "--kind", "1"});
+    ASSERT_EQ(platform::setRegistryDword(key, "SessionPort", port), platform::RegistryStatus::ok);
     startLanSearch();
     ASSERT_TRUE(window.pumpUntil(
         [] {
@@ -253,5 +255,35 @@ TEST_F(ArenaJoin, TheLanSearchListsAHostOnThisMachine) {
     runJoinRequests();
     EXPECT_EQ(gameStarting, 1) << noticeText;
     EXPECT_EQ(gameStartRole, 2);
+}
+
+TEST_F(ArenaJoin, TheLanSearchListsAHostOnThisMachine) {
+    StationGroup lan;
+    lan.host({"--rate", "0", "--kind", "1"});
+    searchLanAndJoin(window, lan.port());
+}
+
+// The half of the next test that runs inside a station namespace of its own.
+TEST_F(ArenaJoin, DISABLED_TheLanSearchJoinsTheHostOfTheGivenPort) {
+    const char* port = std::getenv("QORV_LAN_HOST_PORT");
+    ASSERT_NE(port, nullptr);
+    searchLanAndJoin(window, static_cast<uint16_t>(std::atoi(port)));
+}
+
+TEST(ArenaLanNamespaces, TheLanSearchFindsAndJoinsAHostOnAnotherMachine) {
+    BridgedNamespaces spaces;
+    SKIP_WITHOUT(spaces);
+    StationGroup lan;
+    lan.host({"--rate", "0", "--kind", "1"}, spaces.inside(0));
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::vector<std::string> command = spaces.inside(1);
+    std::vector<std::string> args(command.begin() + 1, command.end());
+    args.insert(args.end(), {self, "--gtest_also_run_disabled_tests",
+                             "--gtest_filter=ArenaJoin.DISABLED_TheLanSearchJoinsTheHostOfTheGivenPort"});
+    TempDir dir;
+    ProgramRun searcher;
+    ASSERT_TRUE(searcher.start(command[0], args, dir.path(), {{"QORV_LAN_HOST_PORT", std::to_string(lan.port())}}));
+    EXPECT_EQ(searcher.wait(kGameRunLimit), 0) << searcher.output() << searcher.errors();
 }
 }  // namespace
