@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/integration/BridgedNamespaces.h"
@@ -91,10 +93,16 @@ TEST(StationNamespaces, AQuietJoinerKeepsItsLinkThroughHeavyLoss) {
     group.setHostAddress(spaces.address(0));
     ProgramRun& host = group.host({"--rate", "20"}, spaces.inside(0));
     ProgramRun& joiner = group.join({"--rate", "0.5", "--seconds", "30"}, spaces.inside(1));
+    // The host must not drop the joiner while it lives; the leave at the joiner's own end
+    // comes too close to its exit to be told apart, so the first 25 s are watched.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    while (std::chrono::steady_clock::now() < until && joiner.running()) {
+        ASSERT_EQ(host.output().find(" left"), std::string::npos) << host.output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     ASSERT_EQ(joiner.wait(kStationLimit), 0) << joiner.errors();
     EXPECT_GE(slotOf(joiner.output()), 1) << joiner.output();
     EXPECT_EQ(lastReport(joiner.output()).closed, 0) << joiner.output();
-    EXPECT_EQ(host.output().find(" left"), std::string::npos) << host.output();
 }
 
 // With 30% of UDP lost on the way into each station (so half of all round trips fail), every

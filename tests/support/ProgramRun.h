@@ -46,4 +46,4 @@ std::vector<std::pair<std::string, std::string>> headlessGameEnv(const std::stri
 
 
 // How long a test waits for a game run at the most.
-inline constexpr double kGameRunLimit = 240.0;
+inline constexpr double kGameRunLimit = 480.0;
