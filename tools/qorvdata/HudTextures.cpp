@@ -70,6 +70,19 @@ void brackets(ArtCanvas& canvas, const StageTextureCell& c, const ArtColor& colo
 
 void paintAimBox(ArtCanvas& canvas, const StageTextureCell& c) { brackets(canvas, c, {1.0f, 0.85f, 0.2f, 1}, 3); }
 
+// A speech balloon: another player is typing, to all (white dots) or to the team (green dots).
+void paintTypingMark(ArtCanvas& canvas, const StageTextureCell& c, const ArtColor& dots) {
+    const float x = cx(c), y = cy(c) - 2;
+    canvas.disc(x, y, 12, kWhite);
+    canvas.disc(x, y, 10, {0.1f, 0.12f, 0.16f, 0.9f});
+    for (int i = -1; i <= 1; ++i) canvas.disc(x + i * 6.0f, y, 2, dots);
+}
+
+void paintTypingToAll(ArtCanvas& canvas, const StageTextureCell& c) { paintTypingMark(canvas, c, kWhite); }
+void paintTypingToTeam(ArtCanvas& canvas, const StageTextureCell& c) {
+    paintTypingMark(canvas, c, {0.3f, 1.0f, 0.3f, 1});
+}
+
 void paintLockBox(ArtCanvas& canvas, const StageTextureCell& c) {
     brackets(canvas, c, {1.0f, 0.2f, 0.15f, 1}, 4);
     canvas.ring(cx(c), cy(c), 9, 12, {1.0f, 0.2f, 0.15f, 1});
@@ -179,6 +192,8 @@ void addHudTextureCells(std::vector<StageTextureCell>& cells) {
     cells.push_back({1, 0, 192, 64, 64, "leader mark", paintLeader});
     cells.push_back({1, 192, 192, 64, 64, "aiming box", paintAimBox});
     cells.push_back({1, 64, 128, 64, 64, "locked box", paintLockBox});
+    cells.push_back({1, 0, 128, 32, 32, "typing to all", paintTypingToAll});
+    cells.push_back({1, 0, 160, 32, 32, "typing to the team", paintTypingToTeam});
     cells.push_back({3, 0, 182, 256, 74, "bottom strip", paintStrip});
     for (int slot = 0; slot < 6; ++slot) cells.push_back({3, slot * 32, 0, 32, 32, "weapon cell", paintWeaponCell});
     cells.push_back({4, 0, 192, 64, 64, "king mark", paintKing});

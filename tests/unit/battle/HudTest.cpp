@@ -1,5 +1,6 @@
 // The HUD's pieces on the recording device: their texts with places and colours, and their
 // quads by texture cell.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/Pen.h"
@@ -317,6 +318,31 @@ TEST_F(HudMarkers, AFollowedPlayerKeepsItsMarksButLosesItsName) {
     ASSERT_EQ(king.size(), 1u);
     EXPECT_FLOAT_EQ(king[0].left, 268);
     EXPECT_FLOAT_EQ(king[0].bottom, 200);
+}
+
+TEST_F(HudMarkers, ATypingPlayerShowsItsChatMarkAboveItsName) {
+    startPlay(1);
+    console->cameraMode = 0;
+    const struct {
+        int slot, state;
+        float v0;  // the mark's cell, none when below 0
+    } cases[] = {{1, 0, -1}, {2, 1, 0.5f}, {3, 2, 0.625f}, {4, 3, -1}};
+    for (const auto& c : cases) {
+        addPlayer(c.slot, {0, 0, 0});
+        place(c.slot, 100.0f * c.slot, 300);
+        actor(c.slot).displayState = c.state;
+    }
+    draw([](Console& con) { con.drawPlayerMarkers(); });
+    for (const auto& c : cases) {
+        for (float v0 : {0.5f, 0.625f}) {
+            const auto marks = quadsOfCell(0, v0, 0.125f, v0 + 0.125f);
+            const bool shown = std::any_of(marks.begin(), marks.end(), [&](const HudQuad& q) {
+                return q.left == 100.0f * c.slot - 32 && q.right == 100.0f * c.slot + 32 && q.top == 220 &&
+                       q.bottom == 284;
+            });
+            EXPECT_EQ(shown, v0 == c.v0) << "slot " << c.slot << " cell " << v0;
+        }
+    }
 }
 
 TEST_F(HudMarkers, RankCornerShowsRankTextOrTheLeaderIcon) {
