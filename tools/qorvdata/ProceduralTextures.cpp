@@ -45,7 +45,7 @@ Rgb mix(Rgb a, Rgb b, float t) {
 }  // namespace
 
 bool paintPattern(const std::string& pattern, int width, int height, Rgb a, Rgb b, float scale, int frame,
-                  uint32_t seed, std::vector<uint8_t>& rgba, std::string& error) {
+                  uint32_t seed, std::vector<uint8_t>& rgba, std::string& error, int alphaPeak) {
     if (scale < 1 || width < 1 || height < 1) {
         error = "a pattern needs a size and a scale of 1 or more";
         return false;
@@ -103,6 +103,8 @@ bool paintPattern(const std::string& pattern, int width, int height, Rgb a, Rgb 
             p[0] = c.r;
             p[1] = c.g;
             p[2] = c.b;
+            if (alphaPeak >= 0)
+                p[3] = static_cast<uint8_t>(std::lround(std::clamp(t, 0.0f, 1.0f) * static_cast<float>(std::min(alphaPeak, 255))));
         }
     }
     return true;

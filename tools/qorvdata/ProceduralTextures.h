@@ -19,8 +19,10 @@ struct Rgb {
 //   bricks    courses of bricks `scale` pixels high
 //   waves     ripples of b over a, moved along by frame (0 to 15) so 16 frames loop
 //   glow      b in the middle fading to a at the rim
+// Alpha is 255, or with alphaPeak 0-255 follows the pattern from 0 at a to alphaPeak at b (a
+// haze that is clear where the pattern is a).
 // False with the reason for an unknown pattern or a scale below 1.
 bool paintPattern(const std::string& pattern, int width, int height, Rgb a, Rgb b, float scale, int frame,
-                  uint32_t seed, std::vector<uint8_t>& rgba, std::string& error);
+                  uint32_t seed, std::vector<uint8_t>& rgba, std::string& error, int alphaPeak = -1);
 
 }  // namespace qorvdata

@@ -11,7 +11,9 @@
 //   layer floor|ceiling|decoration OX OY OZ NX NZ CELL HEIGHT_SCALE TEXTURE_SIZE [skirt]
 //     heights flat H | hills LOW HIGH CELLS SEED | image FILE.pgm (grey, beside ground.txt)
 //     hole I0 J0 I1 J1                  vertex pixels coloured, so their cells are not drawn
-//   texture NAME W H PATTERN R G B R G B SCALE   "%folder/NAME", painted (ProceduralTextures.h)
+//   texture NAME W H PATTERN R G B R G B SCALE [alpha PEAK]   "%folder/NAME", painted
+//                                       (ProceduralTextures.h); with alpha it is see-through
+//                                       where the pattern is the first colour
 //   frames NAME W H PATTERN R G B R G B SCALE    NAME01 to NAME16, the pattern moving along
 //   clan PATTERN R G B R G B SCALE      the stage's clan texture "Stage\NAME\Clan"
 #include <algorithm>
@@ -160,10 +162,19 @@ bool paintTexture(const WordLine& line, size_t first, const std::string& name, i
         why = "no texture set is " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
+    int alphaPeak = -1;
+    if (line.words.size() > first + 10) {
+        if (line.words.size() != first + 12 || line.words[first + 10] != "alpha" ||
+            !wordInt(line, first + 11, alphaPeak, why) || alphaPeak < 0 || alphaPeak > 255) {
+            if (why.empty()) why = "expected: alpha PEAK (0-255) after the scale";
+            return false;
+        }
+        texture.withAlpha = true;
+    }
     texture.name = folded(name);
     texture.width = width;
     texture.height = height;
-    return paintPattern(line.words[first + 2], width, height, a, b, scale, frame, seed, texture.rgba, why);
+    return paintPattern(line.words[first + 2], width, height, a, b, scale, frame, seed, texture.rgba, why, alphaPeak);
 }
 
 }  // namespace
@@ -329,9 +340,10 @@ bool readStageGround(const std::string& path, const std::string& stageName, int 
             }
         } else if (word == "texture" || word == "frames" || word == "clan") {
             const bool clan = word == "clan";
-            ok = line.words.size() == (clan ? 9u : 12u);
+            ok = line.words.size() == (clan ? 9u : 12u) || (word == "texture" && line.words.size() == 14u);
             if (!ok) why = clan ? "expected: clan PATTERN R G B R G B SCALE"
-                                : "expected: " + word + " NAME W H PATTERN R G B R G B SCALE";
+                                : "expected: " + word + " NAME W H PATTERN R G B R G B SCALE" +
+                                      (word == "texture" ? " [alpha PEAK]" : "");
             if (ok && !haveFolder && !clan) ok = false, why = "textures come after the folder";
             const int frames = word == "frames" ? 16 : 1;
             for (int f = 0; ok && f < frames; ++f) {

@@ -189,6 +189,29 @@ TEST(StageWriter, AStageReadsBackThroughTheGamesReaders) {
     EXPECT_EQ(stage->actorSpawnInfo[1].computerKind, 1);
 }
 
+TEST(StageWriter, ASeeThroughTextureIsClearWhereItsPatternIsTheFirstColour) {
+    StageSource source;
+    source.ground += "texture Haze 64 64 clouds 0 0 0 200 180 150 3 alpha 150\n";
+    qorvdata::StageBuild build;
+    std::string error;
+    ASSERT_TRUE(source.build(build, error)) << error;
+    ASSERT_EQ(build.textures.size(), 2u);
+    const qorvdata::DemoTexture& haze = build.textures[1];
+    EXPECT_EQ(haze.name, "S\\HAZE");
+    EXPECT_TRUE(haze.withAlpha);
+    bool clear = false, seen = false;
+    for (size_t i = 0; i < haze.rgba.size(); i += 4) {
+        const int red = haze.rgba[i], alpha = haze.rgba[i + 3];
+        // The alpha follows the pattern: from 0 at the first colour to 150 at the second.
+        ASSERT_NEAR(alpha, red * 150.0 / 200.0, 1.5) << i / 4;
+        clear |= alpha == 0;
+        seen |= alpha > 20;
+    }
+    EXPECT_TRUE(clear);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(build.textures[0].withAlpha) << "without the word a texture stays opaque";
+}
+
 TEST(StageWriter, RefusesWhatTheGameCannotUseWithFileAndLine) {
     // More item points than the battle's item-timer message holds.
     std::string manyItems = "start 0 0 0 0 0\n";
@@ -206,6 +229,8 @@ TEST(StageWriter, RefusesWhatTheGameCannotUseWithFileAndLine) {
          "folder S\nviewRange 1\narea 0 0 0 30000 30000 30000\nbackground box 1 sky 0 side 0 floor 0\nclan glow 0 0 0 1 1 1 1\n",
          "the game asks for the texture S\\SPHERECEILING"},
         {&StageSource::ground, "folder S\nlayer floor 0 0 0 300 4 10 1 100\n", "ground.txt:2: bad layer cell count"},
+        {&StageSource::ground, "folder S\ntexture Haze 64 64 clouds 0 0 0 9 9 9 3 alpha 256\n", "ground.txt:2: expected: alpha PEAK"},
+        {&StageSource::ground, "folder S\ntexture Haze 64 64 clouds 0 0 0 9 9 9 3 beta 10\n", "ground.txt:2: expected: alpha PEAK"},
         {&StageSource::objects, "object CONE 0 0 0\n", "objects.txt:1: no shape CONE in the build"},
         {&StageSource::objects, "object BOX 0 0 0 flags 8\n", "objects.txt:1: an object started by actors or a timer needs"},
         {&StageSource::objects, "object BOX 0 0 0 flags 16 animation Close\n", "objects.txt:1: no skeleton Stage/TEST/Close"},
