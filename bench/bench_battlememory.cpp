@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "shell/ScreenState.h"
 #include "tests/support/GameHarness.h"
@@ -32,6 +34,53 @@ double statusMb(const char* field) {
     for (std::string line; std::getline(in, line);)
         if (line.rfind(prefix, 0) == 0) return std::atof(line.c_str() + prefix.size()) / 1024.0;
     return -1.0;
+}
+
+// The mappings holding most of the resident memory, largest first: anonymous ones by their
+// address (the one holding the Console is named), files by their name, each with its Rss.
+void printLargestMappings(const char* when) {
+    struct Mapping {
+        unsigned long long from = 0, to = 0;
+        std::string name;
+        double mb = 0;
+    };
+    std::vector<Mapping> anonymous, files;
+    std::map<std::string, double> byFile;
+    std::ifstream in("/proc/self/smaps");
+    Mapping current;
+    for (std::string line; std::getline(in, line);) {
+        unsigned long long from = 0, to = 0;
+        char name[512] = "";
+        if (std::sscanf(line.c_str(), "%llx-%llx %*s %*s %*s %*s %511s", &from, &to, name) >= 2 &&
+            line.find(':') > line.find(' ')) {
+            current = {from, to, name, 0};
+            continue;
+        }
+        if (line.rfind("Rss:", 0) != 0) continue;
+        current.mb = std::atof(line.c_str() + 4) / 1024.0;
+        if (current.name.empty() || current.name[0] == '[')
+            anonymous.push_back(current);
+        else
+            byFile[current.name] += current.mb;
+    }
+    for (const auto& [name, mb] : byFile) files.push_back({0, 0, name, mb});
+    auto larger = [](const Mapping& a, const Mapping& b) { return a.mb > b.mb; };
+    std::sort(anonymous.begin(), anonymous.end(), larger);
+    std::sort(files.begin(), files.end(), larger);
+    const auto consoleAt = reinterpret_cast<unsigned long long>(console);
+    std::printf("battlememory: %s, the largest anonymous mappings:", when);
+    for (size_t i = 0; i < anonymous.size() && i < 8; ++i) {
+        const Mapping& m = anonymous[i];
+        const bool holdsConsole = consoleAt >= m.from && consoleAt < m.to;
+        std::printf(" %.1f MB%s%s", m.mb, m.name.empty() ? "" : (" " + m.name).c_str(),
+                    holdsConsole ? " (the Console)" : "");
+    }
+    std::printf("\nbattlememory: %s, the largest mapped files:", when);
+    for (size_t i = 0; i < files.size() && i < 5; ++i) {
+        const std::string& name = files[i].name;
+        std::printf(" %.1f MB %s", files[i].mb, name.substr(name.rfind('/') + 1).c_str());
+    }
+    std::printf("\n");
 }
 
 int aliveActors(const Stage& s) {
@@ -55,6 +104,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double menu = statusMb("VmRSS");
+    printLargestMappings("at the main menu");
     game.handOver(GameHarness::skirmishStage(0), 3);
     if (!game.runUntil([] { return console && console->mode == 2 && console->isStageLoaded == 1 &&
                                    console->modeFrameCount >= 3; },
@@ -101,5 +151,6 @@ int main(int argc, char** argv) {
                 rss, peakRss, hwm, before, menu, kGoalMb, hwm <= kGoalMb ? "met" : "missed");
     // Mapped files are mostly the libraries (the software renderer's among them), not the game's data.
     std::printf("battlememory: of VmRSS %.1f MB anonymous, %.1f MB mapped files\n", anonymous, mapped);
+    printLargestMappings("in the battle");
     return 0;
 }

@@ -154,6 +154,9 @@ TEST_P(DemoStageDrawing, SkyAboveAndGroundBelowFromTheStartPoint) {
     EXPECT_GT(distance(top, bottom.r, bottom.g, bottom.b), 30.0);
     EXPECT_GT(distance(top, cr, cg, cb), 30.0);
     EXPECT_GT(distance(bottom, cr, cg, cb), 30.0);
+    // The ground at the viewer's feet is lit sand or grass, not hidden under a dark sheet.
+    const Band near = bandOf(first, 400, 480);
+    EXPECT_GT((near.r + near.g + near.b) / 3.0, 100.0);
 
     // Five seconds of sky scrolling later, the top has moved.
     for (int i = 0; i < 300; ++i) s.animateBackgroundBy(1.0f / 60.0f);
