@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
+#include "screens/CylinderInstances.h"
 #include "screens/MenuAnimation.h"
 #include "screens/ScreensInstall.h"
 #include "shell/DefaultKeys.h"
@@ -64,6 +65,14 @@ protected:
         menuCursorY = 230;
         menuAnimation = MenuAnimation{};
         lastHoveredPanel = kNoHoveredPanel;
+        // Every cylinder at rest, as the game starts: a test that leaves a screen in its
+        // fly-in must not leave the next one a cylinder that takes no hover.
+        mainMenuCylinderDepth = -550.0f;
+        mainMenuCylinderMoving = 0;
+        arenaCylinderDepth = optionsCylinderDepth = onlineCylinderDepth = -1650.0f;
+        arenaCylinderMoving = optionsCylinderMoving = onlineCylinderMoving = 0;
+        arenaPanelState = optionsPageState = lobbyPanelState = 2;
+        backdropFade = 0.7f;
         screenWidth = 640;
         screenHeight = 480;
     }

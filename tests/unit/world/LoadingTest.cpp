@@ -33,6 +33,11 @@ protected:
                                         return true;
                                     }});
         loadingClock.clear();
+        // The loading display as a fresh game has it: an earlier load's status line would
+        // draw a line of its own.
+        loadingStatusText[0] = '\0';
+        loadingElapsed = loadingFade = 0.0f;
+        loadingTextureId = -1;
         savedMapCount = mapCount;
         mapCount = 2;
         std::snprintf(mapInfo[0].name, sizeof mapInfo[0].name, "Dunes");
