@@ -9,6 +9,7 @@
 #include "screens/ArenaLobby.h"
 #include "screens/CustomMapList.h"
 #include "screens/CylinderInstances.h"
+#include "screens/OpenRoomRecord.h"
 #include "shell/ConfigFile.h"
 #include "shell/MainWindow.h"
 #include "shell/MapInfo.h"
@@ -195,19 +196,7 @@ int createInternetGame() {
     applyReservedTitle();
     GameRoomRecord& r = lobbyBodies.gameRoomOpen;
     r = GameRoomRecord{};
-    r.kind = kRoomKindOpen;
-    r.customMaps = room.roomCustomize;
-    r.timeLimit = room.roomTimeLimit;
-    r.fragLimit = room.roomFragLimit;
-    r.gameType = static_cast<uint8_t>(room.roomGameType);
-    r.map = static_cast<uint8_t>(room.mapIndex);
-    r.maxPlayers = static_cast<uint8_t>(room.maxPlayers);
-    r.players = 1;
-    r.passwordFlag = room.roomPasswordFlag;
-    std::memcpy(r.password, room.roomPassword, sizeof r.password);
-    copyTextField(r.title, sizeof r.title, room.roomTitle, sizeof room.roomTitle);
-    readLocalAddress();
-    copyTextField(r.hostAddress, sizeof r.hostAddress, localAddressText, sizeof localAddressText);
+    fillOpenRoomRecord(r, room);
     a.waitingForServer = 1;
     lobbyReplyResult = kWaiting;
     gameRoomOpenStatus = 0;

@@ -14,6 +14,7 @@
 #include "screens/CustomMapList.h"
 #include "screens/CylinderInstances.h"
 #include "screens/LadderAccount.h"
+#include "screens/OpenRoomRecord.h"
 #include "screens/PingedRooms.h"
 #include "screens/SessionList.h"
 #include "shell/BlankText.h"
@@ -439,19 +440,7 @@ void createRoom() {
     body = LadderRoomRecord{};
     body.replyCode = keptCode;
     copyTextField(body.hostAccount, sizeof body.hostAccount, ladderAccountName, sizeof ladderAccountName);
-    body.kind = kRoomKindOpen;
-    body.customMaps = reg.roomCustomize;
-    body.timeLimit = reg.roomTimeLimit;
-    body.fragLimit = reg.roomFragLimit;
-    body.gameType = static_cast<uint8_t>(reg.roomGameType);
-    body.map = static_cast<uint8_t>(reg.mapIndex);
-    body.maxPlayers = static_cast<uint8_t>(reg.maxPlayers);
-    body.players = 1;
-    body.passwordFlag = reg.roomPasswordFlag;
-    std::memcpy(body.password, reg.roomPassword, sizeof body.password);
-    copyTextField(body.title, sizeof body.title, reg.roomTitle, sizeof reg.roomTitle);
-    readLocalAddress();
-    copyTextField(body.hostAddress, sizeof body.hostAddress, localAddressText, sizeof localAddressText);
+    fillOpenRoomRecord(body, reg);
 
     lr.roomOpenPending = 1;
     lobbyReplyResult = kCreateWaiting;
