@@ -45,12 +45,11 @@ std::string press(int pass, int code) {
 
 std::string type(int pass, const char* text) { return std::to_string(pass) + " text " + text + "\n"; }
 
-// The ladder battle's passes: a battle frame counts at most 1/15 s, so the room's five minutes
-// (the least a ladder room allows) take 4500 passes from about pass 1000; the pilots leave
-// some 15 s before the limit (at it a network game plays its map again).
+// The ladder run's passes, at frames of 0.1 s: the menus' flights take a fifth of the passes
+// they take at 0.02 s. Both pilots fight a few hundred passes of the round; Bee leaves for the
+// lobby first, then Ace, whose leaving ends the game.
 const char* const kBattleFrameTime = "0.1";
-constexpr int kLeaveBattle = 5300, kRankingAfterBattle = 5700, kLastPass = 6200;
-constexpr double kLadderBattleRunLimit = 600.0;
+constexpr int kBeeLeaves = 1500, kAceLeaves = 1650, kRankingAfterBattle = 1850, kLastPass = 2200;
 constexpr int kEscape = 1, kEnter = 28, kL = 38, kI = 23, kN = 49, kO = 24, kP = 25, kR = 19, kC = 46, kJ = 36;
 
 lobbyserver::LobbyServerState::Account account(const char* name, const char* password, int points) {
@@ -199,18 +198,18 @@ namespace {
 // A pilot logged in on the ladder by the script's start: the ID from the registry, the
 // password typed into the field the login page opens, I.
 std::string loginAs(const char* password) {
-    return std::string(kCreateAce) + press(320, kL) + type(480, password) + press(490, kEnter) + press(510, kI);
+    return std::string(kCreateAce) + press(320, kL) + type(440, password) + press(450, kEnter) + press(470, kI);
 }
 
 // Fire opens the battle's menu on its join and fire again joins; the pairs repeat for a
-// station still loading at the first. Late in the round the call-menu key opens the menu on
+// station still loading at the first. After the round the call-menu key opens the menu on
 // QUIT, Enter twice (QUIT, YES) leaves for the lobby, whose menu page R asks the ranking.
-std::string joinTheFightAndAskTheRankingAfter(int from, int rankingFrom) {
+std::string joinTheFightAndAskTheRankingAfter(int from, int leave, int rankingFrom) {
     std::string s;
-    for (int pass = from; pass < from + 600; pass += 200)
+    for (int pass = from; pass < from + 400; pass += 200)
         s += std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n" +
              std::to_string(pass + 30) + " button 1 down\n" + std::to_string(pass + 32) + " button 1 up\n";
-    s += press(kLeaveBattle, kEscape) + press(kLeaveBattle + 40, kEnter) + press(kLeaveBattle + 80, kEnter);
+    s += press(leave, kEscape) + press(leave + 40, kEnter) + press(leave + 80, kEnter);
     for (int pass = rankingFrom; pass < rankingFrom + 400; pass += 200) s += press(pass, kR);
     return s;
 }
@@ -229,11 +228,9 @@ bool lastRecordOf(LoopbackLobbyServer& server, const char* name, LadderRecord& o
 }  // namespace
 
 // Ace opens a ladder room (C, O) and flies into its battle; Bee lists the rooms (J, R), sees
-// it with a ping and joins (J). Late in the five-minute round both leave the battle for the
-// lobby, whose menu page asks the ranking, and the server holds a record of one game from each.
-// The battle takes some 6200 passes of two games (eight minutes on a loaded machine): too long
-// for every CI run, so it runs on request (--gtest_also_run_disabled_tests).
-TEST(OnlineLobbyStart, DISABLED_TwoPilotsMeetInALadderRoom) {
+// it with a ping and joins (J). Both leave the battle for the lobby, whose menu page asks the
+// ranking, and the server holds a record of one game from each; the records agree on the fight.
+TEST(OnlineLobbyStart, TwoPilotsMeetInALadderRoom) {
     LoopbackLobbyServer server;
     ASSERT_TRUE(server.listening()) << server.error();
     server->withState([](lobbyserver::LobbyServerState& s) {
@@ -245,20 +242,21 @@ TEST(OnlineLobbyStart, DISABLED_TwoPilotsMeetInALadderRoom) {
     std::snprintf(session, sizeof session, "\"SessionPort\"=dword:%08x\n", sessionPort);
 
     LadderRun a, b;
-    a.captureEvery = b.captureEvery = "15";
-    const std::string hostScript = loginAs("secret") + press(600, kC) + press(760, kO) +
-                                   joinTheFightAndAskTheRankingAfter(1000, kRankingAfterBattle) +
+    a.captureEvery = "100000";  // no frame of A's is looked at
+    b.captureEvery = "15";
+    const std::string hostScript = loginAs("secret") + press(540, kC) + press(680, kO) +
+                                   joinTheFightAndAskTheRankingAfter(900, kAceLeaves, kRankingAfterBattle) +
                                    std::to_string(kLastPass) + " quit\n";
     ASSERT_TRUE(a.start(hostScript, server.ladderPort(),
                         "\"Name\"=sz:\"ace\\x00\"\n\"TimeLimit\"=dword:00000005\n\"FlagLimit\"=dword:0000001e\n",
                         session, kBattleFrameTime));
 
-    const std::string joinScript = loginAs("honey") + press(600, kJ) + press(1100, kR) + press(1250, kJ) +
-                                   joinTheFightAndAskTheRankingAfter(1450, kRankingAfterBattle) +
+    const std::string joinScript = loginAs("honey") + press(540, kJ) + press(820, kR) + press(970, kJ) +
+                                   joinTheFightAndAskTheRankingAfter(1150, kBeeLeaves, kRankingAfterBattle) +
                                    std::to_string(kLastPass) + " quit\n";
     ASSERT_TRUE(b.start(joinScript, server.ladderPort(), "\"Name\"=sz:\"bee\\x00\"\n", session, kBattleFrameTime));
-    ASSERT_TRUE(a.finish(kLadderBattleRunLimit)) << a.program.errors() << a.program.output();
-    ASSERT_TRUE(b.finish(kLadderBattleRunLimit)) << b.program.errors() << b.program.output();
+    ASSERT_TRUE(a.finish()) << a.program.errors() << a.program.output();
+    ASSERT_TRUE(b.finish()) << b.program.errors() << b.program.output();
 
     const auto opened = requestsOf(server, LOBBY_LADDER_ROOM_OPEN);
     ASSERT_EQ(opened.size(), 1u);
@@ -267,15 +265,18 @@ TEST(OnlineLobbyStart, DISABLED_TwoPilotsMeetInALadderRoom) {
     EXPECT_EQ(room.timeLimit, 5);
     EXPECT_STREQ(room.hostAccount, "ace");
 
-    const Frame listed = b.frame(1245, "online-room-list-with-the-room.png");
+    const Frame listed = b.frame(990, "online-room-list-with-the-room.png");
     EXPECT_GT(listed.count(52, 136, 300, 150, bright), 20) << "the room's row, selected";
 
-    // The battle left, each reported the one game it played.
-    for (const char* name : {"ace", "bee"}) {
-        LadderRecord record{};
-        ASSERT_TRUE(lastRecordOf(server, name, record)) << name;
-        EXPECT_EQ(record.games, 1) << name;
-    }
+    // The battle left, each reported the one game it played; what one counts as its kills the
+    // other counts as its deaths.
+    LadderRecord ace{}, bee{};
+    ASSERT_TRUE(lastRecordOf(server, "ace", ace));
+    ASSERT_TRUE(lastRecordOf(server, "bee", bee));
+    EXPECT_EQ(ace.games, 1);
+    EXPECT_EQ(bee.games, 1);
+    EXPECT_EQ(ace.kills, bee.deaths);
+    EXPECT_EQ(bee.kills, ace.deaths);
     // Back in the lobby after the battle: each menu page took R.
     EXPECT_GE(requestsOf(server, LOBBY_RANKING_PAGE).size(), 2u) << "a ranking request from each after the battle";
 }

@@ -1,0 +1,147 @@
+// A LAN game through the arena lobby's menus: A, the real game in this process, hosts from the
+// create panel with a one-minute time limit; B, a qorvgame run beside it, searches the LAN from
+// the join panel, finds A's session in the list and joins it. Both fight until A's time limit
+// ends the round, and the result phase's ranking board shows the same players in the same
+// order on both.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/Counter.h"
+#include "shell/ScreenState.h"
+#include "tests/integration/ArenaRuns.h"
+#include "tests/support/GameHarness.h"
+#include "world/Console.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kI = 23;
+// A battle frame counts at most 1/15 s: A's frames of 0.02 s take this much more once both
+// fight, so that the minute runs in 900 passes.
+constexpr double kBattleFrameExtra = 1.0 / 15.0 - 0.02;
+
+bool bright(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+// The board's names are near white; its red rows and the world behind them are not.
+bool white(const unsigned char* p) { return p[0] > 170 && p[1] > 170 && p[2] > 170; }
+
+bool inBattle() {
+    return screenState == SCREEN_IN_GAME && console && console->mode == 2 && console->isStageLoaded == 1;
+}
+
+// Fire opens the battle's menu on its join and fire again joins; the pairs repeat for a
+// station still loading at the first.
+std::string joinTheFight(int from) {
+    std::string s;
+    for (int pass = from; pass < from + 600; pass += 200)
+        s += std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n" +
+             std::to_string(pass + 30) + " button 1 down\n" + std::to_string(pass + 32) + " button 1 up\n";
+    return s;
+}
+
+// The newest frame a run has captured so far.
+bool newestFrame(const std::string& folder, Frame& out, std::string& path) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().extension() == ".png" && e.path().string() > path) path = e.path().string();
+    return !path.empty() && readPng(path, out);
+}
+
+// The names column of the ranking board's first two rows (from y 140, 12 apart, names from x 112).
+struct BoardNames {
+    std::vector<bool> mask;
+    int lit = 0;
+    explicit BoardNames(const Frame& f) {
+        for (int y = 140; y < 164; ++y)
+            for (int x = 112; x < 252; ++x) {
+                const bool on = white(f.at(x, y));
+                mask.push_back(on);
+                lit += on;
+            }
+    }
+    int differences(const BoardNames& other) const {
+        int n = 0;
+        for (size_t i = 0; i < mask.size() && i < other.mask.size(); ++i) n += mask[i] != other.mask[i];
+        return n;
+    }
+};
+}  // namespace
+
+TEST(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
+    GameHarness a;  // first: its fixed clock is the process's
+    ArenaRun b;
+    b.captureEvery = 10;
+    {
+        char ports[96];
+        std::snprintf(ports, sizeof ports, "\"SessionPort\"=dword:%08x\n", b.sessionPort);
+        std::ofstream(a.folder() + "/registry.ini", std::ios::app) << "[SOFTWARE\\QorvArena\\SelectServer]\n" << ports;
+    }
+    // A: the arena lobby (M), its create panel (C), the time limit typed as 1, LAN creation (I).
+    ASSERT_TRUE(a.setInputScript(kCreateAce + press(320, kM) + press(420, kC) + clickAt(540, 190, 326) +
+                                 erase(550, 3) + "570 text 1\n" + press(580, kReturn) + press(620, kI)));
+    ASSERT_TRUE(a.start());
+    ASSERT_TRUE(a.runUntil(inBattle, 3000)) << "screen " << screenState;
+    Console& c = *console;
+    EXPECT_EQ(c.playKind, 1);
+    EXPECT_EQ(c.networkRole, 0) << "A hosts";
+    EXPECT_EQ(c.timeLimit, 1);
+    ASSERT_TRUE(a.setInputScript(joinTheFight(20)));
+
+    // B: the arena lobby, its join panel (J), the LAN search (I), Return on the listed session,
+    // then into the fight. B stays until the test has seen its result phase.
+    ProgramRun bRun;
+    ASSERT_TRUE(b.start(createPilot("Bea") + press(320, kM) + press(420, kJ) + press(560, kI) + press(790, kReturn) +
+                            joinTheFight(1000),
+                        bRun, 0));
+    // A's passes paced to the wall clock: while B finds and joins it, slower than B's frames,
+    // so that A's minute does not run out before B is in; then at 50 a second.
+    const auto paced = [&](const std::function<bool()>& done, int maxPasses, double extra, int milliseconds) {
+        const auto begin = std::chrono::steady_clock::now();
+        const int first = a.passes();
+        return a.runUntil(
+            [&] {
+                std::this_thread::sleep_until(begin + std::chrono::milliseconds(milliseconds * (a.passes() - first)));
+                if (extra > 0.0) platform::advanceFixedCounter(extra);
+                return done() || !bRun.running();
+            },
+            maxPasses);
+    };
+    ASSERT_TRUE(paced([&] { return c.numOfRankedPlayer == 2; }, 6000, 0.0, 40)) << bRun.errors();
+    ASSERT_TRUE(bRun.running()) << bRun.errors() << bRun.output();
+    ASSERT_EQ(c.numOfRankedPlayer, 2) << "both in the fight";
+    EXPECT_LT(c.stage.missionTime, 50) << "B joined well before the limit";
+
+    // The list B joined from: A's session in the first row, titled after A's pilot.
+    const Frame listed = b.frame(820, "arena-lan-list.png");
+    EXPECT_GT(listed.count(52, 140, 150, 156, bright), 15) << "the session's title in the first row";
+    EXPECT_LT(listed.count(52, 164, 150, 180, bright), 5) << "one session only";
+
+    ASSERT_TRUE(paced([&] { return c.resultPhase == 1; }, 2000, kBattleFrameExtra, 20)) << "mission " << c.stage.missionTime;
+    EXPECT_EQ(c.endCode, 1) << "the time limit ended the round";
+    EXPECT_GE(c.stage.missionTime, 60);
+    // Two seconds into A's result phase (of ten), each shows the ranking board.
+    a.captureFrames(5);
+    paced([] { return false; }, 100, kBattleFrameExtra, 20);
+    ASSERT_EQ(c.resultPhase, 1);
+    EXPECT_EQ(c.numOfRankedPlayer, 2);
+    std::string aPath, bPath;
+    Frame aBoard, bBoard;
+    ASSERT_TRUE(newestFrame(a.folder() + "/frames", aBoard, aPath));
+    ASSERT_TRUE(newestFrame(b.dir.file("frames"), bBoard, bPath));
+    keepForInspection(aPath, "arena-lan-a-result.png");
+    keepForInspection(bPath, "arena-lan-b-result.png");
+    const BoardNames aNames(aBoard), bNames(bBoard);
+    EXPECT_GT(aNames.lit, 40) << "two names on A's board";
+    EXPECT_GT(bNames.lit, 40) << "two names on B's board";
+    // Antialiased glyphs over other backgrounds differ at a few edges; the names swapped
+    // differ at most of their pixels.
+    EXPECT_LE(bNames.differences(aNames), aNames.lit / 3) << "the same players in the same order on both";
+    bRun.terminate();
+}
