@@ -87,6 +87,13 @@ TEST(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
     ASSERT_TRUE(a.setInputScript(kCreateAce + press(320, kM) + press(420, kC) + clickAt(540, 190, 326) +
                                  erase(550, 3) + "570 text 1\n" + press(580, kReturn) + press(620, kI)));
     ASSERT_TRUE(a.start());
+    // B, at once beside A: the arena lobby, its join panel (J), the LAN search (I) once A
+    // hosts, Return on the listed session, then into the fight. B stays until the test has
+    // seen its result phase.
+    ProgramRun bRun;
+    ASSERT_TRUE(b.start(createPilot("Bea") + press(320, kM) + press(420, kJ) + press(800, kI) + press(1030, kReturn) +
+                            joinTheFight(1250),
+                        bRun, 0));
     ASSERT_TRUE(a.runUntil(inBattle, 3000)) << "screen " << screenState;
     Console& c = *console;
     EXPECT_EQ(c.playKind, 1);
@@ -94,12 +101,6 @@ TEST(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
     EXPECT_EQ(c.timeLimit, 1);
     ASSERT_TRUE(a.setInputScript(joinTheFight(20)));
 
-    // B: the arena lobby, its join panel (J), the LAN search (I), Return on the listed session,
-    // then into the fight. B stays until the test has seen its result phase.
-    ProgramRun bRun;
-    ASSERT_TRUE(b.start(createPilot("Bea") + press(320, kM) + press(420, kJ) + press(560, kI) + press(790, kReturn) +
-                            joinTheFight(1000),
-                        bRun, 0));
     // A's passes paced to the wall clock: while B finds and joins it, slower than B's frames,
     // so that A's minute does not run out before B is in; then at 50 a second.
     const auto paced = [&](const std::function<bool()>& done, int maxPasses, double extra, int milliseconds) {
@@ -119,7 +120,7 @@ TEST(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
     EXPECT_LT(c.stage.missionTime, 50) << "B joined well before the limit";
 
     // The list B joined from: A's session in the first row, titled after A's pilot.
-    const Frame listed = b.frame(820, "arena-lan-list.png");
+    const Frame listed = b.frame(1060, "arena-lan-list.png");
     EXPECT_GT(listed.count(52, 140, 150, 156, bright), 15) << "the session's title in the first row";
     EXPECT_LT(listed.count(52, 164, 150, 180, bright), 5) << "one session only";
 

@@ -49,7 +49,7 @@ std::string type(int pass, const char* text) { return std::to_string(pass) + " t
 // they take at 0.02 s. Both pilots fight a few hundred passes of the round; Bee leaves for the
 // lobby first, then Ace, whose leaving ends the game.
 const char* const kBattleFrameTime = "0.1";
-constexpr int kBeeLeaves = 1500, kAceLeaves = 1650, kRankingAfterBattle = 1850, kLastPass = 2200;
+constexpr int kBeeLeaves = 1500, kAceLeaves = 1650, kRankingAfterBattle = 1850, kLastPass = 2050;
 constexpr int kEscape = 1, kEnter = 28, kL = 38, kI = 23, kN = 49, kO = 24, kP = 25, kR = 19, kC = 46, kJ = 36;
 
 lobbyserver::LobbyServerState::Account account(const char* name, const char* password, int points) {
@@ -210,7 +210,7 @@ std::string joinTheFightAndAskTheRankingAfter(int from, int leave, int rankingFr
         s += std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n" +
              std::to_string(pass + 30) + " button 1 down\n" + std::to_string(pass + 32) + " button 1 up\n";
     s += press(leave, kEscape) + press(leave + 40, kEnter) + press(leave + 80, kEnter);
-    for (int pass = rankingFrom; pass < rankingFrom + 400; pass += 200) s += press(pass, kR);
+    for (int pass = rankingFrom; pass < rankingFrom + 200; pass += 100) s += press(pass, kR);
     return s;
 }
 
