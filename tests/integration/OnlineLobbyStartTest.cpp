@@ -1,6 +1,6 @@
 // The online lobby in the real game against the test's ladder server: a new account made and
 // changed, a login with the ranking page, and two pilots meeting in a ladder room whose battle
-// ends at its time limit with a ladder record from each.
+// they leave for the lobby, with a ladder record from each.
 #include <gtest/gtest.h>
 
 #include <chrono>
