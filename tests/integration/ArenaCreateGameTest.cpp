@@ -13,6 +13,7 @@
 
 #include "net/HostPinger.h"
 #include "net/LobbyClient.h"
+#include "net/LobbyRecords.h"
 #include "net/SessionLayer.h"
 #include "platform/registry/RegistryStore.h"
 #include "screens/ArenaLobby.h"
@@ -103,6 +104,13 @@ struct ArenaCreate : ::testing::Test {
 };
 
 TEST_F(ArenaCreate, AnAcceptedRegistrationHostsTheGame) {
+    RoomDraft& d = arenaLobby.roomDraft;
+    d.map = 2;
+    d.maxPlayers = 6;
+    d.gameType = 3;
+    d.fragLimit = 15;
+    d.timeLimit = 20;
+    std::memcpy(d.password, "12345678", 8);  // full: no terminator
     ASSERT_EQ(createInternetGame(), 1);
     EXPECT_EQ(arenaLobby.createPending, 1);
     ASSERT_TRUE(pollUntilAnswered());
@@ -112,7 +120,25 @@ TEST_F(ArenaCreate, AnAcceptedRegistrationHostsTheGame) {
     EXPECT_EQ(lobbyHostingState, 2);
     EXPECT_EQ(arenaPanelState, 0) << "the camera turns back for the start";
     EXPECT_STREQ(gameSettings.title, "Duel");
-    EXPECT_EQ(registrations(), 1);
+    ASSERT_EQ(registrations(), 1);
+    // The registered room is the draft's, with the host as its one player and this machine's address.
+    for (const auto& r : server->received()) {
+        if (r.type != LOBBY_GAME_ROOM_OPEN) continue;
+        ASSERT_GE(r.body.size(), kGameRoomRecordSize);
+        GameRoomRecord room{};
+        readGameRoomRecord(reinterpret_cast<const unsigned char*>(r.body.data()), room);
+        EXPECT_EQ(room.kind, kRoomKindOpen);
+        EXPECT_STREQ(room.title, "Duel");
+        EXPECT_EQ(room.map, 2);
+        EXPECT_EQ(room.maxPlayers, 6);
+        EXPECT_EQ(room.players, 1);
+        EXPECT_EQ(room.gameType, 3);
+        EXPECT_EQ(room.fragLimit, 15);
+        EXPECT_EQ(room.timeLimit, 20);
+        EXPECT_EQ(room.passwordFlag, 1);
+        EXPECT_EQ(std::string(room.password, sizeof room.password), "12345678");
+        EXPECT_NE(room.hostAddress[0], '\0');
+    }
 }
 
 TEST_F(ArenaCreate, ARefusalOpensTheUpdateDialog) {
