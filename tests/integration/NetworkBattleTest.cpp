@@ -1,11 +1,6 @@
 // Networked battles end to end: real game processes on 127.0.0.1 and on a lossy bridge of
-// network namespaces play a one-minute deathmatch and leave their result logs.
-//
-// The runs still disabled are not yet seen to pass whole here. On the lossy bridge failed joins,
-// the loading wait's gap count and the link's time-outs held stations back or ended them; with
-// the joins and the count mended, a busy machine still saw joiners end with GameEnd 0 soon after
-// they joined (before the resend waits were capped). The sixteen stations were not run to
-// their end yet.
+// network namespaces play a one-minute deathmatch and leave their result logs. The stations'
+// clocks take the coarse step, so each plays the minute in a third of the passes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +12,9 @@
 #include "tests/integration/StationRuns.h"
 
 namespace {
+
+// A captured pass about twenty seconds into the battle.
+constexpr int kMidBattlePass = 1000;
 
 // Every station exits 0; the logs agree but for MyID and the play times, which stay within
 // 5 s of the host's.
@@ -36,7 +34,7 @@ void expectAgreeingLogs(NetworkBattle& battle, int gameEnd) {
 }
 
 TEST(NetworkBattle, FourStationsOnLoopbackEndAtTheTimeLimitWithOneResult) {
-    NetworkBattle battle(freeStationPort());
+    NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     battle.host();
     for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
     expectAgreeingLogs(battle, 1);
@@ -44,10 +42,10 @@ TEST(NetworkBattle, FourStationsOnLoopbackEndAtTheTimeLimitWithOneResult) {
 
 // Sixteen software-rendered programs share the machine: the renderer draws on each program's
 // own thread, and the stations that reach the battle late still join the fight.
-TEST(NetworkBattle, DISABLED_SixteenStationsAllReachTheirResult) {
-    NetworkBattle battle(freeStationPort());
+TEST(NetworkBattle, SixteenStationsAllReachTheirResult) {
+    NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     battle.setEnv("LP_NUM_THREADS", "0");
-    battle.joinUntil(4000);
+    battle.joinUntil(battle.firstJoinPass() + 8 * battle.joinStep());
     battle.host();
     for (int i = 0; i < 15; ++i) battle.join("127.0.0.1");
     for (auto& s : battle.stations()) {
@@ -60,12 +58,12 @@ TEST(NetworkBattle, DISABLED_SixteenStationsAllReachTheirResult) {
 
 // 30% of the UDP datagrams into every station are lost: the joins take longer, so the fight is
 // joined later, and the battle still ends at its time limit with more than one player ranked.
-TEST(NetworkBattle, DISABLED_FourStationsLosingThirtyPercentOfUdpEndAtTheLimit) {
+TEST(NetworkBattle, FourStationsLosingThirtyPercentOfUdpEndAtTheLimit) {
     BridgedNamespaces spaces(4);
     SKIP_WITHOUT(spaces);
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(spaces.dropUdp(i, 30, false));
-    NetworkBattle battle(freeStationPort());
-    battle.joinUntil(4000);
+    NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
+    battle.joinUntil(battle.firstJoinPass() + 8 * battle.joinStep());
     battle.host(spaces.inside(0));
     for (int i = 1; i < 4; ++i) battle.join(BridgedNamespaces::address(0), spaces.inside(i));
     for (auto& s : battle.stations()) {
@@ -74,14 +72,14 @@ TEST(NetworkBattle, DISABLED_FourStationsLosingThirtyPercentOfUdpEndAtTheLimit) 
     }
 }
 
-// Half a minute into the battle (by the station's own passes) a joiner is killed: the others
+// Twenty seconds into the battle (by the station's own passes) a joiner is killed: the others
 // play on to the limit.
 TEST(NetworkBattle, AKilledJoinerLeavesTheOthersToTheLimit) {
-    NetworkBattle battle(freeStationPort());
+    NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     battle.host();
     for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
     BattleStation& killed = *battle.stations()[2];
-    ASSERT_TRUE(killed.run.waitForFile(killed.frameAt(2500), kGameRunLimit)) << killed.run.errors();
+    ASSERT_TRUE(killed.run.waitForFile(killed.frameAt(kMidBattlePass), kGameRunLimit)) << killed.run.errors();
     killed.run.terminate();
     for (auto& s : battle.stations()) {
         if (s.get() == &killed) continue;
@@ -92,10 +90,10 @@ TEST(NetworkBattle, AKilledJoinerLeavesTheOthersToTheLimit) {
 
 // With the host killed in the battle, every joiner ends the game itself: GameEnd 0, exit 0.
 TEST(NetworkBattle, AKilledHostEndsEveryJoinersGame) {
-    NetworkBattle battle(freeStationPort());
+    NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     BattleStation& host = battle.host();
     for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
-    ASSERT_TRUE(host.run.waitForFile(host.frameAt(2500), kGameRunLimit)) << host.run.errors();
+    ASSERT_TRUE(host.run.waitForFile(host.frameAt(kMidBattlePass), kGameRunLimit)) << host.run.errors();
     host.run.terminate();
     for (auto& s : battle.stations()) {
         if (s.get() == &host) continue;

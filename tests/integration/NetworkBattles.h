@@ -66,16 +66,23 @@ class NetworkBattle {
 public:
     static constexpr int kCaptureEvery = 250;
 
-    // A one-minute deathmatch on the Dunes whose frag limit no station without input reaches.
+    // The coarsest step the battle clock takes whole (a frame is at most 1/15 s): the minute
+    // and its result in about a third of the passes. Screens that count passes rather than
+    // seconds are quicker by the clock, so its script presses sooner.
+    static constexpr const char* kCoarseFrameTime = "0.0625";
+
+    // A deathmatch on the Dunes whose frag limit no station without input reaches.
     explicit NetworkBattle(uint16_t port, const std::string& frameTime = "0.02")
-        : port_(port), frameTime_(frameTime) {}
+        : port_(port), frameTime_(frameTime), coarse_(frameTime == kCoarseFrameTime) {
+        if (coarse_) lastJoinPass_ = firstJoinPass() + 4 * joinStep();
+    }
 
     // prefix: a command that runs the station elsewhere (e.g. in a network namespace).
     BattleStation& host(const std::vector<std::string>& prefix = {}) {
         BattleStation& s = make();
         std::ofstream(s.game + "/qorvwl.dat", std::ios::binary)
             << "// game settings of the launcher\ngamename NetBattle\ngametype 0\nmaxplayer 16\nmap 0\n"
-               "fraglimit 99\ntimelimit 1\n";
+               "fraglimit 99\ntimelimit " << timeLimit_ << "\n";
         start(s, {"-net"}, prefix);
         return s;
     }
@@ -89,6 +96,11 @@ public:
     // A station reaches the battle when its join has gone through, which takes longer on a
     // lossy link or a crowded machine: the fire pairs that join the fight go on to this pass.
     void joinUntil(int pass) { lastJoinPass_ = pass; }
+    // The pass of a station's first fire pair, and the passes between two pairs.
+    int firstJoinPass() const { return coarse_ ? 700 : 1300; }
+    int joinStep() const { return coarse_ ? 100 : 300; }
+    // The battle's time limit in minutes (one unless told), for a host started after.
+    void setTimeLimit(int minutes) { timeLimit_ = minutes; }
     // An environment setting for every station started after.
     void setEnv(const std::string& key, const std::string& value) { extraEnv_.push_back({key, value}); }
 
@@ -108,12 +120,13 @@ private:
         std::ofstream script(s.dir + "/script.txt");
         script << "50 key 28 down\n52 key 28 up\n"  // the title
                << "115 text " << s.name << "\n125 key 28 down\n127 key 28 up\n"
-               << "195 key 24 down\n197 key 24 up\n"   // O: accept
-               << "210 key 23 down\n212 key 23 up\n"   // I: start
-               << "850 key 24 down\n852 key 24 up\n";  // O: the hangar's set-up
+               << "195 key 24 down\n197 key 24 up\n"  // O: accept
+               << "210 key 23 down\n212 key 23 up\n";  // I: start
+        const int hangar = coarse_ ? 400 : 850;
+        script << hangar << " key 24 down\n" << hangar + 2 << " key 24 up\n";  // O: the hangar's set-up
         // In the battle fire opens the menu on its join and fire again joins; the pairs repeat
         // for a station still loading at the first.
-        for (int pass = 1300; pass <= lastJoinPass_; pass += 300)
+        for (int pass = firstJoinPass(); pass <= lastJoinPass_; pass += joinStep())
             script << pass << " button 1 down\n" << pass + 2 << " button 1 up\n"
                    << pass + 30 << " button 1 down\n" << pass + 32 << " button 1 up\n";
         script.close();
@@ -139,7 +152,9 @@ private:
     TempDir dir_;
     uint16_t port_;
     std::string frameTime_;
+    bool coarse_;
     int lastJoinPass_ = 2500;
+    int timeLimit_ = 1;
     std::vector<std::pair<std::string, std::string>> extraEnv_;
     std::vector<std::unique_ptr<BattleStation>> stations_;
 };
