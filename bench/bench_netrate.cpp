@@ -5,7 +5,7 @@
 // joiner's stream to the other joiners; those are taken apart. Goal: at most 2 KB/s each way
 // per station. Needs root and nftables; prints why not otherwise.
 //
-//   bench_netrate [SECONDS]   (60 unless told; the battle is given 20 s to start first)
+//   bench_netrate [SECONDS]   (60 unless told; measured once every station has joined the fight)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,9 +55,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     NetworkBattle battle(freeStationPort(), "");
+    // The stations reach the fight at their own pace on the real clock; the limit outlasts the
+    // measurement after it.
+    battle.setTimeLimit(static_cast<int>(seconds / 60.0) + 3);
     battle.host(spaces.inside(0));
     for (int i = 1; i < kStations; ++i) battle.join(BridgedNamespaces::address(0), spaces.inside(i));
-    std::this_thread::sleep_for(std::chrono::seconds(20));
+    // A frame captured after the first fire pair: every station plays in the fight.
+    const int joined = (battle.firstJoinPass() / NetworkBattle::kCaptureEvery + 1) * NetworkBattle::kCaptureEvery;
+    for (auto& s : battle.stations())
+        if (!s->run.waitForFile(s->frameAt(joined), kGameRunLimit)) {
+            std::printf("netrate: not measured: %s did not reach the fight\n%s", s->name.c_str(), s->run.errors().c_str());
+            return 1;
+        }
 
     Counters before[kStations], after[kStations];
     for (int i = 0; i < kStations; ++i) before[i] = countersOf(spaces, i);
