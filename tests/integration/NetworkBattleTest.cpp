@@ -3,6 +3,8 @@
 // clocks take the coarse step, so each plays the minute in a third of the passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -41,15 +43,19 @@ TEST(NetworkBattle, FourStationsOnLoopbackEndAtTheTimeLimitWithOneResult) {
 }
 
 // Sixteen software-rendered programs share the machine: the renderer draws on each program's
-// own thread, and the stations that reach the battle late still join the fight.
+// own thread, and the stations that reach the battle late still join the fight. The host,
+// which relays every record, plays its passes slowest; on a crowded machine all sixteen
+// together get twice the bound of one run.
 TEST(NetworkBattle, SixteenStationsAllReachTheirResult) {
     NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     battle.setEnv("LP_NUM_THREADS", "0");
     battle.joinUntil(battle.firstJoinPass() + 8 * battle.joinStep());
     battle.host();
     for (int i = 0; i < 15; ++i) battle.join("127.0.0.1");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(2 * kGameRunLimit);
     for (auto& s : battle.stations()) {
-        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->name << s->run.errors();
+        const std::chrono::duration<double> left = until - std::chrono::steady_clock::now();
+        EXPECT_EQ(s->run.wait(std::max(left.count(), 1.0)), 0) << s->name << s->run.errors();
         const ResultLogLines log = resultLogLinesOf(s->resultLog());
         EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
         EXPECT_EQ(log.playTime.size(), 16u) << s->name;
