@@ -72,7 +72,9 @@ int MixerSink::createVoices(const PcmFormat& format, const uint8_t* samples, siz
         std::memcpy(s.data.data(), samples, size);
         cvt.buf = s.data.data();
         if (SDL_ConvertAudio(&cvt) != 0) return 0;
+        // The conversion's working room is more than its result: only the result is kept.
         s.data.resize(static_cast<size_t>(cvt.len_cvt));
+        s.data.shrink_to_fit();
     }
     if (s.data.empty()) return 0;
     s.chunk = Mix_QuickLoad_RAW(s.data.data(), static_cast<Uint32>(s.data.size()));

@@ -4,7 +4,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "platform/base/Counter.h"
@@ -37,24 +39,46 @@ void main() {
 }
 )";
 
-const char* fragmentSource = R"(#version 330 core
+// The fragment programs, one for each texture stage set-up (made by the defines put in front),
+// so that no pixel pays for a choice or a texture read it does not need.
+const char* fragmentSource = R"(
 in vec4 vColor;
 in vec2 vUv;
 uniform sampler2D uTexture;
-uniform int uTexturing;
-uniform int uColorModulate;
-uniform int uAlphaModulate;
 out vec4 fragColor;
 void main() {
-    vec4 c = vColor;
-    if (uTexturing != 0) {
-        vec4 t = texture(uTexture, vUv);
-        c.rgb = uColorModulate != 0 ? t.rgb * vColor.rgb : t.rgb;
-        c.a = uAlphaModulate != 0 ? t.a * vColor.a : t.a;
-    }
-    fragColor = c;
+#if TEXTURING
+    vec4 t = texture(uTexture, vUv);
+#if COLOR_MODULATE
+    fragColor.rgb = t.rgb * vColor.rgb;
+#else
+    fragColor.rgb = t.rgb;
+#endif
+#if ALPHA_MODULATE
+    fragColor.a = t.a * vColor.a;
+#else
+    fragColor.a = t.a;
+#endif
+#else
+    fragColor = vColor;
+#endif
 }
 )";
+
+// Program 0 draws untextured; 1 + colour modulate + 2 x alpha modulate draw textured.
+constexpr int kProgramCount = 5;
+
+int programIndexOf(bool texturing, StageOp colorOp, StageOp alphaOp) {
+    if (!texturing) return 0;
+    return 1 + (colorOp == StageOp::Modulate ? 1 : 0) + (alphaOp == StageOp::Modulate ? 2 : 0);
+}
+
+std::string fragmentDefinesOf(int program) {
+    const int stage = program - 1;
+    return std::string("#version 330 core\n#define TEXTURING ") + (program > 0 ? "1" : "0") +
+           "\n#define COLOR_MODULATE " + (program > 0 && (stage & 1) ? "1" : "0") + "\n#define ALPHA_MODULATE " +
+           (program > 0 && (stage & 2) ? "1" : "0") + "\n";
+}
 
 GLenum glCompare(Compare c) {
     switch (c) {
@@ -91,9 +115,10 @@ GLenum glPrimitive(Primitive p) {
     return GL_TRIANGLES;
 }
 
-GLuint compile(GLenum kind, const char* source, std::string* log) {
+GLuint compile(GLenum kind, const char* prefix, const char* source, std::string* log) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[2] = {prefix, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -126,11 +151,11 @@ public:
     }
     void setProjection(const float m[16]) override {
         Device::setProjection(m);
-        matricesDirty_ = true;
+        ++matrixSerial_;
     }
     void setWorld(const float m[16]) override {
         Device::setWorld(m);
-        matricesDirty_ = true;
+        ++matrixSerial_;
     }
     void setDepthTest(bool on) override { Device::setDepthTest(on), dirty_ = true; }
     void setDepthFunc(Compare func) override { Device::setDepthFunc(func), dirty_ = true; }
@@ -163,16 +188,24 @@ private:
     SDL_Window* window_ = nullptr;
     bool ownWindow_ = false;
     SDL_GLContext context_ = nullptr;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, sampler_ = 0;
+    // Each program keeps its own uniforms: what it was last given is remembered.
+    struct Program {
+        GLuint id = 0;
+        GLint uProjection = -1, uWorld = -1, uPixel = -1;
+        std::uint64_t matrices = 0;
+        float pixel[2] = {-1.0f, -1.0f};
+    };
+    Program programs_[kProgramCount];
+    int current_ = 0;
+    std::uint64_t matrixSerial_ = 1;
+    GLuint vao_ = 0, vbo_ = 0, sampler_ = 0;
     GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
     bool glReady_ = false;
     bool target565_ = true;
     // The vertex stream: each draw writes behind the last one; a full buffer is orphaned
     // and the stream starts again at its front.
     GLsizeiptr vboBytes_ = 0, vboHead_ = 0;
-    GLint uProjection_ = -1, uWorld_ = -1, uPixel_ = -1, uTexturing_ = -1, uColorModulate_ = -1,
-          uAlphaModulate_ = -1;
-    bool dirty_ = true, matricesDirty_ = true;
+    bool dirty_ = true;
     std::unordered_map<TextureHandle, TextureInfo> textures_;
 };
 
@@ -186,7 +219,8 @@ GlDevice::~GlDevice() {
         glDeleteSamplers(1, &sampler_);
         glDeleteBuffers(1, &vbo_);
         glDeleteVertexArrays(1, &vao_);
-        glDeleteProgram(program_);
+        for (const Program& p : programs_)
+            if (p.id) glDeleteProgram(p.id);
         glDeleteFramebuffers(1, &framebuffer_);
         glDeleteRenderbuffers(1, &colorBuffer_);
         glDeleteRenderbuffers(1, &depthBuffer_);
@@ -236,29 +270,37 @@ bool GlDevice::open(SDL_Window* window, GlDeviceStatus* status, std::string* err
     if (headless || (SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0)) SDL_GL_SetSwapInterval(0);
 
     std::string log;
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, &log);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragmentSource, &log) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        return fail(GlDeviceStatus::NoContext, log.c_str());
+    GLuint vs = compile(GL_VERTEX_SHADER, "", vertexSource, &log);
+    if (!vs) return fail(GlDeviceStatus::NoContext, log.c_str());
+    for (int i = 0; i < kProgramCount; ++i) {
+        const std::string defines = fragmentDefinesOf(i);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, defines.c_str(), fragmentSource, &log);
+        if (!fs) {
+            glDeleteShader(vs);
+            return fail(GlDeviceStatus::NoContext, log.c_str());
+        }
+        Program& p = programs_[i];
+        p.id = glCreateProgram();
+        glAttachShader(p.id, vs);
+        glAttachShader(p.id, fs);
+        glLinkProgram(p.id);
+        glDeleteShader(fs);
+        GLint linked = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            glDeleteShader(vs);
+            return fail(GlDeviceStatus::NoContext, "shader link failed");
+        }
+        glUseProgram(p.id);
+        p.uProjection = glGetUniformLocation(p.id, "uProjection");
+        p.uWorld = glGetUniformLocation(p.id, "uWorld");
+        p.uPixel = glGetUniformLocation(p.id, "uPixel");
+        const GLint texture = glGetUniformLocation(p.id, "uTexture");
+        if (texture >= 0) glUniform1i(texture, 0);
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
     glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) return fail(GlDeviceStatus::NoContext, "shader link failed");
-    glUseProgram(program_);
-    uProjection_ = glGetUniformLocation(program_, "uProjection");
-    uWorld_ = glGetUniformLocation(program_, "uWorld");
-    uPixel_ = glGetUniformLocation(program_, "uPixel");
-    uTexturing_ = glGetUniformLocation(program_, "uTexturing");
-    uColorModulate_ = glGetUniformLocation(program_, "uColorModulate");
-    uAlphaModulate_ = glGetUniformLocation(program_, "uAlphaModulate");
-    glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+    current_ = 0;
+    glUseProgram(programs_[0].id);
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -307,54 +349,65 @@ bool GlDevice::open(SDL_Window* window, GlDeviceStatus* status, std::string* err
 }
 
 void GlDevice::applyState() {
-    if (matricesDirty_) {
-        glUniformMatrix4fv(uProjection_, 1, GL_FALSE, state_.projection);
-        glUniformMatrix4fv(uWorld_, 1, GL_FALSE, state_.world);
-        matricesDirty_ = false;
-    }
-    if (!dirty_) return;
-    dirty_ = false;
-    const RenderState& s = state_;
-    int w = std::max(1, s.viewport[2]), h = std::max(1, s.viewport[3]);
-    // Rows count from the top in the target and in the viewport alike.
-    glViewport(s.viewport[0], s.viewport[1], w, h);
-    glDepthRange(s.depthMin, s.depthMax);
-    glUniform2f(uPixel_, 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
-    if (s.depthTest)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
-    glDepthFunc(glCompare(s.depthFunc));
-    if (s.blend)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    glBlendFunc(glBlend(s.blendSrc), glBlend(s.blendDst));
-    if (s.cull == Cull::None) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        // Front is the winding that stays; the flipped rows turn the winding OpenGL sees.
-        glFrontFace(s.cull == Cull::Clockwise ? GL_CW : GL_CCW);
-    }
-    glPolygonMode(GL_FRONT_AND_BACK, s.fill == Fill::Point ? GL_POINT : s.fill == Fill::Wireframe ? GL_LINE : GL_FILL);
+    if (dirty_) {
+        dirty_ = false;
+        const RenderState& s = state_;
+        int w = std::max(1, s.viewport[2]), h = std::max(1, s.viewport[3]);
+        // Rows count from the top in the target and in the viewport alike.
+        glViewport(s.viewport[0], s.viewport[1], w, h);
+        glDepthRange(s.depthMin, s.depthMax);
+        if (s.depthTest)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        glDepthFunc(glCompare(s.depthFunc));
+        if (s.blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        glBlendFunc(glBlend(s.blendSrc), glBlend(s.blendDst));
+        if (s.cull == Cull::None) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            // Front is the winding that stays; the flipped rows turn the winding OpenGL sees.
+            glFrontFace(s.cull == Cull::Clockwise ? GL_CW : GL_CCW);
+        }
+        glPolygonMode(GL_FRONT_AND_BACK,
+                      s.fill == Fill::Point ? GL_POINT : s.fill == Fill::Wireframe ? GL_LINE : GL_FILL);
 
-    bool texturing = s.texture != 0 && textures_.count(s.texture) != 0;
-    glUniform1i(uTexturing_, texturing ? 1 : 0);
-    glUniform1i(uColorModulate_, s.colorOp == StageOp::Modulate ? 1 : 0);
-    glUniform1i(uAlphaModulate_, s.alphaOp == StageOp::Modulate ? 1 : 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texturing ? s.texture : 0);
-    bool linear = s.minFilter == Filter::Linear;
-    GLenum minFilter = linear ? GL_LINEAR : GL_NEAREST;
-    if (s.mipFilter == MipFilter::Point) minFilter = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    if (s.mipFilter == MipFilter::Linear) minFilter = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, s.magFilter == Filter::Linear ? GL_LINEAR : GL_NEAREST);
-    GLint wrap = s.address == Address::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, wrap);
-    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, wrap);
+        bool texturing = s.texture != 0 && textures_.count(s.texture) != 0;
+        const int wanted = programIndexOf(texturing, s.colorOp, s.alphaOp);
+        if (wanted != current_) {
+            current_ = wanted;
+            glUseProgram(programs_[current_].id);
+        }
+        Program& p = programs_[current_];
+        const float pixel[2] = {1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h)};
+        if (p.pixel[0] != pixel[0] || p.pixel[1] != pixel[1]) {
+            glUniform2f(p.uPixel, pixel[0], pixel[1]);
+            p.pixel[0] = pixel[0];
+            p.pixel[1] = pixel[1];
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texturing ? s.texture : 0);
+        bool linear = s.minFilter == Filter::Linear;
+        GLenum minFilter = linear ? GL_LINEAR : GL_NEAREST;
+        if (s.mipFilter == MipFilter::Point) minFilter = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        if (s.mipFilter == MipFilter::Linear) minFilter = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+        glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, s.magFilter == Filter::Linear ? GL_LINEAR : GL_NEAREST);
+        GLint wrap = s.address == Address::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+        glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, wrap);
+    }
+    Program& p = programs_[current_];
+    if (p.matrices != matrixSerial_) {
+        glUniformMatrix4fv(p.uProjection, 1, GL_FALSE, state_.projection);
+        glUniformMatrix4fv(p.uWorld, 1, GL_FALSE, state_.world);
+        p.matrices = matrixSerial_;
+    }
 }
 
 void GlDevice::clear(bool color, bool depth, std::uint32_t argb, float z) {
@@ -467,8 +520,11 @@ void GlDevice::present() {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
         glViewport(0, 0, w, h);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        // Bars only where the picture leaves room for them.
+        if (dw != w || dh != h) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         // The target's first row is the top of the picture; the window's is the bottom.
         glBlitFramebuffer(0, 0, targetWidth, targetHeight, x0, y0 + dh, x0 + dw, y0, GL_COLOR_BUFFER_BIT,
                           dw == targetWidth && dh == targetHeight ? GL_NEAREST : GL_LINEAR);
