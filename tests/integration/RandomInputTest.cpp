@@ -27,12 +27,14 @@
 
 namespace fs = std::filesystem;
 
-// The passes of all runs together, and how many seeds each start is tried with.
+// The passes of random input each test plays from its start, and how many tests (each with
+// seeds of its own) each start has. The scripted way to a start is not counted, so a start far
+// from the title gets as much random input as the title itself.
 #ifndef QORV_RANDOM_INPUT_PASSES
-#define QORV_RANDOM_INPUT_PASSES 21000
+#define QORV_RANDOM_INPUT_PASSES 1000
 #endif
 #ifndef QORV_RANDOM_INPUT_SEEDS
-#define QORV_RANDOM_INPUT_SEEDS 3
+#define QORV_RANDOM_INPUT_SEEDS 2
 #endif
 
 namespace {
@@ -181,16 +183,17 @@ TEST(RandomInputScript, SameSeedSameScriptAndEveryPressReleased) {
 }
 
 // Runs of the game one after another from one start, each with the next seed, until they
-// have played their share of the passes; each start is tried from a few first seeds. Every run ends by itself with 0 and leaves the
-// folders around its game folder as they were.
+// have played their share of random passes; each start is tried from a few first seeds. Every
+// run ends by itself with 0 and leaves the folders around its game folder as they were.
 class RandomInput : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(RandomInput, RunsEndCleanlyAndWriteOnlyIntoTheGameFolder) {
     if (!networkNamespaceWorks()) GTEST_SKIP() << "the runs need a network namespace of their own (unshare --net)";
     const Start& start = starts()[GetParam() % starts().size()];
-    // A run at the most; on a busy machine the game plays a few passes a second.
-    constexpr int kRunPasses = 1100;
-    const int total = QORV_RANDOM_INPUT_PASSES / int(starts().size()) / QORV_RANDOM_INPUT_SEEDS;
+    // A run at the most; on a busy machine the game plays a few passes a second. A run that
+    // the random keys end early is followed by one with the next seed.
+    constexpr int kRunPasses = 1700;
+    const int total = QORV_RANDOM_INPUT_PASSES;
     const uint32_t seed = 20261219u + 1000u * uint32_t(GetParam());
 
     TempDir dir;
@@ -257,7 +260,7 @@ TEST_P(RandomInput, RunsEndCleanlyAndWriteOnlyIntoTheGameFolder) {
         if (run == 0 && passes >= start.randomFrom)
             keepForInspection(capturedFrameAt(dir.file("frames"), start.randomFrom),
                               "random-input-start-" + std::to_string(GetParam()) + ".png");
-        played += std::max(passes, kCaptureEvery);
+        played += std::max(passes - start.randomFrom, kCaptureEvery);
         if (HasFailure()) {
             keepForInspection(dir.file("script.txt"), keptScript);
             return;
