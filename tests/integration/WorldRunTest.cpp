@@ -260,11 +260,13 @@ int brightGroundPixels(const Frame& f) {
 TEST_F(WorldRun, TheMissionRaiderFallsToTheHomingMissiles) {
     const std::string controls =
         "items 0 4 9 -1 13 -1\n"
-        "0 3599 aim cockpit\n"
+        "0 1799 aim cockpit\n"
         "30 1200 forward\n"
         "450 450 weapon=4\n"
-        "600 3599 fire\n";
-    constexpr int kFrames = 3600, kEvery = 2;
+        "600 1799 fire\n";
+    // The raider falls about frame 1000; the half minute leaves its wreck time to go and the
+    // mech ten more seconds of fire in which no second frag may come.
+    constexpr int kFrames = 1800, kEvery = 2;
     ASSERT_EQ(run("Dunes", kFrames, controls, kEvery), 0) << program.errors() << program.output();
     const std::string& log = program.output();
 
