@@ -139,7 +139,14 @@ void fireBurstsBy(Stage& stage, int slot, float dt) {
 }
 
 // A path followed without moving 500 in a second is given up and not chosen again next time.
+// Standing still while waiting on a clock or a trigger is no sign of being stuck: the second
+// starts again once the wait is over.
 void detectStuckBy(Actor& a, float dt) {
+    if (a.waitClock > 0.0f || a.waitFlag >= 0) {
+        a.stuckClock = kStuckPeriod;
+        a.stuckSum = Vector3::zero;
+        return;
+    }
     a.stuckClock -= dt;
     a.stuckSum += a.motion;
     if (a.stuckClock > 0.0f) return;

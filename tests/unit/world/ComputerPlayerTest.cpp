@@ -130,6 +130,36 @@ TEST_F(ComputerPlayer, StuckForASecondItAbandonsTheRouteAndSkipsItNextTime) {
     EXPECT_EQ(cp().path, 0);
 }
 
+TEST_F(ComputerPlayer, StandingStillWhileItWaitsKeepsTheRoute) {
+    struct Row {
+        const char* name;
+        float waitClock;
+        int waitFlag;
+    };
+    for (const Row& row : {Row{"a wait clock", 100.0f, -1}, Row{"a trigger", 0.0f, 3}}) {
+        SCOPED_TRACE(row.name);
+        cp().path = 0;
+        cp().point = 1;
+        cp().searchClock = 100.0f;
+        cp().stuckClock = 1.0f;
+        cp().stuckSum = {};
+        cp().motion = {};
+        cp().waitClock = row.waitClock;
+        cp().waitFlag = row.waitFlag;
+        for (int i = 0; i < 150; ++i) think();
+        EXPECT_EQ(cp().path, 0);
+        // The wait's end starts a new second; a full second more standing still gives it up.
+        cp().waitClock = 0.0f;
+        stage().firedThisPass[3] = 1;
+        for (int i = 0; i < 40; ++i) think();
+        stage().firedThisPass[3] = 0;
+        EXPECT_EQ(cp().waitFlag, -1);
+        EXPECT_EQ(cp().path, 0);
+        for (int i = 0; i < 30; ++i) think();
+        EXPECT_NE(cp().path, 0);
+    }
+}
+
 TEST_F(ComputerPlayer, WalksItsRouteToTheEnd) {
     cp().path = 0;
     cp().point = 0;
