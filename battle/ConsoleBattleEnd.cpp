@@ -2,6 +2,7 @@
 // same map again, the next map of the cycle, the retry page, the next skirmish stage or
 // leaving), the ways a game ends and is left, the ladder statistics and the result log.
 #include "battle/BattleTimes.h"
+#include "battle/GameMenu.h"
 #include "battle/ResultLog.h"
 #include "engine/Music.h"
 #include "net/LadderCharacter.h"
@@ -49,6 +50,9 @@ void Console::startResultPhaseBy(int code) {
 void Console::checkLimits() {
     // An ended game starts no result phase (the last stage won ends with its limit still met).
     if (networkRole != 0 || resultPhase || gameEnded) return;
+    // The retry page waits with the world stopped and the lost stage's time limit still met:
+    // judging it again would start another result phase and open the page anew on YES.
+    if (menuOpen && menuPage == MENU_PAGE_RETRY) return;
     const int progress = askHook(shellHooks.skirmishProgress);
     const bool skirmish = playKind == 0 && stage.mapNumber == progress;
     const int red = getTeamOfSlotBy(0);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "battle/BattleMessage.h"
+#include "battle/GameMenu.h"
 #include "tests/unit/battle/BattleLogicFixture.h"
 
 namespace {
@@ -172,6 +173,33 @@ TEST_F(BattleEnd, AfterTheResultPhaseTheLastStageWonLeavesAnotherWonReturnsAndAL
             EXPECT_EQ(console->isSkirmishWon, 0);
         }
     }
+}
+
+TEST_F(BattleEnd, TheRetryPageOfAStageLostOnTimeWaitsForItsAnswer) {
+    startPlay(0);
+    joinNow();
+    progress = 0;
+    console->stage.mapNumber = 0;
+    console->fragLimit = 5;
+    console->timeLimit = 1;
+    console->stage.missionTime = 60;
+    frame();
+    finishResultPhase();
+    ASSERT_TRUE(console->menuOpen);
+    ASSERT_EQ(console->menuPage, MENU_PAGE_RETRY);
+    // NO chosen; the player takes a while to confirm it.
+    runFor(1.0f);
+    console->commands.menuDown = 1;
+    frame();
+    ASSERT_EQ(console->menuItem, 1);
+    runFor(30.0f);
+    EXPECT_EQ(console->resultPhase, 0) << "the still-met time limit starts no new result phase";
+    EXPECT_EQ(console->menuPage, MENU_PAGE_RETRY);
+    EXPECT_EQ(console->menuItem, 1) << "the choice is kept";
+    EXPECT_GE(console->menuTimer, 30.0f) << "the page was not opened again";
+    console->commands.menuSelect = 1;
+    frame();
+    EXPECT_EQ(console->gameEnded, 1) << "NO leaves the stage";
 }
 
 TEST_F(BattleEnd, WithoutTheMapListANetworkBattleStartsOverOnTheSameMapWithScoresCleared) {
