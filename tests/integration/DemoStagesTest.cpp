@@ -68,12 +68,16 @@ TEST_F(DemoFolder, DunesHasItsComputerPlayerAndMission) {
     const Stage& stage = console->stage;
     EXPECT_EQ(stage.mapNumber, 0);
     EXPECT_EQ(stage.numOfMultiPlayStartPoint, 16);  // a full network game
-    EXPECT_EQ(stage.numOfActorType, 2);
+    EXPECT_EQ(stage.numOfActorType, 3);
     EXPECT_EQ(stage.actorType[1].characterIndex, 4);  // skirmish stage 0's red player
     EXPECT_EQ(stage.actorType[1].isUsed, 1);
     ASSERT_EQ(stage.numOfActorSpawnInfo, 3);  // the player's place and the mission's two raiders
     EXPECT_EQ(stage.actorSpawnInfo[1].computerKind, 1);
     EXPECT_EQ(stage.actorSpawnInfo[2].computerKind, 1);
+    // The ranking names a computer player by its type: the two raiders are told apart.
+    const int first = stage.actorSpawnInfo[1].actorType, second = stage.actorSpawnInfo[2].actorType;
+    ASSERT_TRUE(first > 0 && first < Stage::kActorTypeCount && second > 0 && second < Stage::kActorTypeCount);
+    EXPECT_STRNE(stage.actorType[first].name, stage.actorType[second].name);
     std::set<int> opcodes;
     for (int i = 0; i < stage.numOfMissionCommand; ++i) opcodes.insert(stage.missionCommand[i].opcode);
     for (int opcode : {COMMAND_ENABLE_TRIGGER, COMMAND_FIRE_TRIGGER, COMMAND_SPAWN, COMMAND_PATH, COMMAND_WAIT,
