@@ -1,7 +1,8 @@
 // The whole game as a new user plays it, in one run of the real program on a copy of the demo
 // folder: the title, a new pilot, the main menu, the hangar (a part and a paint, kept with OK),
-// the skirmish stage select, the first stage played to its result, back through the menus to
-// the options (a key binding and the music volume), and out through the pilot screen's quit.
+// the skirmish stage select, the first stage played to a win (the raider found and shot down),
+// the stage select's note of the stage it opened, back through the menus to the options (a key
+// binding and the music volume), and out through the pilot screen's quit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +25,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-// A pass lasts 1/16 s, as long as the game lets a frame be: the stage's minute is 960 passes.
+// A pass lasts 1/16 s, as long as the game lets a frame be.
 constexpr int kCaptureEvery = 20;
 constexpr double kWholeGameRunLimit = 840.0;
 
@@ -74,10 +75,13 @@ double meanDifference(const Frame& a, const Frame& b) {
 bool sand(const unsigned char* p) { return p[0] > 120 && p[0] > p[1] && p[1] > p[2] + 20; }
 bool white(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 bool green(const unsigned char* p) { return p[1] > 100 && p[1] > p[0] + 40 && p[1] > p[2] + 40; }
+bool yellow(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] < 100; }
+bool noteBlue(const unsigned char* p) { return p[2] > 110 && p[0] < 90 && p[1] < 90; }
 
-// The stage table of the demo folder with the first stage's time limit cut to one minute, so
-// that the stage is played to its result within the run.
-std::string skirmishTableWithAMinuteForTheFirstStage() {
+// The stage table of the demo folder with the first stage won by one frag within two minutes:
+// the stage's two raiders are not sent again once shot down, so its five frags cannot be had;
+// one of them is found and shot down in the run's first minute of battle.
+std::string skirmishTableWithAOneFragFirstStage() {
     const char* source = std::getenv("QORV_SOURCE_DIR");
     if (!source) return "";
     std::vector<SkirmishRow> rows;
@@ -85,7 +89,8 @@ std::string skirmishTableWithAMinuteForTheFirstStage() {
     if (!qorvdata::readSkirmishSource(readBytes(std::string(source) + "/content/tables/skirmish.txt"), rows, error) ||
         rows.empty())
         return "";
-    rows[0].value[SKIRMISH_TIME_LIMIT] = 1;
+    rows[0].value[SKIRMISH_TIME_LIMIT] = 2;
+    rows[0].value[SKIRMISH_FRAG_LIMIT] = 1;
     return qorvdata::buildSkirmishInfo(rows, out) ? out : "";
 }
 }  // namespace
@@ -95,7 +100,7 @@ TEST(WholeGame, ANewUserPlaysFromTheTitleThroughHangarStageAndOptionsToTheQuit) 
     const std::string game = dir.file("game");
     makeGameFolderCopy(game, {"initdata"}, {"save"});
     fs::remove(game + "/initdata/qorvuser.dat");
-    const std::string table = skirmishTableWithAMinuteForTheFirstStage();
+    const std::string table = skirmishTableWithAOneFragFirstStage();
     ASSERT_FALSE(table.empty());
     std::ofstream(game + "/initdata/skirmish.dat", std::ios::binary | std::ios::trunc) << table;
 
@@ -109,24 +114,27 @@ TEST(WholeGame, ANewUserPlaysFromTheTitleThroughHangarStageAndOptionsToTheQuit) 
     // K: the stage select; O: the first stage.
     s.press(900, 37).press(1020, 24);
     // Fire calls the in-game menu and, once the menu takes input, chooses START: the mech is
-    // placed, and the clicks after that fire. It walks, fires, changes the view and turns
-    // until the stage's minute is up.
+    // placed at a start point the shared random table picks, here (-5176, 19319) facing 165
+    // degrees. Meanwhile the mission's raider has walked its route to (15485, 4000), where it
+    // waits for the gate to be reached. The pilot walks east with the booster, keeping away
+    // from the gate, turns toward the raider and walks on until it is 5,500 away, takes aim
+    // (a turn of 4.6875 tenths of a degree a mouse unit at this pass length) and fires the
+    // rifle until the raider falls: the frag limit is reached and the stage won.
     for (int pass = 1300; pass <= 1420; pass += 15) s.click(pass);
-    s.hold(1500, 1600, 17).line(1620, "button 1 down").line(1660, "button 1 up").press(1680, 47).press(1700, 47);
-    s.line(1720, "mouse 300 0").hold(1740, 1800, 17).line(1820, "button 1 down").line(1840, "button 1 up");
-    // The minute is up near pass 2260; the result shows for ten seconds, then the retry page
-    // opens. Down (pressed again and again, as its input waits for the page) to NO, Enter: the
-    // stage select. Escape: the main menu.
-    for (int pass = 2450; pass <= 3040; pass += 10) s.press(pass, 208);
-    s.press(3060, 28).press(3480, 1);
+    s.line(1494, "mouse 160 0").hold(1500, 1600, 17).hold(1500, 1600, 57);
+    s.line(1624, "mouse -129 0").hold(1630, 1730, 17).hold(1630, 1730, 57);
+    s.line(1756, "mouse -16 0").line(1770, "button 1 down").line(1900, "button 1 up");
+    // The result shows for ten seconds, then the stage select opens on the next stage with
+    // its note; Escape clears the note, Escape again: the main menu.
+    s.press(2160, 1).press(2200, 1);
     // S: the options. C: the controls page; the forward row takes T; A applies.
-    s.press(3640, 31).press(3780, 46).clickAt(3880, 200, 130).press(3920, 20).press(3970, 30);
+    s.press(2360, 31).press(2500, 46).clickAt(2600, 200, 130).press(2640, 20).press(2690, 30);
     // S: the sound page; a click at the music row's slider start; A applies. X: the main menu.
-    s.press(4080, 31).clickAt(4180, 300, 224).press(4220, 30).press(4340, 45);
+    s.press(2800, 31).clickAt(2900, 300, 224).press(2940, 30).press(3060, 45);
     // X: the pilot screen; O asks to quit, O says yes.
-    s.press(4460, 45).press(4580, 24).press(4620, 24);
+    s.press(3180, 45).press(3300, 24).press(3340, 24);
     // Past the quit: the run must have ended by itself before.
-    s.line(4900, "quit");
+    s.line(3620, "quit");
     std::ofstream(dir.file("script.txt")) << s.text();
 
     auto env = headlessGameEnv(dir.path());
@@ -137,16 +145,18 @@ TEST(WholeGame, ANewUserPlaysFromTheTitleThroughHangarStageAndOptionsToTheQuit) 
     env.push_back({"QORV_CAPTURE_EVERY", std::to_string(kCaptureEvery)});
     ProgramRun run;
     ASSERT_TRUE(run.start(binDir() + "/qorvgame", {}, game, env));
-    // The stage's minute and its result make this the longest of the runs.
+    // The stage and its result make this the longest of the runs.
     ASSERT_EQ(run.wait(kWholeGameRunLimit), 0) << run.errors() << run.output();
     EXPECT_EQ(run.errors().find("Termination"), std::string::npos) << run.errors();
 
     // The screens in the order they came: each one found in a captured frame after the one
     // before, not blank, not looking as the screen before, and showing what marks it. A screen
     // comes a few frames sooner or later from run to run, so each is looked for.
-    // The menu cylinder of the main menu and of the options.
-    const auto mainMenu = [](const Frame& f) { return f.litShare() > 0.3 && f.count(220, 160, 420, 320, white) > 300; };
+    // The menu cylinder of the main menu and of the options, not the stage select's lit page.
     const auto stageSelect = [](const Frame& f) { return f.count(190, 18, 450, 34, cyan) > 100; };
+    const auto mainMenu = [&](const Frame& f) {
+        return f.litShare() > 0.3 && f.count(220, 160, 420, 320, white) > 300 && !stageSelect(f);
+    };
     // The controls page's KEY 1 and KEY 2 headings.
     const auto keyColumns = [](const Frame& f) { return f.count(240, 90, 280, 102, cyan) > 20 && f.count(370, 90, 410, 102, cyan) > 20; };
     struct Screen {
@@ -162,8 +172,8 @@ TEST(WholeGame, ANewUserPlaysFromTheTitleThroughHangarStageAndOptionsToTheQuit) 
         {"stage select", stageSelect},
         {"battle", [](const Frame& f) { return f.count(0, 60, 639, 200, sand) > 10000 && f.count(20, 420, 180, 470, green) > 2000; }},
         {"result", [](const Frame& f) { return f.count(190, 112, 430, 126, white) > 100; }},
-        {"retry page", [](const Frame& f) { return f.count(180, 200, 440, 214, white) > 150; }},
-        {"stage select after the stage", stageSelect},
+        // The note's box over the dimmed stage select, and its yellow lines.
+        {"new stage note", [](const Frame& f) { return f.count(70, 210, 570, 280, noteBlue) > 20000 && f.count(70, 210, 570, 280, yellow) > 300; }},
         {"main menu after the stage", mainMenu},
         {"controls page", [&](const Frame& f) { return f.count(105, 46, 165, 64, cyan) > 30 && keyColumns(f); }},
         {"sound page", [&](const Frame& f) { return f.count(128, 74, 200, 92, cyan) > 30 && !keyColumns(f) && !mainMenu(f); }},
@@ -192,14 +202,16 @@ TEST(WholeGame, ANewUserPlaysFromTheTitleThroughHangarStageAndOptionsToTheQuit) 
         ASSERT_TRUE(found) << "no frame shows the " << screen.name << " after the screen before";
     }
 
-    // The profile keeps the next head and the paint; the stage was lost on its time limit, so
-    // the pilot's progress stays at the first stage.
+    // The profile keeps the next head and the paint, and the won stage opened the second one.
+    // A progress of 0 means the raider was not shot down: a change to what draws from the
+    // shared random table before the start, or to the raider's route, moves the start point
+    // or the raider, and the walk above needs new turns.
     ProfileBlock block;
     ASSERT_TRUE(readProfileBlock(readBytes(game + "/save/Ace.qvs"), block));
     EXPECT_STREQ(block.name, "Ace");
     EXPECT_EQ(block.parts[0], 1);
     EXPECT_NEAR(block.paint[0][3], 170.0f, 0.02f);
-    EXPECT_EQ(block.progress, 0);
+    EXPECT_EQ(block.progress, 1);
     // The settings file: forward's second key T, the music silent, the pilot last played.
     const std::string cfg = readBytes(game + "/initdata/qorv.cfg");
     for (const char* line : {"set_key forward1 W\n", "set_key forward2 T\n", "set_sound musicvolume 0\n", "set_player name Ace\n"})
