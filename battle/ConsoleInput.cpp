@@ -1,54 +1,13 @@
 // The battle's input: the keyboard and the mouse turned into the frame's commands. Nothing
 // else in the battle reads the devices.
-#include "engine/GlWindow.h"
-#include "engine/Input.h"
+#include "battle/BattleKeys.h"
 #include "net/PacketChannel.h"
 #include "shell/DefaultKeys.h"
 #include "shell/MenuMouse.h"
-#include "shell/SettingsRecords.h"
 #include "world/Console.h"
 
 namespace {
-constexpr float kMaxTurnFrameSeconds = 0.2f;  // a longer frame turns nothing
 constexpr float kMenuStepMotion = 50.0f;
-
-// An action holds when either of its keys does; 0 is no key.
-bool actionHeld(KeyAction action) {
-    const int first = keyBindings.keys[2 * action];
-    const int second = keyBindings.keys[2 * action + 1];
-    const bool a = first != 0 && isKeyDown(first);
-    const bool b = second != 0 && isKeyDown(second);
-    return a || b;
-}
-
-// Both keys are tested, so neither keeps a press for a later frame.
-bool actionPressed(KeyAction action) {
-    const int first = keyBindings.keys[2 * action];
-    const int second = keyBindings.keys[2 * action + 1];
-    const bool a = first != 0 && isKeyPressed(first);
-    const bool b = second != 0 && isKeyPressed(second);
-    return a || b;
-}
-
-bool keyPressed(int code) { return code != 0 && isKeyPressed(code); }
-
-// ((sensitivity x 0.02)^2 + 1) x 0.5: 0.5 at sensitivity 0, 2.5 at 100.
-float mouseFactor() {
-    const float s = static_cast<float>(mouseSettings.sensitivity) * 0.02f;
-    return (s * s + 1.0f) * 0.5f;
-}
-
-// The cursor's offset from the window centre this frame; the cursor goes back to the centre.
-void takeCursorMotion(ConsoleCommands& c, int& dx, int& dy) {
-    const int halfWidth = glWindowGetWidth() / 2;
-    const int halfHeight = glWindowGetHeight() / 2;
-    c.frameCursorX = menuCursorX;
-    c.frameCursorY = menuCursorY;
-    dx = menuCursorX - halfWidth;
-    dy = menuCursorY - halfHeight;
-    menuCursorX = halfWidth;
-    menuCursorY = halfHeight;
-}
 
 void readMenuNavigation(ConsoleCommands& c) {
     int dx = 0;
@@ -106,31 +65,13 @@ void Console::readGameInput() {
                 presetHold = 1;
                 c.cameraReset = 1;
             }
-            const bool shift = keys.leftShift != 0 && isKeyDown(keys.leftShift);
-            int chosen = 0;
-            for (int digit : kKeypadOrder) {
-                if (!keyPressed(keys.digits[digit])) continue;
-                if (digit == 0)
-                    chosen = 10;
-                else if (digit <= 6 && shift)
-                    chosen = digit + 10;
-                else
-                    chosen = digit;
-            }
-            c.digitKey = chosen - 1;
+            c.digitKey = pressedPlayerDigit(keyHeld(keys.leftShift));
         } else if (actionPressed(ACTION_FIRE)) {
             c.menuRequest = 1;  // fire calls the menu before the battle is joined
         }
 
-        c.fixedAltitude = actionHeld(ACTION_FIXED_ALTITUDE);
-        c.stepLeft = actionHeld(ACTION_LEFT_STEP);
-        c.stepRight = actionHeld(ACTION_RIGHT_STEP);
-        c.moveForward = actionHeld(ACTION_FORWARD);
-        c.moveBackward = actionHeld(ACTION_BACKWARD);
-        c.moveUp = actionHeld(ACTION_MOVE_UP);
-        c.moveDown = actionHeld(ACTION_MOVE_DOWN);
+        readMovementKeys(c);
         c.zoom = actionHeld(ACTION_ZOOM);
-        c.showScore = actionHeld(ACTION_SCORE);
         c.booster = actionHeld(ACTION_BOOSTER);
 
         // A later weapon key wins.
@@ -144,16 +85,7 @@ void Console::readGameInput() {
         for (const auto& key : kWeaponKeys)
             if (actionHeld(key.action)) c.weaponSlot = key.slot;
 
-        int dx = 0;
-        int dy = 0;
-        takeCursorMotion(c, dx, dy);
-        if (frameTime < kMaxTurnFrameSeconds) {
-            c.pitchDelta = static_cast<float>(mouseSettings.convertMouse ? -dy : dy);
-            c.turnDelta = static_cast<float>(-dx);
-        }
-        const float factor = mouseFactor();
-        c.pitchDelta *= factor;
-        c.turnDelta *= factor;
+        readCursorTurn(c, frameTime);
 
         // The chat guard swallows the menu and chat keys of a line just sent.
         const bool guarded = chatGuardTimer > 0.0f;
@@ -165,19 +97,7 @@ void Console::readGameInput() {
         if (!c.talk && actionPressed(ACTION_TEAM_TALK) && !guarded) c.teamTalk = 1;
         if (actionPressed(ACTION_HELP)) c.help = 1;
 
-        if (keyPressed(keys.function[10])) {
-            if (hiddenMessageBox == 0) {
-                hiddenMessageBox = 1;
-                setCenterMessageBy("HIDDEN MESSAGE BOX MODE");
-            } else if (screenshotMode == 0) {
-                screenshotMode = 1;
-                setCenterMessageBy("SCREENSHOT MODE");
-            } else {
-                hiddenMessageBox = 0;
-                screenshotMode = 0;
-                setCenterMessageBy("NORMAL MODE");
-            }
-        }
+        readOverlayModeKey(*this);
     }
 
     if (pnIsSessionClosed()) c.menuRequest = 1;

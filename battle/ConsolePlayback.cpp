@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "battle/BattleKeys.h"
 #include "battle/BattleMessage.h"
 #include "battle/CameraMath.h"
 #include "engine/GlWindow.h"
@@ -21,7 +22,6 @@
 
 namespace {
 constexpr float kSlowMotion = 0.05f;
-constexpr float kMaxTurnFrameSeconds = 0.2f;  // a longer frame turns nothing
 constexpr float kFollowSeconds = 14.0f;
 constexpr float kPresetSeconds = 7.0f;
 constexpr float kScoreBoardSeconds = 5.0f;
@@ -32,19 +32,6 @@ constexpr float kLastRecordClock = 86400.0f;
 void countDown(float& timer, float seconds) {
     timer -= seconds;
     if (timer < 0.0f) timer = 0.0f;
-}
-
-bool keyPressed(int code) { return code != 0 && isKeyPressed(code); }
-bool keyHeld(int code) { return code != 0 && isKeyDown(code); }
-
-bool actionHeld(KeyAction action) {
-    return keyHeld(keyBindings.keys[2 * action]) || keyHeld(keyBindings.keys[2 * action + 1]);
-}
-// Both keys are tested, so neither keeps a press for a later frame.
-bool actionPressed(KeyAction action) {
-    const bool a = keyPressed(keyBindings.keys[2 * action]);
-    const bool b = keyPressed(keyBindings.keys[2 * action + 1]);
-    return a || b;
 }
 
 void toStartPoint(Console& c) {
@@ -82,14 +69,7 @@ void setUpPlayback(Console& c) {
 void readPlaybackInput(Console& c, float t) {
     c.clearCommands();
     ConsoleCommands& k = c.commands;
-    k.fixedAltitude = actionHeld(ACTION_FIXED_ALTITUDE);
-    k.moveForward = actionHeld(ACTION_FORWARD);
-    k.moveBackward = actionHeld(ACTION_BACKWARD);
-    k.stepLeft = actionHeld(ACTION_LEFT_STEP);
-    k.stepRight = actionHeld(ACTION_RIGHT_STEP);
-    k.moveUp = actionHeld(ACTION_MOVE_UP);
-    k.moveDown = actionHeld(ACTION_MOVE_DOWN);
-    k.showScore = actionHeld(ACTION_SCORE);
+    readMovementKeys(k);
     k.slowMotion = keyHeld(keys.space);
     k.skipRequest = keyHeld(keys.enter);
     if (leftClick) {
@@ -108,49 +88,11 @@ void readPlaybackInput(Console& c, float t) {
         c.presetHold = 1;
         k.cameraReset = 1;
     }
-    const bool shift = keyPressed(keys.leftShift);
-    int chosen = 0;
-    for (int digit : kKeyOrder) {
-        if (!keyPressed(keys.digits[digit])) continue;
-        if (digit == 0)
-            chosen = 10;
-        else if (shift && digit <= 6)
-            chosen = digit + 10;
-        else
-            chosen = digit;
-    }
-    k.digitKey = chosen - 1;
+    k.digitKey = pressedPlayerDigit(keyPressed(keys.leftShift));
 
-    if (keyPressed(keys.function[10])) {
-        if (c.hiddenMessageBox == 0) {
-            c.hiddenMessageBox = 1;
-            c.setCenterMessageBy("HIDDEN MESSAGE BOX MODE");
-        } else if (c.screenshotMode == 0) {
-            c.screenshotMode = 1;
-            c.setCenterMessageBy("SCREENSHOT MODE");
-        } else {
-            c.hiddenMessageBox = 0;
-            c.screenshotMode = 0;
-            c.setCenterMessageBy("NORMAL MODE");
-        }
-    }
-
-    // The cursor's offset from the window centre turns the camera; it goes back to the centre.
-    const int halfWidth = glWindowGetWidth() / 2;
-    const int halfHeight = glWindowGetHeight() / 2;
-    k.frameCursorX = menuCursorX;
-    k.frameCursorY = menuCursorY;
-    if (t < kMaxTurnFrameSeconds) {
-        const int dy = menuCursorY - halfHeight;
-        k.pitchDelta = static_cast<float>(mouseSettings.convertMouse ? -dy : dy);
-        k.turnDelta = static_cast<float>(-(menuCursorX - halfWidth));
-    }
-    const float s = static_cast<float>(mouseSettings.sensitivity) * 0.02f;
-    const float factor = (s * s + 1.0f) * 0.5f;
-    k.pitchDelta *= factor;
-    k.turnDelta *= factor;
-    menuCursorX = halfWidth;
-    menuCursorY = halfHeight;
+    readOverlayModeKey(c);
+    // The cursor's offset from the window centre turns the camera.
+    readCursorTurn(k, t);
 
     if (actionPressed(ACTION_CALL_MENU) && !(c.chatGuardTimer > 0.0f)) k.menuRequest = 1;
 }
