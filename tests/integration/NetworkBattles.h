@@ -77,13 +77,14 @@ public:
         if (coarse_) lastJoinPass_ = firstJoinPass() + 4 * joinStep();
     }
 
-    // prefix: a command that runs the station elsewhere (e.g. in a network namespace).
-    BattleStation& host(const std::vector<std::string>& prefix = {}) {
+    // prefix: a command that runs the station elsewhere (e.g. in a network namespace);
+    // moreInput: script lines the host plays besides the others' (e.g. its in-game menu).
+    BattleStation& host(const std::vector<std::string>& prefix = {}, const std::string& moreInput = "") {
         BattleStation& s = make();
         std::ofstream(s.game + "/qorvwl.dat", std::ios::binary)
             << "// game settings of the launcher\ngamename NetBattle\ngametype 0\nmaxplayer 16\nmap 0\n"
                "fraglimit 99\ntimelimit " << timeLimit_ << "\n";
-        start(s, {"-net"}, prefix);
+        start(s, {"-net"}, prefix, moreInput);
         return s;
     }
     BattleStation& join(const std::string& address, const std::vector<std::string>& prefix = {}) {
@@ -111,12 +112,14 @@ private:
         s->dir = dir_.file("station-" + std::to_string(stations_.size() + 1));
         s->game = s->dir + "/game";
         std::filesystem::create_directories(s->dir + "/frames");
-        makeGameFolderCopy(s->game, {"initdata"}, {"save"});
+        // A recording goes into the station's own AutoPlay folder, never the demo folder's.
+        makeGameFolderCopy(s->game, {"initdata"}, {"save", "AutoPlay"});
         std::filesystem::remove(s->game + "/initdata/qorvuser.dat");
         stations_.push_back(std::move(s));
         return *stations_.back();
     }
-    void start(BattleStation& s, const std::vector<std::string>& args, const std::vector<std::string>& prefix) {
+    void start(BattleStation& s, const std::vector<std::string>& args, const std::vector<std::string>& prefix,
+               const std::string& moreInput = "") {
         std::ofstream script(s.dir + "/script.txt");
         script << "50 key 28 down\n52 key 28 up\n"  // the title
                << "115 text " << s.name << "\n125 key 28 down\n127 key 28 up\n"
@@ -129,6 +132,7 @@ private:
         for (int pass = firstJoinPass(); pass <= lastJoinPass_; pass += joinStep())
             script << pass << " button 1 down\n" << pass + 2 << " button 1 up\n"
                    << pass + 30 << " button 1 down\n" << pass + 32 << " button 1 up\n";
+        script << moreInput;
         script.close();
         auto env = headlessGameEnv(s.dir);
         for (auto& [key, value] : env)
