@@ -1,23 +1,14 @@
 // Battle messages from any slot, of any length and content, into a station that is loading, in
 // a battle or playing a replay, with a slot or still without one: nothing is written outside
 // its table, and every index the messages set stays within what the stage holds.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "engine/ByteOrder.h"
-#include "engine/MathFunction.h"
-#include "engine/Scrambler.h"
 #include "net/PacketChannel.h"
 #include "net/SessionLayer.h"
 #include "net/SessionMessages.h"
-#include "shell/CharacterProfiles.h"
-#include "shell/MapInfo.h"
-#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/FuzzBattle.h"
 #include "tests/support/PartTables.h"
 #include "tools/qorvdata/BattleMessageScenario.h"
 #include "world/Console.h"
@@ -29,34 +20,6 @@ using namespace qorvdata;
 constexpr int kParts = 4;
 constexpr int kItems = 10;
 constexpr int kItemPoints = 6;
-
-std::string word(int32_t v) {
-    unsigned char b[4];
-    storeI32(b, v);
-    return std::string(reinterpret_cast<char*>(b), 4);
-}
-std::string scrambled(std::string s) {
-    for (char& c : s) c = static_cast<char>(scrambleByte(static_cast<uint8_t>(c)));
-    return s;
-}
-
-// A game folder with empty databases; the tables are filled in memory for each run.
-struct Folder {
-    FuzzGameFolder folder{"battlemessages"};
-    Folder() {
-        fuzzInstallHooks();
-        std::filesystem::create_directories(folder.root + "/Data");
-        std::string components = word(4612);
-        for (int t = 0; t < 6; ++t) components += scrambled(word(0));
-        std::ofstream(folder.root + "/Data/Component.dat", std::ios::binary) << components;
-        std::ofstream(folder.root + "/Data/Item.dat", std::ios::binary) << word(4609) + scrambled(word(0));
-        if (chdir(folder.root.c_str()) != 0) std::abort();
-        initMathFunction();
-        mapCount = 3;
-        for (int i = 0; i < 3; ++i) std::snprintf(mapInfo[i].name, sizeof mapInfo[i].name, "Map%d", i);
-        characterProfileCount = kMaxCharacterProfiles;
-    }
-};
 
 void setUp(Console& c, uint8_t setting) {
     fillPartTables(c, kParts, kItems);
@@ -100,16 +63,7 @@ void setUp(Console& c, uint8_t setting) {
 
 void check(const Console& c) {
     if (gameSettings.map < -1 || gameSettings.map >= mapCount) std::abort();
-    if (c.stage.actorPool.count > Stage::kActorCount) std::abort();
-    for (int s = 0; s < Stage::kPlayerCount; ++s) {
-        const ActorType& t = c.stage.actorType[s];
-        if (t.team < -1 || t.team >= Stage::kPlayerCount) std::abort();
-        for (int k = 0; k < 5; ++k)
-            if (t.partIndex[k] < -1 || t.partIndex[k] >= kParts) std::abort();
-        for (int k = 0; k < 6; ++k)
-            if (t.itemIndex[k] < -1 || t.itemIndex[k] >= kItems) std::abort();
-        if (t.name[sizeof t.name - 1] != '\0') std::abort();
-    }
+    fuzzCheckActorTypes(c, kParts, kItems);
     for (int i = 0; i < kItemPoints; ++i)
         if (c.stage.itemPoint[i].state != kItemPresent && c.stage.itemPoint[i].state != kItemTaken) std::abort();
 }
@@ -117,7 +71,7 @@ void check(const Console& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Folder folder;
+    static FuzzBattleFolder folder{"battlemessages"};
     // One Console for the run (making one is slow); every play start resets its players.
     static Console* console = new Console();
     if (size < 1) return 0;

@@ -2,22 +2,15 @@
 // then its records through playback's record loop and the receiver, the replay clock moving
 // on each pass. A damaged file ends the file or is refused at its header; none writes outside
 // what the stage holds, sends a message or loops without end.
-#include <unistd.h>
-
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "battle/BattleInstall.h"
 #include "battle/ConsolePlayback.h"
-#include "engine/ByteOrder.h"
-#include "engine/MathFunction.h"
-#include "engine/Scrambler.h"
-#include "shell/CharacterProfiles.h"
-#include "shell/MapInfo.h"
-#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/FuzzBattle.h"
+#include "tests/support/PartTables.h"
 #include "world/Console.h"
 #include "world/GameSettings.h"
 
@@ -26,47 +19,13 @@ constexpr int kParts = 4;
 constexpr int kItems = 10;
 constexpr int kPasses = 64;
 
-std::string word(int32_t v) {
-    unsigned char b[4];
-    storeI32(b, v);
-    return std::string(reinterpret_cast<char*>(b), 4);
-}
-std::string scrambled(std::string s) {
-    for (char& c : s) c = static_cast<char>(scrambleByte(static_cast<uint8_t>(c)));
-    return s;
-}
-
 struct Folder {
-    FuzzGameFolder folder{"playback"};
+    FuzzBattleFolder battle{"playback"};
     Folder() {
-        fuzzInstallHooks();
-        std::filesystem::create_directories(folder.root + "/Data");
-        std::filesystem::create_directories(folder.root + "/AutoPlay");
-        std::string components = word(4612);
-        for (int t = 0; t < 6; ++t) components += scrambled(word(0));
-        std::ofstream(folder.root + "/Data/Component.dat", std::ios::binary) << components;
-        std::ofstream(folder.root + "/Data/Item.dat", std::ios::binary) << word(4609) + scrambled(word(0));
-        if (chdir(folder.root.c_str()) != 0) std::abort();
-        initMathFunction();
+        std::filesystem::create_directories(battle.folder.root + "/AutoPlay");
         installBattle();
-        mapCount = 3;
-        for (int i = 0; i < 3; ++i) std::snprintf(mapInfo[i].name, sizeof mapInfo[i].name, "Map%d", i);
-        characterProfileCount = kMaxCharacterProfiles;
     }
 };
-
-void fillTables(Console& c) {
-    auto fill = [](auto& table, int n) {
-        table.count = n;
-        for (int i = 0; i < n; ++i) std::memset(table.records[i].bytes, 0, sizeof table.records[i].bytes);
-    };
-    fill(c.stage.actorHeadInfo, kParts);
-    fill(c.stage.actorChestInfo, kParts);
-    fill(c.stage.actorArmInfo, kParts);
-    fill(c.stage.actorLegInfo, kParts);
-    fill(c.stage.actorBoosterInfo, kParts);
-    fill(c.stage.actorItemInfo, kItems);
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -78,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     c.startPlayBy(0, 3);
-    fillTables(c);
+    fillPartTables(c, kParts, kItems);
     c.autoPlayCount = 1;
     std::snprintf(c.autoPlayList[0], sizeof c.autoPlayList[0], "fuzz.ape");
     try {
@@ -104,13 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();  // a record never ends the game
     }
     if (c.sentMessageCount != 0 || c.isRecording) std::abort();
-    if (c.stage.actorPool.count > Stage::kActorCount) std::abort();
-    for (int s = 0; s < Stage::kPlayerCount; ++s) {
-        const ActorType& t = c.stage.actorType[s];
-        if (t.team < -1 || t.team >= Stage::kPlayerCount) std::abort();
-        for (int k = 0; k < 5; ++k)
-            if (t.partIndex[k] < -1 || t.partIndex[k] >= kParts) std::abort();
-    }
+    fuzzCheckActorTypes(c, kParts, kItems);
     if (c.autoPlayFile) std::fclose(c.autoPlayFile);
     c.autoPlayFile = nullptr;
     return 0;
