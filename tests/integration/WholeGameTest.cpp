@@ -78,9 +78,9 @@ bool green(const unsigned char* p) { return p[1] > 100 && p[1] > p[0] + 40 && p[
 bool yellow(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] < 100; }
 bool noteBlue(const unsigned char* p) { return p[2] > 110 && p[0] < 90 && p[1] < 90; }
 
-// The stage table of the demo folder with the first stage won by one frag within two minutes:
-// the stage's two raiders are not sent again once shot down, so its five frags cannot be had;
-// one of them is found and shot down in the run's first minute of battle.
+// The stage table of the demo folder with the first stage won by one frag within two minutes,
+// which keeps the run short: one of the stage's two raiders is found and shot down in the run's
+// first minute of battle.
 std::string skirmishTableWithAOneFragFirstStage() {
     const char* source = std::getenv("QORV_SOURCE_DIR");
     if (!source) return "";
