@@ -25,15 +25,16 @@ namespace {
 constexpr const char* kDemo = "timedemo.ape";
 constexpr int kPassLimit = 60 * 60 * 5;  // far more than the replay's frames
 
-// The peer's own figure: the line "N frames, T seconds: F fps" of its timedemo, or 0.
+// The peer's own figure from its timedemo, or 0.
 double openArenaFps() {
     const char* binary = "/usr/games/openarena";
     if (!fs::exists(binary)) {
         std::printf("openarena is not installed: no ratio\n");
         return 0.0;
     }
+    // The demo needs more than the default memory hunk.
     const std::string command = std::string("xvfb-run -a -s '-screen 0 640x480x24' ") + binary +
-                                " +set r_mode -1 +set r_customwidth 640 +set r_customheight 480 +set r_fullscreen 0"
+                                " +set com_hunkmegs 256 +set r_mode -1 +set r_customwidth 640 +set r_customheight 480 +set r_fullscreen 0"
                                 " +set s_initsound 0 +set timedemo 1 +set nextdemo quit +demo demo088-test1 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return 0.0;
@@ -41,7 +42,8 @@ double openArenaFps() {
     double fps = 0.0;
     while (std::fgets(line, sizeof line, p)) {
         double frames = 0, seconds = 0, value = 0;
-        if (std::sscanf(line, "%lf frames, %lf seconds: %lf fps", &frames, &seconds, &value) == 3) fps = value;
+        // Its summary line: "N frames T seconds F fps ...".
+        if (std::sscanf(line, "%lf frames %lf seconds %lf fps", &frames, &seconds, &value) == 3) fps = value;
     }
     pclose(p);
     if (fps <= 0.0) std::printf("openarena's timedemo gave no figure\n");
