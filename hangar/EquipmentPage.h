@@ -54,4 +54,10 @@ int steppedListPos(int slot, int position, int direction);
 // Buttons 12 and 13 and the arrow keys.
 void stepEquipment(int direction);
 
+// The sixteen value texts of a weapon's detail panel, shown against the labels text lines 301
+// to 316; bonusPercent is the pilot's damage bonus for the weapon's attack class.
+inline constexpr int kWeaponDetailLines = 16;
+inline constexpr int kWeaponDetailTextSize = 64;
+void weaponDetailTexts(const ItemReadout& r, int bonusPercent, char (&out)[kWeaponDetailLines][kWeaponDetailTextSize]);
+
 void drawEquipmentPage();

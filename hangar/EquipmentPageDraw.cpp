@@ -57,44 +57,42 @@ void drawDetail(const Rect& p) {
         drawLabel(R - 186, T + 80, hangarText(745 + r.value3));
         return;
     }
-    for (int n = 0; n < 16; ++n) drawLabel(R - 186, T + 48 + 16 * n, hangarText(301 + n));
-    char t[64];
-    int y = T + 48;
-    const auto next = [&](const char* text) {
-        valueLine(R, y, text);
-        y += 16;
-    };
-    next(hangarText(321 + r.kind));
-    next(hangarText(323 + r.attackClass));
-    std::snprintf(t, sizeof t, "%d%s", r.value3, hangarText(756));
-    next(t);
-    std::snprintf(t, sizeof t, "%d%s", r.value4, hangarText(758));
-    next(t);
-    next(hangarText(327 + r.value5));
-    const int bonus = static_cast<int>(static_cast<float>(r.baseDamage) * damageBonusPercent(r.attackClass) * 0.01f);
-    if (bonus != 0)
-        std::snprintf(t, sizeof t, bonus > 0 ? "%d +%d" : "%d %d", r.baseDamage, bonus);
-    else
-        std::snprintf(t, sizeof t, "%d", r.baseDamage);
-    next(t);
-    // A measured value, its decimals and the text line of its unit.
-    const auto nextMeasure = [&](float value, int decimals, int unitLine) {
-        std::snprintf(t, sizeof t, "%.*f%s", decimals, static_cast<double>(value), hangarText(unitLine));
-        next(t);
-    };
-    nextMeasure(r.value7, 0, 751);
-    nextMeasure(r.value8, 0, 759);
-    nextMeasure(r.value9, 1, 752);
-    nextMeasure(r.value10, 1, 751);
-    nextMeasure(r.value11, 1, 751);
-    std::snprintf(t, sizeof t, "%d", r.value12);
-    next(t);
-    nextMeasure(r.value13, 0, 754);
-    nextMeasure(r.value14, 1, 752);
-    nextMeasure(r.value15, 1, 754);
-    nextMeasure(r.weight, 1, 755);
+    char values[kWeaponDetailLines][kWeaponDetailTextSize];
+    weaponDetailTexts(r, damageBonusPercent(r.attackClass), values);
+    for (int n = 0; n < kWeaponDetailLines; ++n) {
+        drawLabel(R - 186, T + 48 + 16 * n, hangarText(301 + n));
+        valueLine(R, T + 48 + 16 * n, values[n]);
+    }
 }
 }  // namespace
+
+void weaponDetailTexts(const ItemReadout& r, int bonusPercent, char (&out)[kWeaponDetailLines][kWeaponDetailTextSize]) {
+    int n = 0;
+    const auto next = [&](const char* format, auto... values) {
+        std::snprintf(out[n++], kWeaponDetailTextSize, format, values...);
+    };
+    // A measured value, its decimals and the text line of its unit.
+    const auto measure = [&](float value, int decimals, int unitLine) {
+        next("%.*f%s", decimals, static_cast<double>(value), hangarText(unitLine));
+    };
+    next("%s", hangarText(321 + r.kind));
+    next("%s", hangarText(323 + r.attackClass));
+    next("%d%s", r.value3, hangarText(756));
+    next("%d%s", r.value4, hangarText(758));
+    next("%s", hangarText(327 + r.value5));
+    const int bonus = static_cast<int>(static_cast<float>(r.baseDamage) * static_cast<float>(bonusPercent) * 0.01f);
+    next(bonus >= 0 ? "%d +%d" : "%d %d", r.baseDamage, bonus);
+    measure(r.value7, 0, 751);
+    measure(r.value8, 0, 759);
+    measure(r.value9, 1, 752);
+    measure(r.value10, 1, 751);
+    measure(r.value11, 1, 751);
+    next("%d", r.value12);
+    measure(r.value13, 0, 754);
+    measure(r.value14, 1, 761);
+    next("%.0f", static_cast<double>(r.value15));
+    measure(r.weight, 1, 755);
+}
 
 void drawEquipmentPage() {
     const Rect& p = hangar.panel;
@@ -127,7 +125,11 @@ void drawEquipmentPage() {
         if (e.readouts[k].kind == -1) {
             drawTextCentered(L + 16, T + 54 + 63 * k, L + 160, hangarText(319));
         } else {
-            setTextColor(0.0f, 1.0f, 1.0f, 1.0f);
+            // Cyan would vanish on the lit button of the selected slot.
+            if (k == e.equipSlot)
+                setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
+            else
+                setTextColor(0.0f, 1.0f, 1.0f, 1.0f);
             drawTextSmall(L + 24, T + 45 + 63 * k, e.readouts[k].name);
         }
     }

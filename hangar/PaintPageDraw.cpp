@@ -5,6 +5,7 @@
 #include "engine/GL.h"
 #include "hangar/HangarPreview.h"
 #include "hangar/HangarScreen.h"
+#include "hangar/OptionsDraw.h"
 #include "hangar/PaintPage.h"
 #include "shell/HangarSelection.h"
 #include "shell/InterfaceText.h"
@@ -21,12 +22,12 @@ void current(bool on) {
         setTextColor(0.0f, 0.6f, 0.6f, 1.0f);
 }
 
+// The track and its fill from the options button sheet, as the options screen's sliders, and
+// the knob at the value.
 void slider(const Rect& r, float t) {
-    const int knob = r.left + static_cast<int>(t * static_cast<float>(r.right - r.left));
-    shapeColor = RealColor{0.0f, 0.3f, 0.4f, 0.8f};
-    drawRect(r.left, r.top + 6, r.right, r.bottom - 6, 1);
-    shapeColor = RealColor{0.0f, 0.8f, 1.0f, 0.8f};
-    drawRect(r.left, r.top + 6, knob, r.bottom - 6, 1);
+    const int width = static_cast<int>(t * static_cast<float>(r.right - r.left));
+    const int knob = r.left + width;
+    drawSliderBar(Rect{r.left, r.top + 4, r.right, r.bottom - 4}, width, t);
     glEnable(GL_TEXTURE_2D);
     bindTextureId(buttonTexture);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

@@ -161,12 +161,12 @@ bool buildSkeletons(const GameContext& context) {
 }
 
 // The textures the demo meshes name: planks for the crate, and panels for the mech whose colour
-// mask paints the panels with zone 1 and their rims with zone 2.
+// mask paints the panels with zone 1 and their rims with zone 2. Each mech part has a texture of
+// its own, since the paint recolours a texture and a shared one would paint every part alike.
 bool addMeshTextures(const GameContext&) {
     constexpr int side = 64;
     DemoTexture crate, mech;
     crate.name = "DEMO\\CRATE";
-    mech.name = "DEMO\\MECH";
     crate.width = crate.height = mech.width = mech.height = side;
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
@@ -184,7 +184,13 @@ bool addMeshTextures(const GameContext&) {
         }
     }
     std::string error;
-    if (!addDemoTexture(std::move(crate), error) || !addDemoTexture(std::move(mech), error)) {
+    bool ok = addDemoTexture(std::move(crate), error);
+    for (const char* part : {"HEAD", "CHEST", "ARM", "LEG", "BOOSTER"}) {
+        DemoTexture copy = mech;
+        copy.name = std::string("DEMO\\MECH") + part;
+        ok = ok && addDemoTexture(std::move(copy), error);
+    }
+    if (!ok) {
         std::fprintf(stderr, "qorvdata: mesh textures: %s\n", error.c_str());
         return false;
     }

@@ -1,13 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
 
 #include "hangar/EquipmentPage.h"
 #include "hangar/HangarPreview.h"
 #include "hangar/HangarScreen.h"
 #include "hangar/UnlockTables.h"
 #include "shell/HangarSelection.h"
+#include "shell/TextTable.h"
+#include "tests/support/ErrorCapture.h"
+#include "tests/support/TempDir.h"
+#include "tools/qorvdata/ComponentWriter.h"
+#include "tools/qorvdata/TextTableWriter.h"
 #include "world/ComponentRecords.h"
+#include "world/Stage.h"
 
 namespace {
 // Stepping through the lists of row 9 of the campaign table, without a Console (records read
@@ -96,7 +109,7 @@ TEST(ItemReadoutRecord, FromASyntheticRecord) {
     EXPECT_EQ(r.baseDamage, 40);
     EXPECT_FLOAT_EQ(r.value7, 300.0f);
     EXPECT_FLOAT_EQ(r.value9, 6.0f);
-    EXPECT_FLOAT_EQ(r.value14, 0.2f);
+    EXPECT_FLOAT_EQ(r.value14, 2.0f) << "lock time in seconds";
     EXPECT_FLOAT_EQ(r.weight, 2.5f);
 
     record.setIntAt(itemWord::ammoKind, -1);
@@ -135,4 +148,78 @@ TEST(LoadReadout, SixSlotsAndFourPartsTheChestNot) {
     p.boosterWeight = 4.0f;
     const float slots[6] = {1, 1, 1, 1, 0.5f, 0.5f};
     EXPECT_FLOAT_EQ(sumLoad(slots, p), 15.0f);
+}
+
+namespace {
+std::string readSource(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The demo game's component database and English texts, as the content compiler writes them.
+class DemoWeapons : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* source = std::getenv("QORV_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        const std::string content = std::string(source) + "/content";
+        std::string bytes, texts, error;
+        const auto any = [](const std::string&) { return true; };
+        ASSERT_TRUE(qorvdata::buildComponentDatabase(content + "/components", any, any, bytes, error)) << error;
+        ASSERT_TRUE(qorvdata::buildTextTable(readSource(content + "/text/english.txt"), false, texts, error)) << error;
+        parseTextMessages(texts, textTable, kTextTableLines);
+        std::ofstream(dir.file("C.dat"), std::ios::binary) << bytes;
+        ScopedChdir cd(dir.path());
+        stage = std::make_unique<Stage>();
+        ASSERT_EQ(stage->loadActorComponentInfoFrom("C.dat"), 1);
+    }
+    void TearDown() override { parseTextMessages("", textTable, kTextTableLines); }
+
+    // Label and value text of every line of the item's detail panel.
+    std::map<std::string, std::string> detailOf(int item, int bonusPercent = 0) {
+        ItemReadout r;
+        fillItemReadout(stage->actorItemInfo.find(item), item, true, r);
+        char values[kWeaponDetailLines][kWeaponDetailTextSize];
+        weaponDetailTexts(r, bonusPercent, values);
+        std::map<std::string, std::string> lines;
+        for (int n = 0; n < kWeaponDetailLines; ++n) lines[textTable[301 + n]] = values[n];
+        return lines;
+    }
+    TempDir dir;
+    std::unique_ptr<Stage> stage;
+};
+}  // namespace
+
+TEST_F(DemoWeapons, EachValueStandsAgainstItsOwnLabel) {
+    struct Case {
+        int item;
+        std::map<std::string, std::string> expected;
+    };
+    const Case cases[] = {
+        {0,  // the rifle: 300 m range, 200 m/s shots, 0.15 s between them
+         {{"Mount", "Hand"}, {"Ammo type", "Ballistic"}, {"Ammo per shot", "1rds"}, {"Salvo", "1rds"},
+          {"Damage type", "Normal"}, {"Damage", "8 +0"}, {"Range", "300m"}, {"Muzzle speed", "200m/s"},
+          {"Spread", "6.0deg"}, {"Hit radius", "0.4m"}, {"Blast radius", "0.0m"}, {"Shots/min", "400"},
+          {"Homing turn", "0deg"}, {"Lock time", "0.0s"}, {"Knockback", "0"}, {"Weight", "2.0t"}}},
+        {13,  // the homing missiles: they turn, lock on and push
+         {{"Mount", "Shoulder"}, {"Ammo type", "Missile"}, {"Range", "500m"}, {"Muzzle speed", "60m/s"},
+          {"Blast radius", "5.0m"}, {"Shots/min", "40"}, {"Homing turn", "45deg"}, {"Lock time", "1.5s"},
+          {"Knockback", "300"}}},
+    };
+    for (const Case& c : cases) {
+        const auto shown = detailOf(c.item);
+        ASSERT_EQ(shown.size(), static_cast<size_t>(kWeaponDetailLines)) << "every label is its own";
+        for (const auto& [label, value] : c.expected) {
+            ASSERT_TRUE(shown.count(label)) << c.item << " has no line " << label;
+            EXPECT_EQ(shown.at(label), value) << c.item << " " << label;
+        }
+    }
+}
+
+TEST_F(DemoWeapons, TheDamageLineAlwaysCarriesThePilotsBonus) {
+    for (const auto& [percent, expected] :
+         std::map<int, std::string>{{0, "8 +0"}, {25, "8 +2"}, {-25, "8 -2"}})
+        EXPECT_EQ(detailOf(0, percent).at("Damage"), expected) << percent;
 }

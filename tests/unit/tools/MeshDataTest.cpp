@@ -49,7 +49,7 @@ TEST(MeshData, DemoArchivesLoadThroughTheManagers) {
     Shape* leg = shapes.getShapePtrBy("mech/leg", 0);
     ASSERT_NE(leg, nullptr);
     EXPECT_EQ(leg->vertexCount, 36);
-    EXPECT_STREQ(leg->part(0).textureName, "DEMO\\MECH");
+    EXPECT_STREQ(leg->part(0).textureName, "DEMO\\MECHLEG");
     EXPECT_FLOAT_EQ(leg->boxMin.y, -490);  // at the scale of a 500-unit mech
     SkeletonManager skeletons;
     skeletons.initBy(nullptr, 2, SKELETON_SOURCE_ARCHIVE, 3776, nullptr, 0);
