@@ -65,7 +65,7 @@ const char* stars(const char* password, int size) {
     return text;
 }
 
-const char* mapName(int map) { return map >= 0 && map < mapCount ? mapInfo[map].name : ""; }
+const char* mapText(int map) { return map >= 0 && map < mapCount ? mapInfo[map].description : ""; }
 const char* typeName(int type) { return type >= 0 && type <= 14 ? line(kFirstTypeNameLine + type) : ""; }
 
 // The two buttons of the update and LAN-failure dialogs.
@@ -132,7 +132,7 @@ void drawCreatePanel() {
     const Value values[] = {
         {CREATE_TITLE, 80, d.title, !a.titleFieldOpen, true},
         {CREATE_PASSWORD, 114, stars(d.password, sizeof d.password), !a.passwordFieldOpen, true},
-        {CREATE_MAP, d.customize ? 148 : 141, d.customize ? "CUSTOM" : mapName(d.map), true, !d.customize},
+        {CREATE_MAP, d.customize ? 148 : 141, d.customize ? "CUSTOM" : mapText(d.map), true, !d.customize},
         {CREATE_MAX_PLAYERS, 182, nullptr, true, true},
         {CREATE_CUSTOM_MAPS, 216, customFlag, true, true},
         {CREATE_GAME_TYPE, 250, typeName(d.gameType), true, !d.customize},

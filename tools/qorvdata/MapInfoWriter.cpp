@@ -19,6 +19,28 @@ std::string invertedField(const std::string& text, size_t size) {
 
 }  // namespace
 
+bool wrapMapText(const std::string& text, std::string& out) {
+    out.clear();
+    std::string line;
+    int lines = 0;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find(' ', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(from, end - from);
+        from = end + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > kMapTextLineChars) {
+            out += (lines++ ? "|" : "") + line;
+            line.clear();
+        }
+        if (word.size() > kMapTextLineChars) return false;
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) out += (lines++ ? "|" : "") + line;
+    return lines <= kMapTextLines;
+}
+
 bool buildMapInfo(const std::vector<MapInfoSource>& maps, std::string& out, std::string& error) {
     out.assign(kMapInfoHeaderSize, '\0');
     std::memcpy(&out[0], kMapInfoHeader, std::strlen(kMapInfoHeader));
@@ -54,6 +76,13 @@ bool readMapInfoSource(const std::string& text, std::vector<MapInfoSource>& out,
             error = "line " + std::to_string(row.line) + ": maps must be numbered in order, in ASCII";
             return false;
         }
+        std::string wrapped;
+        if (m.description.find('|') != std::string::npos || !wrapMapText(m.description, wrapped)) {
+            error = "line " + std::to_string(row.line) + ": the text must fit " + std::to_string(kMapTextLines) +
+                    " lines of " + std::to_string(kMapTextLineChars) + " characters";
+            return false;
+        }
+        m.description = wrapped;
         out.push_back(m);
     }
     return true;

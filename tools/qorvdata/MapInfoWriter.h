@@ -13,7 +13,14 @@ struct MapInfoSource {
 // every text byte complemented.
 bool buildMapInfo(const std::vector<MapInfoSource>& maps, std::string& out, std::string& error);
 
-// Rows "index | name | description" of a source, indices 0, 1, 2 ... in order.
+// The lobbies show a map's text in a box of two lines of 29 characters: the text broken at
+// blanks into such lines, joined by the interface's line break "|". False when it needs more.
+inline constexpr size_t kMapTextLineChars = 29;
+inline constexpr int kMapTextLines = 2;
+bool wrapMapText(const std::string& text, std::string& out);
+
+// Rows "index | name | description" of a source, indices 0, 1, 2 ... in order; descriptions
+// are wrapped for the lobbies' box.
 bool readMapInfoSource(const std::string& text, std::vector<MapInfoSource>& out, std::string& error);
 
 }  // namespace qorvdata

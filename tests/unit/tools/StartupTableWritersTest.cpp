@@ -37,7 +37,21 @@ TEST(TextTableWriter, DemoTablesReadBackInBothLanguages) {
     EXPECT_EQ(engLines, korLines);
     EXPECT_STREQ(english[115], "OK");
     EXPECT_STREQ(korean[115], "\xc8\xae\xc0\xce");  // 확인
-    EXPECT_STREQ(english[456], "DEATH MATCH");
+    EXPECT_STREQ(english[471], "Death Match");
+    // The lobbies' lists give a game type's short label 58 pixels before the players column:
+    // 8 per ASCII character and 16 per Hangul syllable of the standard font.
+    for (int n = 456; n <= 470; ++n)
+        for (int first : {0, 811 - 456})
+            for (const TextTableLine* table : {english, korean}) {
+                const char* text = table[n + first];
+                int width = 0;
+                for (const char* p = text; *p; ++p) {
+                    const bool hangul = static_cast<unsigned char>(*p) >= 0x80 && p[1];
+                    width += hangul ? 16 : 8;
+                    if (hangul) ++p;
+                }
+                EXPECT_LE(width, 58) << "line " << n + first << ": " << text;
+            }
     // Both languages give a text for the same lines, so no screen is left with a gap.
     for (int n = 0; n < engLines; ++n)
         EXPECT_EQ(std::string(english[n]) == "-", std::string(korean[n]) == "-") << "line " << n;
@@ -124,6 +138,34 @@ TEST(MapInfoWriter, DemoMapsReadBack) {
     EXPECT_FALSE(qorvdata::buildMapInfo({{"a", std::string(81, 'd')}}, bytes, error));
     EXPECT_FALSE(qorvdata::buildMapInfo({{"a\xff", ""}}, bytes, error));  // would end the text early
     EXPECT_FALSE(qorvdata::readMapInfoSource("1 | skipped zero | x\n", maps, error));
+}
+
+TEST(MapInfoWriter, TextsBreakAtBlanksIntoTheLobbyBox) {
+    struct Case {
+        const char* source;
+        bool fits;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"A narrow gorge.", true, "A narrow gorge."},
+        // 29 characters fill the first line; the next word starts the second.
+        {"Open sand under a white sun. Little cover, long sight lines.", false, ""},
+        {"Open sand under a white sun, little cover.", true, "Open sand under a white sun,|little cover."},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaa b", true, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa|b"},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false, ""},  // a word wider than the box
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(qorvdata::wrapMapText(c.source, out), c.fits) << c.source;
+        if (c.fits) {
+            EXPECT_EQ(out, c.stored) << c.source;
+        }
+    }
+    std::vector<qorvdata::MapInfoSource> maps;
+    std::string error;
+    EXPECT_FALSE(qorvdata::readMapInfoSource("0 | a | Open sand under a white sun. Little cover, long sight lines.\n",
+                                             maps, error));
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
 }
 
 TEST(SkirmishWriter, DemoStagesReadBack) {
