@@ -38,20 +38,26 @@ TEST(TextTableWriter, DemoTablesReadBackInBothLanguages) {
     EXPECT_STREQ(english[115], "OK");
     EXPECT_STREQ(korean[115], "\xc8\xae\xc0\xce");  // 확인
     EXPECT_STREQ(english[471], "Death Match");
-    // The lobbies' lists give a game type's short label 58 pixels before the players column:
-    // 8 per ASCII character and 16 per Hangul syllable of the standard font.
-    for (int n = 456; n <= 470; ++n)
-        for (int first : {0, 811 - 456})
-            for (const TextTableLine* table : {english, korean}) {
-                const char* text = table[n + first];
-                int width = 0;
-                for (const char* p = text; *p; ++p) {
-                    const bool hangul = static_cast<unsigned char>(*p) >= 0x80 && p[1];
-                    width += hangul ? 16 : 8;
-                    if (hangul) ++p;
-                }
-                EXPECT_LE(width, 58) << "line " << n + first << ": " << text;
-            }
+    // Texts in columns of the standard font (8 pixels an ASCII character, 16 a Hangul syllable):
+    // the lobbies' lists give a game type's short label 58 pixels before the players column.
+    const auto width = [](const char* text) {
+        int w = 0;
+        for (const char* p = text; *p; ++p) {
+            const bool hangul = static_cast<unsigned char>(*p) >= 0x80 && p[1];
+            w += hangul ? 16 : 8;
+            if (hangul) ++p;
+        }
+        return w;
+    };
+    struct Lines {
+        int first, last, pixels;
+    };
+    // The pilot panel: labels from x 328 before the values at 394, the character's text from
+    // 394 to the portrait at 480.
+    for (const Lines& l : {Lines{456, 470, 58}, Lines{811, 825, 58}, Lines{532, 535, 58}, Lines{830, 838, 86}})
+        for (int n = l.first; n <= l.last; ++n)
+            for (const TextTableLine* table : {english, korean})
+                EXPECT_LE(width(table[n]), l.pixels) << "line " << n << ": " << table[n];
     // Both languages give a text for the same lines, so no screen is left with a gap.
     for (int n = 0; n < engLines; ++n)
         EXPECT_EQ(std::string(english[n]) == "-", std::string(korean[n]) == "-") << "line " << n;
