@@ -119,6 +119,7 @@ void roomRow(const SessionEntry& room, bool selected, int L, int y) {
         setTextColor(0, 0.8f, 0.8f, 1);
     char text[48];
     std::snprintf(text, sizeof text, "%.31s", room.title);
+    cutToListColumn(text, kListTitlePixels);
     drawText(L + 32, y, text);
     if (room.customize)
         drawText(L + 276, y, line(kCustomRoomLine));

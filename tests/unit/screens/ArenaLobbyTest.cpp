@@ -248,6 +248,26 @@ TEST_F(ArenaLobby, RoomsFromOutsideAreCutToTheirFields) {
     EXPECT_EQ(sessionCount, kSessionListCapacity);
 }
 
+TEST_F(ArenaLobby, ALongTitleStopsShortOfTheMapColumn) {
+    struct Case {
+        std::string title;
+        size_t kept;
+    };
+    const std::string hangul = "\xb0\xa1";  // one Hangul character, 16 pixels wide
+    const Case cases[] = {
+        {std::string(31, 'x'), 30},               // 31 x 8 pixels would reach the map column
+        {std::string(30, 'x'), 30},
+        {std::string(29, 'x') + hangul, 29},      // the last character's second half would not fit
+        {std::string(28, 'x') + hangul, 30},
+        {hangul + hangul + "ab", 6},
+    };
+    for (const Case& c : cases) {
+        SessionEntry e{};
+        std::snprintf(e.title, sizeof e.title, "%s", c.title.c_str());
+        EXPECT_EQ(std::strlen(sessionRowTexts(e, "").title), c.kept) << c.title;
+    }
+}
+
 TEST_F(ArenaLobby, CustomMapList) {
     initCustomMapList();
     for (int m = 0; m < mapCount; ++m)
