@@ -83,7 +83,11 @@ void weaponDetailTexts(const ItemReadout& r, int bonusPercent, char (&out)[kWeap
     const int bonus = static_cast<int>(static_cast<float>(r.baseDamage) * static_cast<float>(bonusPercent) * 0.01f);
     next(bonus >= 0 ? "%d +%d" : "%d %d", r.baseDamage, bonus);
     measure(r.value7, 0, 751);
-    measure(r.value8, 0, 759);
+    // A shot without flight speed arrives at once: a speed of 0 would read as one that stands.
+    if (r.value8 > 0.0f)
+        measure(r.value8, 0, 759);
+    else
+        next("%s", hangarText(760));
     measure(r.value9, 1, 752);
     measure(r.value10, 1, 751);
     measure(r.value11, 1, 751);

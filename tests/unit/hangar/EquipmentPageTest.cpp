@@ -203,6 +203,7 @@ TEST_F(DemoWeapons, EachValueStandsAgainstItsOwnLabel) {
           {"Damage type", "Normal"}, {"Damage", "8 +0"}, {"Range", "300m"}, {"Muzzle speed", "200m/s"},
           {"Spread", "6.0deg"}, {"Hit radius", "0.4m"}, {"Blast radius", "0.0m"}, {"Shots/min", "400"},
           {"Homing turn", "0deg"}, {"Lock time", "0.0s"}, {"Knockback", "0"}, {"Weight", "2.0t"}}},
+        {2, {{"Ammo type", "Energy"}, {"Muzzle speed", "instant"}, {"Range", "280m"}}},  // the ion beam
         {13,  // the homing missiles: they turn, lock on and push
          {{"Mount", "Shoulder"}, {"Ammo type", "Missile"}, {"Range", "500m"}, {"Muzzle speed", "60m/s"},
           {"Blast radius", "5.0m"}, {"Shots/min", "40"}, {"Homing turn", "45deg"}, {"Lock time", "1.5s"},
