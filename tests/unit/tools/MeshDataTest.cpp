@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/ShapeManager.h"
@@ -51,6 +52,14 @@ TEST(MeshData, DemoArchivesLoadThroughTheManagers) {
     EXPECT_EQ(leg->vertexCount, 36);
     EXPECT_STREQ(leg->part(0).textureName, "DEMO\\MECHLEG");
     EXPECT_FLOAT_EQ(leg->boxMin.y, -490);  // at the scale of a 500-unit mech
+    // The paint recolours a texture: parts that shared one would all take one part's colours.
+    std::set<std::string> partTextures;
+    for (const char* part : {"mech/head", "mech/chest", "mech/arm", "mech/leg", "mech/booster"}) {
+        Shape* shape = shapes.getShapePtrBy(part, 0);
+        ASSERT_NE(shape, nullptr) << part;
+        for (int p = 0; p < shape->partCount; ++p) partTextures.insert(shape->part(p).textureName);
+    }
+    EXPECT_EQ(partTextures.size(), 5u) << "a texture of its own for each mech part";
     SkeletonManager skeletons;
     skeletons.initBy(nullptr, 2, SKELETON_SOURCE_ARCHIVE, 3776, nullptr, 0);
     Skeleton* walk = skeletons.getSkeletonPtrBy("MECH\\WALK");
