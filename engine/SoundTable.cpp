@@ -119,15 +119,16 @@ void playSoundBy(int soundId, int volumePercent) {
     SoundBuffer* sound = tableEntry(soundId);
     if (!sound) return;
     setSoundBufferVolumeBy(sound, playVolumeOf(volumePercent, effectVolume));
-    // A voice last used by a 3D play keeps its pan; a plain play is centred.
+    // A voice keeps the pan of its last 3D play, and the same sound is played both ways (a
+    // weapon's fire sound is plain for the local player, 3D for the others): a plain play is
+    // centred, or the player's own gun would sound from where another's last fired.
     if (sound->pan[sound->nextVoice] != 0)
         playSoundBufferPanBy(sound, 1, 0);
     else
         playSoundBuffer(sound);
 }
 
-void play3DSoundAt(int soundId, const double eye[3], const double source[3], const double direction[3],
-                   double range) {
+void play3DSoundAt(int soundId, const double eye[3], const double source[3], const double direction[3], double range) {
     SoundBuffer* sound = tableEntry(soundId);
     if (!sound || !(range > 0.0)) return;
     double u[3] = {source[0] - eye[0], source[1] - eye[1], source[2] - eye[2]};

@@ -43,6 +43,5 @@ int panOf(const double toSource[3], const double listenerDirection[3], bool reve
 // Plays a table sound heard at the eye, facing a direction, from a source: quieter with
 // distance, nothing at or beyond the range, and panned to the side of the view it is seen on
 // (reversed with the stereo-reverse setting).
-void play3DSoundAt(int soundId, const double eye[3], const double source[3], const double direction[3],
-                   double range);
+void play3DSoundAt(int soundId, const double eye[3], const double source[3], const double direction[3], double range);
 void play3DSoundBy(int soundId, const Vector3& eye, const Vector3& source, const Vector3& direction, float range);

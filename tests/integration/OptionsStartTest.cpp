@@ -43,7 +43,8 @@ double soundingShare(const std::string& pcm, size_t from, size_t to) {
     for (size_t at = from - from % 4; at + kWindow <= to; at += kWindow, ++windows) {
         double sum = 0;
         for (size_t i = at; i < at + kWindow; i += 2) {
-            const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(pcm[i]) | (static_cast<uint8_t>(pcm[i + 1]) << 8));
+            const int16_t v =
+                static_cast<int16_t>(static_cast<uint8_t>(pcm[i]) | (static_cast<uint8_t>(pcm[i + 1]) << 8));
             sum += static_cast<double>(v) * v;
         }
         if (std::sqrt(sum / (kWindow / 2)) > 200.0) ++sounding;
@@ -141,7 +142,8 @@ TEST(OptionsStart, ControlsSoundAndVideoPagesWriteTheConfigurationFile) {
     ASSERT_GT(heard.size(), heardAtApply + 2 * second) << "too little heard after the apply";
     const double musicBefore = soundingShare(heard, second, heardAtApply - second / 2);
     const double musicAfter = soundingShare(heard, heardAtApply + second / 2, heard.size());
-    std::printf("sounding before the apply %.2f, after it %.2f (%zu and %zu bytes)\n", musicBefore, musicAfter, heardAtApply, heard.size());
+    std::printf("sounding before the apply %.2f, after it %.2f (%zu and %zu bytes)\n", musicBefore, musicAfter,
+                heardAtApply, heard.size());
     EXPECT_GT(musicBefore, 0.9) << "the menu music";
     EXPECT_LT(musicAfter, 0.3) << "music after it was switched off";
 

@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,15 +48,18 @@ void prepare(GameHarness& game, SoundSettings sound) {
 
 // Creating pilot Ace and starting it, into the main menu.
 void toMainMenu(GameHarness& game) {
-    ASSERT_TRUE(game.setInputScript("50 key 28 down\n52 key 28 up\n"
-                                    "115 text Ace\n125 key 28 down\n127 key 28 up\n"
-                                    "195 key 24 down\n197 key 24 up\n"
-                                    "210 key 23 down\n212 key 23 up\n"));
+    ASSERT_TRUE(
+        game.setInputScript("50 key 28 down\n52 key 28 up\n"
+                            "115 text Ace\n125 key 28 down\n127 key 28 up\n"
+                            "195 key 24 down\n197 key 24 up\n"
+                            "210 key 23 down\n212 key 23 up\n"));
     ASSERT_TRUE(game.start());
     ASSERT_TRUE(game.runUntil([] { return screenState == SCREEN_MAIN_MENU; }, 400)) << "screen " << screenState;
 }
 
-bool battleRunning() { return console && console->mode == 2 && console->isStageLoaded == 1 && console->modeFrameCount >= 3; }
+bool battleRunning() {
+    return console && console->mode == 2 && console->isStageLoaded == 1 && console->modeFrameCount >= 3;
+}
 
 void toBattle(GameHarness& game) {
     game.handOver(GameHarness::skirmishStage(0), 3);
@@ -66,10 +69,10 @@ void toBattle(GameHarness& game) {
 size_t musicStarts() { return heard().eventsOf(Kind::startMusic).size(); }
 
 struct Blast {
-    double screenX;           // where the camera's projection puts it, 0..1 across the picture
-    int changedLeft = 0;      // pixels of the picture it changed, left half
-    int changedRight = 0;     // and right half
-    std::vector<int> pans;    // the pans its sound played with
+    double screenX;         // where the camera's projection puts it, 0..1 across the picture
+    int changedLeft = 0;    // pixels of the picture it changed, left half
+    int changedRight = 0;   // and right half
+    std::vector<int> pans;  // the pans its sound played with
 };
 
 // A large explosion placed beside the camera's line of sight, sideways by the given share of
@@ -212,7 +215,8 @@ TEST(SoundSettingsRun, TheMixedOutputCarriesEachBlastOnItsSide) {
         const size_t length = 44100 * 4 * 6 / 10;
         bool grown = false;
         for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-             !grown && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+             !grown && std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
             ASSERT_TRUE(game.pass());
             grown = std::filesystem::file_size(out, ec) >= from + length + 4096;
         }

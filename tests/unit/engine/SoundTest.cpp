@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,7 +177,8 @@ TEST(SoundVolume, SourceDrawnOnTheRightOfThePictureIsHeardOnTheRight) {
     qgl::resetState();
     const Vector3 eye{100, 50, -200};
     const Vector3 up{0, 1, 0};
-    const Vector3 directions[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0.6f, 0, 0.8f}, {-0.7f, 0.3f, -0.648f}};
+    const Vector3 directions[] = {{0, 0, 1},  {0, 0, -1},      {1, 0, 0},
+                                  {-1, 0, 0}, {0.6f, 0, 0.8f}, {-0.7f, 0.3f, -0.648f}};
     for (const Vector3& dir : directions) {
         float view[16], projection[16];
         qgl::glMatrixMode(qgl::GL_MODELVIEW);
@@ -196,8 +197,10 @@ TEST(SoundVolume, SourceDrawnOnTheRightOfThePictureIsHeardOnTheRight) {
             float e[4], c[4];
             for (int r = 0; r < 4; ++r) e[r] = view[r] * p.x + view[4 + r] * p.y + view[8 + r] * p.z + view[12 + r];
             for (int r = 0; r < 4; ++r)
-                c[r] = projection[r] * e[0] + projection[4 + r] * e[1] + projection[8 + r] * e[2] + projection[12 + r] * e[3];
-            if (!(c[3] > 1.0f) || std::fabs(c[0] / c[3]) > 1.0f || std::fabs(c[0] / c[3]) < 0.05f) continue;  // not drawn, or centred
+                c[r] = projection[r] * e[0] + projection[4 + r] * e[1] + projection[8 + r] * e[2] +
+                       projection[12 + r] * e[3];
+            if (!(c[3] > 1.0f) || std::fabs(c[0] / c[3]) > 1.0f || std::fabs(c[0] / c[3]) < 0.05f)
+                continue;  // not drawn, or centred
             const double d[3] = {dir.x, dir.y, dir.z};
             double u[3] = {p.x - eye.x, p.y - eye.y, p.z - eye.z};
             const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
