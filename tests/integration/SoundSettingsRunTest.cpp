@@ -36,13 +36,18 @@ RecordingSoundSink& heard() {
     return *sink;
 }
 
-// A harness whose qorv.cfg holds the given sound settings and whose sounds are recorded.
-void prepare(GameHarness& game, SoundSettings sound) {
+// The harness's qorv.cfg with the given sound settings.
+void writeConfig(GameHarness& game, SoundSettings sound) {
     ConfigRecords records{};
     setDefaultConfig(records);
     records.sound = sound;
     const std::string text = formatConfig(records);
     ASSERT_TRUE(platform::writeFileAtomically(game.gameFolder() + "/initdata/qorv.cfg", text.data(), text.size()));
+}
+
+// A harness whose qorv.cfg holds the given sound settings and whose sounds are recorded.
+void prepare(GameHarness& game, SoundSettings sound) {
+    writeConfig(game, sound);
     platform::audio::setSinkOverride(&heard());
 }
 
@@ -75,9 +80,6 @@ struct Blast {
     std::vector<int> pans;  // the pans its sound played with
 };
 
-// A large explosion placed beside the camera's line of sight, sideways by the given share of
-// the distance (positive: along direction x up, which the view draws on the right); what the
-// projection and the next frames show of it, and the pans of its sound.
 // Runs passes until no large explosion is left on the screen.
 void waitForNoBlast(GameHarness& game) {
     Stage& stage = console->stage;
@@ -112,6 +114,8 @@ void addBlastAt(const Vector3& at) {
     console->stage.addEffectBy(blast);
 }
 
+// A large explosion placed beside the camera's line of sight (see besideTheView): where the
+// projection puts it, what the next frames show of it, and the pans of its sound.
 Blast blastBeside(GameHarness& game, float sideways, const char* keepAs) {
     Stage& stage = console->stage;
     Blast b;
@@ -179,7 +183,7 @@ TEST(SoundSettingsRun, MusicOnAndStereoReverseFlipsTheBlast) {
     toMainMenu(game);
     EXPECT_EQ(effectVolume, -10);
     ASSERT_GE(musicStarts(), 1u);
-    EXPECT_EQ(heard().eventsOf(Kind::openMusic)[0].text.find("menu.mp3") != std::string::npos, true);
+    EXPECT_NE(heard().eventsOf(Kind::openMusic)[0].text.find("menu.mp3"), std::string::npos);
     EXPECT_TRUE(heard().musicOpen);
     toBattle(game);
     ASSERT_NE(soundTable[40], nullptr);
@@ -196,11 +200,7 @@ TEST(SoundSettingsRun, TheMixedOutputCarriesEachBlastOnItsSide) {
     const std::string out = game.folder() + "/heard.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-    ConfigRecords records{};
-    setDefaultConfig(records);
-    records.sound = SoundSettings{100, 0, 1, 0};  // no music over the blasts
-    const std::string text = formatConfig(records);
-    ASSERT_TRUE(platform::writeFileAtomically(game.gameFolder() + "/initdata/qorv.cfg", text.data(), text.size()));
+    writeConfig(game, SoundSettings{100, 0, 1, 0});  // no music over the blasts
     toMainMenu(game);
     toBattle(game);
     ASSERT_NE(soundTable[40], nullptr);
