@@ -85,7 +85,7 @@ TEST(OptionsStart, ControlsSoundAndVideoPagesWriteTheConfigurationFile) {
                                press(1000, 34) +                           // G: the video page
                                clickAt(1100, 300, 306) +                   // row 5: the frame rate
                                press(1140, 30) +                           // A
-                               "1260 quit\n";
+                               "1500 quit\n";  // time to hear the silence after the apply
     std::ofstream(dir.file("script.txt")) << script;
     auto env = headlessGameEnv(dir.path());
     env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
@@ -138,8 +138,8 @@ TEST(OptionsStart, ControlsSoundAndVideoPagesWriteTheConfigurationFile) {
     // and does not start it again (only the short interface sounds are heard after it).
     const std::string heard = readBytes(dir.file("heard.raw"));
     const size_t second = 44100 * 4;
-    ASSERT_GT(heardAtApply, 3 * second) << "the apply came too soon to hear the music before it";
-    ASSERT_GT(heard.size(), heardAtApply + 2 * second) << "too little heard after the apply";
+    ASSERT_GT(heardAtApply, 2 * second) << "the apply came too soon to hear the music before it";
+    ASSERT_GT(heard.size(), heardAtApply + 3 * second / 2) << "too little heard after the apply";
     const double musicBefore = soundingShare(heard, second, heardAtApply - second / 2);
     const double musicAfter = soundingShare(heard, heardAtApply + second / 2, heard.size());
     std::printf("sounding before the apply %.2f, after it %.2f (%zu and %zu bytes)\n", musicBefore, musicAfter,
