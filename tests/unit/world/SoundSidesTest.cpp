@@ -19,7 +19,16 @@ protected:
     }
 };
 
-class ItemSoundSides : public CombatWorld {};
+class ActorSoundSides : public CombatWorld {
+protected:
+    // The pans the sound of the given id was played with since the events were cleared.
+    std::vector<int> pansOf(int id) {
+        std::vector<int> pans;
+        for (const auto& e : sink.eventsOf(platform::audio::RecordingSoundSink::Kind::pan))
+            if (soundTable[id] && soundTable[id]->voiceSet == e.set) pans.push_back(e.value);
+        return pans;
+    }
+};
 }  // namespace
 
 TEST_F(SoundSides, BlastsShotsAndHitsPanToTheSideTheyAreOn) {
@@ -66,7 +75,7 @@ TEST_F(SoundSides, BlastsShotsAndHitsPanToTheSideTheyAreOn) {
         }
 }
 
-TEST_F(ItemSoundSides, AnItemComingBackPansToTheSideItIsOn) {
+TEST_F(ActorSoundSides, AnItemComingBackPansToTheSideItIsOn) {
     Stage& s = stage();
     s.cameraEye = Vector3{0, 500, 0};
     s.cameraDirection = Vector3{0, 0, -1};
@@ -83,13 +92,31 @@ TEST_F(ItemSoundSides, AnItemComingBackPansToTheSideItIsOn) {
         sink.clearEvents();
         s.processItemStateBy(0.1f);
         ASSERT_EQ(p.state, 0);
-        std::vector<int> pans;
-        for (const auto& e : sink.eventsOf(platform::audio::RecordingSoundSink::Kind::pan))
-            if (e.set == soundTable[11]->voiceSet) pans.push_back(e.value);
+        const std::vector<int> pans = pansOf(11);
         ASSERT_EQ(pans.size(), 1u);
         if (side > 0)
             EXPECT_GT(pans[0], 0) << "on the right";
         else
             EXPECT_LT(pans[0], 0) << "on the left";
+    }
+}
+
+TEST_F(ActorSoundSides, AnotherMechsEnginePansToTheSideItIsOn) {
+    loadSounds({0});  // the engine sound of booster kind 0
+    Stage& s = stage();
+    s.cameraEye = Vector3{0, 500, 0};
+    s.cameraDirection = Vector3{0, 0, -1};
+    for (const float side : {1.0f, -1.0f}) {
+        Actor& a = place(1, 1, Vector3{side * 3000.0f, 500, -3000});
+        a.engineSoundClock = 1.0f;  // its sound is due
+        sink.clearEvents();
+        s.processBoosterBy(1, 0.01f);
+        const std::vector<int> pans = pansOf(0);
+        ASSERT_EQ(pans.size(), 1u);
+        if (side > 0)
+            EXPECT_GT(pans[0], 0) << "on the right";
+        else
+            EXPECT_LT(pans[0], 0) << "on the left";
+        s.removeActorBy(1);
     }
 }
