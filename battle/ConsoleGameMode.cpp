@@ -188,8 +188,8 @@ void Console::processGameMode_init() {
     timeSync.getFrameTime();  // the loading time is no frame
     menuCursorX = glWindowGetWidth() / 2;
     menuCursorY = glWindowGetHeight() / 2;
-    // The music has no volume of its own: it plays while its setting is above 49.
     setEffectVolumeBy(soundSettings.effectVolume);
+    setMusicVolumeBy(soundSettings.musicVolume);
     isLocalActorTypeSet = 0;
     joinRequested = 0;
     if (localPlayerIndex >= 0 && localPlayerIndex < Stage::kActorCount)

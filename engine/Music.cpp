@@ -1,6 +1,6 @@
 #include "engine/Music.h"
 
-#include "engine/AudioSettings.h"
+#include "engine/SoundSettings.h"
 #include "platform/audio/SoundSink.h"
 #include "platform/base/GamePath.h"
 
@@ -19,7 +19,7 @@ pau::SoundSink* musicSink() {
 
 int playMusicBy(const char* path) {
     stopMusic();
-    if (currentAudioSettings().musicVolume <= kMusicOffVolume) return 1;
+    if (soundSettings.musicVolume <= kMusicOffVolume) return 1;
     if (!path || !platform::gameFileExists(path)) return 1;
     pau::SoundSink* sink = pau::openAudio();
     if (!sink || !sink->openMusic(platform::resolveGamePath(path))) return 0;
@@ -37,4 +37,9 @@ void stopMusic() {
     pau::SoundSink* sink = musicSink();
     if (sink) sink->closeMusic();
     musicCurrent = false;
+}
+
+void setMusicVolumeBy(int percent) {
+    // The stream keeps its own volume: the percent only switches the music off.
+    if (percent <= kMusicOffVolume) stopMusic();
 }

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/AudioSettings.h"
 #include "engine/ByteOrder.h"
 #include "engine/ClassTags.h"
 #include "engine/Scrambler.h"
+#include "engine/SoundSettings.h"
 #include "platform/base/GamePath.h"
 
 SoundBuffer* soundTable[kSoundTableSize];
@@ -54,9 +54,11 @@ int distanceVolumeOf(double distance, double range, int master) {
 }
 
 int panOf(const double u[3], const double dir[3], bool reverse) {
-    // side = u x (0, 1, 0), normalised. A source on the listener or straight above or below
-    // it has no side: it is centred.
-    double sx = -u[2], sz = u[0];
+    // The world is drawn through a right-handed view, whose right on the screen is
+    // direction x up: side = (0, 1, 0) x u, normalised, points there for a source seen on the
+    // right, and a positive pan sounds right. A source on the listener or straight above or
+    // below it has no side: it is centred.
+    double sx = u[2], sz = -u[0];
     double len = std::sqrt(sx * sx + sz * sz);
     if (!(len >= 1e-8) || !std::isfinite(len)) return 0;
     double dot = (sx * dir[0] + sz * dir[2]) / len;
@@ -111,39 +113,39 @@ void releaseSoundTable() {
     }
 }
 
-void setEffectVolumeBy(int percent) { effectVolume = masterVolumeOf(currentAudioSettings().effectVolume, percent); }
+void setEffectVolumeBy(int percent) { effectVolume = masterVolumeOf(soundSettings.effectVolume, percent); }
 
 void playSoundBy(int soundId, int volumePercent) {
     SoundBuffer* sound = tableEntry(soundId);
     if (!sound) return;
     setSoundBufferVolumeBy(sound, playVolumeOf(volumePercent, effectVolume));
-    // A voice last used by a 3D play keeps its pan; a plain play is centred.
+    // A voice keeps the pan of its last 3D play, and the same sound is played both ways (a
+    // weapon's fire sound is plain for the local player, 3D for the others): a plain play is
+    // centred, or the player's own gun would sound from where another's last fired.
     if (sound->pan[sound->nextVoice] != 0)
         playSoundBufferPanBy(sound, 1, 0);
     else
         playSoundBuffer(sound);
 }
 
-void play3DSoundAt(int soundId, const double source[3], const double listener[3], const double direction[3],
-                   double range) {
+void play3DSoundAt(int soundId, const double eye[3], const double source[3], const double direction[3], double range) {
     SoundBuffer* sound = tableEntry(soundId);
     if (!sound || !(range > 0.0)) return;
-    double u[3] = {source[0] - listener[0], source[1] - listener[1], source[2] - listener[2]};
+    double u[3] = {source[0] - eye[0], source[1] - eye[1], source[2] - eye[2]};
     double d = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
     if (!(d < range)) return;  // also NaN
     if (d > 0.0)
         for (double& c : u) c /= d;
-    int pan = panOf(u, direction, currentAudioSettings().stereoReverse != 0);
+    int pan = panOf(u, direction, soundSettings.stereoReverse != 0);
     setSoundBufferVolumeBy(sound, distanceVolumeOf(d, range, effectVolume));
     playSoundBufferPanBy(sound, pan <= 0 ? 1 : 2, pan);
 }
 
-void play3DSoundBy(int soundId, const Vector3& source, const Vector3& listener, const Vector3& direction,
-                   float range) {
+void play3DSoundBy(int soundId, const Vector3& eye, const Vector3& source, const Vector3& direction, float range) {
+    const double e[3] = {eye.x, eye.y, eye.z};
     const double s[3] = {source.x, source.y, source.z};
-    const double l[3] = {listener.x, listener.y, listener.z};
     const double d[3] = {direction.x, direction.y, direction.z};
-    play3DSoundAt(soundId, s, l, d, range);
+    play3DSoundAt(soundId, e, s, d, range);
 }
 
 void playSoundFileBy(const char* path, int volumePercent) {

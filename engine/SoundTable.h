@@ -36,11 +36,12 @@ void playSoundFileBy(const char* path, int volumePercent);
 int masterVolumeOf(int configuredVolume, int percent);
 int playVolumeOf(int percent, int master);
 int distanceVolumeOf(double distance, double range, int master);
+// The pan of a source in the unit direction toSource from a listener facing a direction:
+// positive (right) for a source drawn on the right of the listener's view.
 int panOf(const double toSource[3], const double listenerDirection[3], bool reverse);
 
-// Plays a table sound from a source heard at a listener facing a direction: quieter with
-// distance, nothing at or beyond the range, and panned to the side it comes from.
-void play3DSoundAt(int soundId, const double source[3], const double listener[3], const double direction[3],
-                   double range);
-void play3DSoundBy(int soundId, const Vector3& source, const Vector3& listener, const Vector3& direction,
-                   float range);
+// Plays a table sound heard at the eye, facing a direction, from a source: quieter with
+// distance, nothing at or beyond the range, and panned to the side of the view it is seen on
+// (reversed with the stereo-reverse setting).
+void play3DSoundAt(int soundId, const double eye[3], const double source[3], const double direction[3], double range);
+void play3DSoundBy(int soundId, const Vector3& eye, const Vector3& source, const Vector3& direction, float range);

@@ -2,7 +2,6 @@
 
 PlayerSettings playerSettings{};
 RoomSettings roomSettings{};
-SoundSettings soundSettings{};
 VideoSettings videoSettings{};
 KeyBindings keyBindings{};
 MouseSettings mouseSettings{};

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/SoundSettings.h"
+
 // The player's settings: six process-wide records, read from qorv.cfg at start-up
 // (loadConfig) and written back by saveConfig whenever a screen changes them.
 
@@ -21,13 +23,6 @@ struct RoomSettings {
     uint8_t roomTimeLimit;
     char roomPassword[8];      // not kept in the file
     uint8_t roomPasswordFlag;  // not kept in the file
-};
-
-struct SoundSettings {
-    int effectVolume;  // 0-100
-    int musicVolume;   // 0-100
-    int sound3D;
-    int stereoReverse;
 };
 
 struct VideoSettings {
@@ -92,7 +87,7 @@ struct MouseSettings {
 
 extern PlayerSettings playerSettings;
 extern RoomSettings roomSettings;
-extern SoundSettings soundSettings;
+// soundSettings: engine/SoundSettings.h, where the sound code reads it.
 extern VideoSettings videoSettings;
 extern KeyBindings keyBindings;
 extern MouseSettings mouseSettings;

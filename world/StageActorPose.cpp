@@ -161,6 +161,6 @@ void Stage::processBoosterBy(int slot, float dt) {
     if (local)
         playSoundBy(c.boost ? sound + 3 : sound, c.boost ? 80 : 40);
     else
-        play3DSoundBy(a.current.boostFactor > 0.0f ? sound + 3 : sound, a.current.position, cameraEye, cameraDirection,
+        play3DSoundBy(a.current.boostFactor > 0.0f ? sound + 3 : sound, cameraEye, a.current.position, cameraDirection,
                       kEngineSoundRange);
 }

@@ -114,7 +114,7 @@ void Stage::initBulletBy(int index, int serial, int owner, int target, const Bul
         if (owner == localActorIndex)
             playSoundBy(w.fireSound, 100);
         else
-            play3DSoundBy(w.fireSound, b.tail, cameraEye, cameraDirection, 50000.0f);
+            play3DSoundBy(w.fireSound, cameraEye, b.tail, cameraDirection, 50000.0f);
     }
 }
 

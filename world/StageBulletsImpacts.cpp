@@ -40,7 +40,7 @@ void Stage::processActorImpactBy(int index) {
     EffectSpawnInfo spark = impactRequestBy(EFFECT_HIT_SPARK, b.endPoint, n, 0.0f);
     spark.param = victim.flags & ACTOR_SHIELD_EMPTY;
     addEffectBy(spark);
-    if (w.hitSound >= 0) play3DSoundBy(w.hitSound, b.head, cameraEye, cameraDirection, 50000.0f);
+    if (w.hitSound >= 0) play3DSoundBy(w.hitSound, cameraEye, b.head, cameraDirection, 50000.0f);
     if (b.owner == localActorIndex) playSoundBy(11, 100);
     if (w.knockback > 0.0f) pushBy(victim, n * (-w.knockback * 10.0f));
     b.hasExploded = 1;
@@ -101,7 +101,7 @@ void Stage::processWorldImpactBy(int index) {
         }
         if (drawable) addEffectBy(mark);
     }
-    if (w.hitSound >= 0) play3DSoundBy(w.hitSound, b.endPoint, cameraEye, cameraDirection, 50000.0f);
+    if (w.hitSound >= 0) play3DSoundBy(w.hitSound, cameraEye, b.endPoint, cameraDirection, 50000.0f);
     b.hasExploded = 1;
 }
 

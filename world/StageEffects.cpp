@@ -86,10 +86,10 @@ void Stage::initEffectBy(int index, const EffectSpawnInfo& request) {
             e.life = 0.5f;
             break;
         case EFFECT_SMALL_EXPLOSION:
-            play3DSoundBy(42, e.position, cameraEye, cameraDirection, 50000.0f);
+            play3DSoundBy(42, cameraEye, e.position, cameraDirection, 50000.0f);
             break;
         case EFFECT_LARGE_EXPLOSION:
-            play3DSoundBy(40, e.position, cameraEye, cameraDirection, 100000.0f);
+            play3DSoundBy(40, cameraEye, e.position, cameraDirection, 100000.0f);
             break;
         case EFFECT_OBJECT_FLARE:
             e.life = 0.0f;

@@ -98,7 +98,7 @@ void Stage::processItemStateBy(float dt) {
         const RecordImage<kItemTypeImageSize>& kind = itemTypeInfo[item.type].image;
         if (item.state != kItemPresent) {
             if (item.timer > kind.floatAt(itemTypeWord::respawnTime)) {
-                play3DSoundBy(kind.intAt(itemTypeWord::respawnSound), item.position, cameraEye, cameraDirection,
+                play3DSoundBy(kind.intAt(itemTypeWord::respawnSound), cameraEye, item.position, cameraDirection,
                               kItemSoundRange);
                 item.state = kItemPresent;
                 item.timer = 0.0f;
@@ -139,7 +139,7 @@ void Stage::processItemStateBy(float dt) {
                 a.warpClock = kWarpClock;
                 a.warpCooldown = kWarpCooldown;
                 a.serialId = actorPool.serial++;
-                play3DSoundBy(kind.intAt(itemTypeWord::pickupSound), item.position, cameraEye, cameraDirection,
+                play3DSoundBy(kind.intAt(itemTypeWord::pickupSound), cameraEye, item.position, cameraDirection,
                               kItemSoundRange);
                 continue;
             }
@@ -151,7 +151,7 @@ void Stage::processItemStateBy(float dt) {
             std::snprintf(a.noticeText, sizeof a.noticeText, "%s", text);
             a.noticeClock = 0.0f;
             if (item.type == 14 || item.type == 19 || category >= 2) lastTakenItemPoint = i;
-            play3DSoundBy(kind.intAt(itemTypeWord::pickupSound), item.position, cameraEye, cameraDirection,
+            play3DSoundBy(kind.intAt(itemTypeWord::pickupSound), cameraEye, item.position, cameraDirection,
                           kItemSoundRange);
             item.state = kItemTaken;
             item.timer = 0.0f;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioSettings.h"
 #include "engine/MathFunction.h"
 #include "engine/SoundBuffer.h"
+#include "engine/SoundSettings.h"
 #include "engine/SoundTable.h"
 #include "platform/audio/RecordingSoundSink.h"
 #include "platform/base/Counter.h"
@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(loadMapInfo("initdata/"));
         ASSERT_TRUE(loadCharacterProfiles("initdata/", 2));
         initInterfaceText();
-        setAudioSettingsReader([] { return AudioSettings{100, 100, 0}; });
+        soundSettings = SoundSettings{100, 100, 1, 0};
         platform::audio::setSinkOverride(&sink);
         ASSERT_EQ(initSound(), 1);
         initSoundTable("Data/Sound.dat", 100);
@@ -78,7 +78,6 @@ protected:
         releaseSoundTable();
         releaseSound();
         platform::audio::setSinkOverride(nullptr);
-        setAudioSettingsReader(nullptr);
         platform::setCounterSource({});
         chdir.reset();
     }

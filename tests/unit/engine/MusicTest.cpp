@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioSettings.h"
 #include "engine/Music.h"
+#include "engine/SoundSettings.h"
 #include "platform/audio/RecordingSoundSink.h"
 #include "platform/base/GamePath.h"
 #include "tests/support/TempDir.h"
@@ -18,14 +18,12 @@ using platform::audio::RecordingSoundSink;
 using Kind = RecordingSoundSink::Kind;
 
 namespace {
-int musicVolumeSetting = 100;
-AudioSettings readSettings() { return AudioSettings{100, musicVolumeSetting, 0}; }
 
 class MusicFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        musicVolumeSetting = 100;
-        setAudioSettingsReader(readSettings);
+        saved = soundSettings;
+        soundSettings = SoundSettings{100, 100, 1, 0};
         platform::audio::setSinkOverride(&sink);
         chdir_ = std::make_unique<ScopedChdir>(dir.path());
         std::filesystem::create_directories("Music");
@@ -35,11 +33,12 @@ protected:
     void TearDown() override {
         stopMusic();
         platform::audio::setSinkOverride(nullptr);
-        setAudioSettingsReader(nullptr);
+        soundSettings = saved;
         chdir_.reset();
     }
     size_t starts() const { return sink.eventsOf(Kind::startMusic).size(); }
 
+    SoundSettings saved{};
     RecordingSoundSink sink;
     TempDir dir;
     std::unique_ptr<ScopedChdir> chdir_;
@@ -47,17 +46,35 @@ protected:
 }  // namespace
 
 TEST_F(MusicFixture, PlaysOnlyAboveVolumeFortyNine) {
-    musicVolumeSetting = 50;
+    soundSettings.musicVolume = 50;
     EXPECT_EQ(playMusicBy("music\\A.MP3"), 1);
     ASSERT_EQ(sink.eventsOf(Kind::openMusic).size(), 1u);
     EXPECT_EQ(sink.eventsOf(Kind::openMusic)[0].text, "Music/a.mp3");
     EXPECT_EQ(starts(), 1u);
 
-    musicVolumeSetting = 49;
+    soundSettings.musicVolume = 49;
     EXPECT_EQ(playMusicBy("Music/b.mp3"), 1);
     EXPECT_EQ(sink.eventsOf(Kind::openMusic).size(), 1u);
     EXPECT_EQ(sink.eventsOf(Kind::closeMusic).size(), 1u);  // it only stopped the track
     EXPECT_FALSE(sink.musicOpen);
+}
+
+// The music has no volume of its own: a percent above 49 leaves the track as it plays, one
+// of 49 or less stops it, and the poll does not start it again.
+TEST_F(MusicFixture, MusicVolumeOnlySwitchesTheTrackOff) {
+    ASSERT_EQ(playMusicBy("Music/a.mp3"), 1);
+    sink.clearEvents();
+    setMusicVolumeBy(100);
+    setMusicVolumeBy(50);
+    EXPECT_TRUE(sink.events.empty());
+    EXPECT_TRUE(sink.musicOpen);
+    setMusicVolumeBy(49);
+    EXPECT_EQ(sink.eventsOf(Kind::closeMusic).size(), 1u);
+    EXPECT_FALSE(sink.musicOpen);
+    sink.musicEnded = true;
+    loopMusic();
+    setMusicVolumeBy(100);
+    EXPECT_EQ(starts(), 0u);
 }
 
 TEST_F(MusicFixture, TrackRestartsOnThePollAtItsEnd) {
@@ -101,7 +118,10 @@ TEST(MusicOnTheDevice, ShortTrackRestartsAfterItsEnd) {
     ASSERT_TRUE(platform::writeFileAtomically("short.mp3", mp3.data(), mp3.size()));
     platform::audio::SoundSink* sink = platform::audio::openAudio();
     if (!sink) GTEST_SKIP() << "no audio device, not even the dummy one";
+    const SoundSettings saved = soundSettings;
+    soundSettings.musicVolume = 100;
     ASSERT_EQ(playMusicBy("short.mp3"), 1);
+    soundSettings = saved;
     EXPECT_FALSE(sink->musicAtEnd());
     bool ended = false;
     for (Uint64 end = SDL_GetTicks64() + 5000; !ended && SDL_GetTicks64() < end; SDL_Delay(10)) ended = sink->musicAtEnd();

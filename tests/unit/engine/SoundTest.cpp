@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/AudioSettings.h"
+#include "engine/GL.h"
 #include "engine/Scrambler.h"
+#include "engine/SoundSettings.h"
 #include "engine/SoundTable.h"
 #include "engine/WavFile.h"
 #include "platform/audio/RecordingSoundSink.h"
@@ -84,14 +85,11 @@ std::string tableEnd() {
     return r;
 }
 
-AudioSettings testSettings{100, 100, 0};
-AudioSettings readTestSettings() { return testSettings; }
-
 class SoundFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        testSettings = AudioSettings{100, 100, 0};
-        setAudioSettingsReader(readTestSettings);
+        saved = soundSettings;
+        soundSettings = SoundSettings{100, 100, 1, 0};
         platform::audio::setSinkOverride(&sink);
         ASSERT_EQ(initSound(), 1);
         chdir_ = std::make_unique<ScopedChdir>(dir.path());
@@ -103,7 +101,7 @@ protected:
         releaseSoundTable();
         releaseSound();
         platform::audio::setSinkOverride(nullptr);
-        setAudioSettingsReader(nullptr);
+        soundSettings = saved;
         chdir_.reset();
     }
     // A table of one sound at id 0, master volume from the settings at 100 percent.
@@ -114,6 +112,7 @@ protected:
         sink.clearEvents();
     }
 
+    SoundSettings saved{};
     RecordingSoundSink sink;
     TempDir dir;
     ErrorCapture errors;
@@ -150,23 +149,70 @@ TEST(SoundVolume, DistanceAttenuationIsLinearInDecibels) {
 }
 
 TEST(SoundVolume, PanFollowsTheSideTheSourceIsOn) {
+    // Facing +z through the drawing interface's view, the screen's right is -x.
     const double ahead[3] = {0, 0, 1};
     struct Case {
         double u[3];
         int pan;
     } cases[] = {
-        {{0, 0, 1}, 0},        // straight ahead
-        {{0, 0, -1}, 0},       // straight behind
-        {{1, 0, 0}, 1500},     // to one side
-        {{-1, 0, 0}, -1500},   // to the other
-        {{0, 1, 0}, 0},        // straight above: no side, centred
-        {{0, 0, 0}, 0},        // on the listener
-        {{0.6, 0, 0.8}, 900},  // partly to the side
+        {{0, 0, 1}, 0},         // straight ahead
+        {{0, 0, -1}, 0},        // straight behind
+        {{-1, 0, 0}, 1500},     // on the right
+        {{1, 0, 0}, -1500},     // on the left
+        {{0, 1, 0}, 0},         // straight above: no side, centred
+        {{0, 0, 0}, 0},         // on the listener
+        {{-0.6, 0, 0.8}, 900},  // ahead and to the right
     };
     for (const auto& c : cases) {
         EXPECT_EQ(panOf(c.u, ahead, false), c.pan) << c.u[0] << "," << c.u[1] << "," << c.u[2];
         EXPECT_EQ(panOf(c.u, ahead, true), -c.pan);
     }
+}
+
+// The side a source is heard on is the side the view draws it on: for cameras facing many
+// ways, a point projected by the drawing interface's own view and perspective to the right
+// of the picture's centre pans right (positive), one to the left pans left.
+TEST(SoundVolume, SourceDrawnOnTheRightOfThePictureIsHeardOnTheRight) {
+    qgl::releaseDevice(nullptr);
+    qgl::resetState();
+    const Vector3 eye{100, 50, -200};
+    const Vector3 up{0, 1, 0};
+    const Vector3 directions[] = {{0, 0, 1},  {0, 0, -1},      {1, 0, 0},
+                                  {-1, 0, 0}, {0.6f, 0, 0.8f}, {-0.7f, 0.3f, -0.648f}};
+    for (const Vector3& dir : directions) {
+        float view[16], projection[16];
+        qgl::glMatrixMode(qgl::GL_MODELVIEW);
+        qgl::glLoadIdentity();
+        qgl::gluLookAt(eye.x, eye.y, eye.z, eye.x + dir.x, eye.y + dir.y, eye.z + dir.z, up.x, up.y, up.z);
+        qgl::glGetFloatv(qgl::GL_MODELVIEW_MATRIX, view);
+        qgl::glMatrixMode(qgl::GL_PROJECTION);
+        qgl::glLoadIdentity();
+        qgl::gluPerspective(90.0, 640.0 / 480.0, 100.0, 1000000.0);
+        qgl::glGetFloatv(qgl::GL_PROJECTION_MATRIX, projection);
+        // Points around the eye at many bearings, 1000 away and a little off the horizon.
+        for (int bearing = 0; bearing < 360; bearing += 15) {
+            const double a = bearing * 3.14159265358979 / 180.0;
+            const Vector3 p{eye.x + static_cast<float>(1000 * std::sin(a)), eye.y + 40.0f,
+                            eye.z + static_cast<float>(1000 * std::cos(a))};
+            float e[4], c[4];
+            for (int r = 0; r < 4; ++r) e[r] = view[r] * p.x + view[4 + r] * p.y + view[8 + r] * p.z + view[12 + r];
+            for (int r = 0; r < 4; ++r)
+                c[r] = projection[r] * e[0] + projection[4 + r] * e[1] + projection[8 + r] * e[2] +
+                       projection[12 + r] * e[3];
+            if (!(c[3] > 1.0f) || std::fabs(c[0] / c[3]) > 1.0f || std::fabs(c[0] / c[3]) < 0.05f)
+                continue;  // not drawn, or centred
+            const double d[3] = {dir.x, dir.y, dir.z};
+            double u[3] = {p.x - eye.x, p.y - eye.y, p.z - eye.z};
+            const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+            for (double& v : u) v /= len;
+            const int pan = panOf(u, d, false);
+            if (c[0] > 0.0f)
+                EXPECT_GT(pan, 0) << "drawn right, bearing " << bearing << " facing " << dir.x << "," << dir.z;
+            else
+                EXPECT_LT(pan, 0) << "drawn left, bearing " << bearing << " facing " << dir.x << "," << dir.z;
+        }
+    }
+    qgl::resetState();
 }
 
 TEST_F(SoundFixture, NinePlaysUseVoicesZeroToSevenThenZero) {
@@ -196,19 +242,19 @@ TEST_F(SoundFixture, PlaySoundSetsTheNextVoiceVolumeThenPlaysIt) {
 }
 
 TEST_F(SoundFixture, EffectSettingChangesTheMasterVolume) {
-    testSettings.effectVolume = 50;
+    soundSettings.effectVolume = 50;
     loadOneSound();
     EXPECT_EQ(effectVolume, -510);
     setEffectVolumeBy(100);
     EXPECT_EQ(effectVolume, -510);
-    testSettings.effectVolume = 0;
+    soundSettings.effectVolume = 0;
     setEffectVolumeBy(100);
     EXPECT_EQ(effectVolume, -1000);
 }
 
 TEST_F(SoundFixture, ThreeDSoundAtHalfRangeAndAheadIsCentred) {
     loadOneSound();
-    play3DSoundBy(0, Vector3{10, 0, 510}, Vector3{10, 0, 10}, Vector3{0, 0, 1}, 1000.0f);
+    play3DSoundBy(0, Vector3{10, 0, 10}, Vector3{10, 0, 510}, Vector3{0, 0, 1}, 1000.0f);
     auto volumes = sink.eventsOf(Kind::volume);
     auto pans = sink.eventsOf(Kind::pan);
     ASSERT_EQ(volumes.size(), 1u);
@@ -221,10 +267,11 @@ TEST_F(SoundFixture, ThreeDSoundAtHalfRangeAndAheadIsCentred) {
 
 TEST_F(SoundFixture, ThreeDSoundToTheSideIsPannedAndReversible) {
     loadOneSound();
-    const double listener[3] = {0, 0, 0}, ahead[3] = {0, 0, 1}, side[3] = {100, 0, 0};
-    play3DSoundAt(0, side, listener, ahead, 1000.0);
-    testSettings.stereoReverse = 1;
-    play3DSoundAt(0, side, listener, ahead, 1000.0);
+    // Eye first, then the source: facing +z, -x is on the right.
+    const double eye[3] = {0, 0, 0}, ahead[3] = {0, 0, 1}, right[3] = {-100, 0, 0};
+    play3DSoundAt(0, eye, right, ahead, 1000.0);
+    soundSettings.stereoReverse = 1;
+    play3DSoundAt(0, eye, right, ahead, 1000.0);
     auto pans = sink.eventsOf(Kind::pan);
     ASSERT_EQ(pans.size(), 2u);
     EXPECT_EQ(pans[0].value, 1500);
@@ -238,10 +285,10 @@ TEST_F(SoundFixture, ThreeDSoundThatCannotBeHeardPlaysNothing) {
     const double origin[3] = {0, 0, 0}, ahead[3] = {0, 0, 1}, far[3] = {0, 0, 1000};
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double lost[3] = {nan, 0, 0};
-    play3DSoundAt(0, far, origin, ahead, 1000.0);   // exactly at the range
+    play3DSoundAt(0, origin, far, ahead, 1000.0);   // exactly at the range
     play3DSoundAt(0, origin, origin, ahead, 0.0);   // no range
     play3DSoundAt(0, origin, origin, ahead, -5.0);  // negative range
-    play3DSoundAt(0, lost, origin, ahead, 1000.0);  // no position
+    play3DSoundAt(0, origin, lost, ahead, 1000.0);  // no position
     EXPECT_TRUE(sink.events.empty());
 }
 
@@ -260,7 +307,7 @@ TEST_F(SoundFixture, ListenerOnTheSourceHearsItCentredAtTheMasterVolume) {
 TEST_F(SoundFixture, PlainPlayOnAVoiceLastPannedIsCentredAgain) {
     loadOneSound();
     const double origin[3] = {0, 0, 0}, ahead[3] = {0, 0, 1}, side[3] = {100, 0, 0};
-    for (int i = 0; i < kSoundVoices; ++i) play3DSoundAt(0, side, origin, ahead, 1000.0);
+    for (int i = 0; i < kSoundVoices; ++i) play3DSoundAt(0, origin, side, ahead, 1000.0);
     sink.clearEvents();
     playSoundBy(0, 100);  // voice 0 again, still panned to the side
     auto pans = sink.eventsOf(Kind::pan);

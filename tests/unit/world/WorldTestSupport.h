@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioSettings.h"
 #include "engine/SoundBuffer.h"
+#include "engine/SoundSettings.h"
 #include "engine/SoundTable.h"
 #include "platform/audio/RecordingSoundSink.h"
 #include "shell/MainWindow.h"
@@ -25,7 +25,8 @@
 class ConsoleWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        setAudioSettingsReader([] { return AudioSettings{100, 100, 0}; });
+        savedSoundSettings = soundSettings;
+        soundSettings = SoundSettings{100, 100, 1, 0};
         platform::audio::setSinkOverride(&sink);
         ASSERT_EQ(initSound(), 1);
         savedLanguage = language;
@@ -42,7 +43,7 @@ protected:
         }
         releaseSound();
         platform::audio::setSinkOverride(nullptr);
-        setAudioSettingsReader(nullptr);
+        soundSettings = savedSoundSettings;
         language = savedLanguage;
     }
 
@@ -97,4 +98,5 @@ protected:
     std::unique_ptr<Console> console;
     std::vector<int> loadedSounds;
     int savedLanguage = 2;
+    SoundSettings savedSoundSettings{};
 };

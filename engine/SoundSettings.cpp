@@ -1,0 +1,3 @@
+#include "engine/SoundSettings.h"
+
+SoundSettings soundSettings{};
