@@ -118,6 +118,10 @@ TEST(BattleHudRun, TheMenuCountdownPanelRankingAndHelpShowInABattle) {
     const std::vector<uint16_t> placed = game.frame();
     EXPECT_GT(countIn(placed, 288, 208, 352, 272, [](Rgb p) { return p.g > 200 && p.r < 150 && p.b < 160; }), 20);
     EXPECT_GT(countIn(placed, 0, 410, 639, 420, [](Rgb p) { return p.b > 200 && p.g > 180 && p.r < 150; }), 200);
+    // The current weapon's picture is found in the game folder.
+    const Actor& me = c.stage.actorPool[c.localPlayerIndex];
+    ASSERT_TRUE(me.actorType >= 0 && me.actorType < Stage::kPlayerCount);
+    EXPECT_GE(c.itemSnapshotTextureBy(c.stage.actorType[me.actorType].itemIndex[me.weaponSlot]), 0);
 
     // The score key held shows the ranking board's title.
     ASSERT_TRUE(game.setInputScript("1 key 15 down\n40 key 15 up\n"));
