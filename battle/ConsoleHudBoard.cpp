@@ -5,6 +5,7 @@
 
 #include "battle/HudDraw.h"
 #include "engine/RealColor.h"
+#include "net/PacketChannel.h"
 #include "shell/InterfaceText.h"
 #include "shell/TextEntry.h"
 #include "world/Console.h"
@@ -80,10 +81,10 @@ void Console::drawRankingBoard() {
         for (int k = 0; k < ranked; ++k)
             if (stage.isActorUsedBy(rankOrder[k])) row(rankOrder[k], kRed);
     }
-    // Players in the game that are not ranked: the stations of a network game, or the single
-    // player (the computer players' set-ups are no players).
+    // Stations present that are not ranked: joiners who have not entered the fight yet and
+    // spectators.
     for (int p = 0; p < Stage::kPlayerCount; ++p)
-        if (stage.actorType[p].isUsed && (playKind == 1 || p == localPlayerIndex)) row(p, kGreen);
+        if (pnIsPeerActive(p)) row(p, kGreen);
 }
 
 void Console::ageMissionMessagesBy(float seconds) {

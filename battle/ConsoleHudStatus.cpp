@@ -66,14 +66,8 @@ int Console::itemSnapshotTextureBy(int itemIndex) {
     int32_t& kept = itemSnapshotTexture[itemIndex];
     if (kept == 0) {
         const ActorItemInfo* item = stage.actorItemInfo.find(itemIndex);
-        // The picture the hangar shows too: the record's name past a folder it may name.
         char name[128];
-        if (item) {
-            const char* shown = item->name();
-            for (const char* p = shown; *p; ++p)
-                if (*p == '\\' || *p == '/') shown = p + 1;
-            std::snprintf(name, sizeof name, "Actor/item/%s/SnapShot", shown);
-        }
+        if (item) std::snprintf(name, sizeof name, "Actor/%s/SnapShot", item->name());
         const int id = item ? findTexture(name) : -1;
         // Id 0 is a real texture: keep it as its own value plus one.
         kept = id >= 0 ? id + 1 : -1;

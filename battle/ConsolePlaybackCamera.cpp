@@ -53,8 +53,10 @@ void placeFreeCamera(Console& c) {
     Vector3 slide{};
     float remaining = 0.0f;
     float plane[4] = {};
+    // At a fixed altitude the camera slides along walls only sideways, never up or down them.
+    const Vector3* guide = c.commands.fixedAltitude ? &Vector3::unitY : nullptr;
     const int hit = stage.moveSphereBy(kFreeCameraRadius, cam.position, c.freeCameraMove, kFreeCameraRadius, 0.0f, end,
-                                       slide, remaining, plane, nullptr);
+                                       slide, remaining, plane, guide);
     const Vector3 at = hit ? end + slide : end;
     cam.position = {clampTo(at.x, stage.areaMin.x, stage.areaMax.x), clampTo(at.y, stage.areaMin.y, stage.areaMax.y),
                     clampTo(at.z, stage.areaMin.z, stage.areaMax.z)};

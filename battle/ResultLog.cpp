@@ -30,8 +30,12 @@ void copyPrintable(char (&out)[kTextMax + 1], const char (&field)[N]) {
     out[length] = '\0';
 }
 
-const char* teamTextOf(const Console& console, int team) {
-    if (!console.stage.isTeamGame) return "NOTEAM";
+// The launcher reads team names only for the plain team rules of the game settings; every other
+// type (PLATOON, a custom map list) logs no team, whatever the stage plays.
+bool logsTeams(int gameType) { return gameType >= 1 && gameType <= 11 && gameType % 2 == 1; }
+
+const char* teamTextOf(int team) {
+    if (!logsTeams(gameSettings.gameType)) return "NOTEAM";
     if (team == 0) return "RED";
     if (team == 1) return "BLUE";
     return "NOTEAM";
@@ -66,7 +70,7 @@ size_t formatResultLog(const Console& console, int endCode, char* out, size_t ca
         const Actor& a = console.stage.actorPool[p];
         char name[kTextMax + 1];
         copyPrintable(name, a.name);
-        append(out, capacity, used, "ID:%s Team:%s PlayTime:%d Kill:%d Death:%d\n", name, teamTextOf(console, a.team),
+        append(out, capacity, used, "ID:%s Team:%s PlayTime:%d Kill:%d Death:%d\n", name, teamTextOf(a.team),
                a.playSeconds, a.frags, a.deaths);
     }
     return used;

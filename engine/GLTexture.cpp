@@ -226,16 +226,15 @@ GLint gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint heig
     TextureEntry* e = boundEntry();
     auto* d = detail::device();
     if (!e || !d || !pixels || width <= 0 || height <= 0) return -1;
-    if (!e->surface && !makeSurface(*d, *e, width, height, mipLevelCount(width, height), true)) {
-        detail::applyBinding();
-        return -1;
-    }
-    const auto* src = static_cast<const GLubyte*>(pixels);
-    for (int i = 0; i < e->levels; ++i) {
-        if (!fillLevel(*d, *e, i, src, width, height, i, false)) {
-            dropSurface(*d, *e);
-            detail::applyBinding();
-            return -1;
+    // A surface that cannot be made or filled leaves the entry without one; the call was not
+    // refused, and the creation failure has been shown.
+    if (e->surface || makeSurface(*d, *e, width, height, mipLevelCount(width, height), true)) {
+        const auto* src = static_cast<const GLubyte*>(pixels);
+        for (int i = 0; i < e->levels; ++i) {
+            if (!fillLevel(*d, *e, i, src, width, height, i, false)) {
+                dropSurface(*d, *e);
+                break;
+            }
         }
     }
     e->mipmapped = true;

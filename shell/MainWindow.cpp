@@ -156,6 +156,8 @@ void postQuit(int exitMode) {
     platform::postMessage(mainWindow, platform::kMsgClose, 0, 0);
 }
 
+void noOperation() {}
+
 int runExitMode(int exitMode) {
     std::error_code ec;
     switch (exitMode) {

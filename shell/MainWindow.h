@@ -79,6 +79,8 @@ extern void (*processEndHook)(int exitCode);
 
 intptr_t mainWindowProc(platform::Window* window, unsigned message, uintptr_t wParam, intptr_t lParam);
 void postQuit(int exitMode);
+// For a menu entry or handler slot that has nothing to do.
+void noOperation();
 
 // 1 Korean, 2 English, from a locale name such as "ko_KR.UTF-8".
 int languageFromLocale(const char* localeName);

@@ -17,7 +17,7 @@
 
 namespace {
 constexpr float kStageInfoWaitLimit = 5.0f;
-constexpr int kGapLimit = 128;  // records of the window that followed a gap
+constexpr int kGapLimit = 128;  // sequence gaps seen while waiting
 // Records taken in one waiting pass at most, so a flood of records cannot stall the pass.
 constexpr int kRecordsPerPass = 256;
 constexpr int kError = -1;
@@ -184,7 +184,6 @@ int Console::waitForStageInfo() {
         int slot = 0, size = 0;
         const int result = pnReceivePacketData(&slot, &size, record);
         if (result == 0) break;
-        if (result == 1) takeRecordGap();
         if (result == 1 && battleRuntime.receiveBattleMessageBy)
             battleRuntime.receiveBattleMessageBy(*this, slot, size, record);
         ++receivedMessageCount;
@@ -194,9 +193,7 @@ int Console::waitForStageInfo() {
         stageInfoWaitTime += frameTime;
         if (stageInfoWaitTime > kStageInfoWaitLimit) leave = 1;
     }
-    // As in the battle: the link fails when most of the last records followed a gap, not after
-    // any 128 gaps in all, which a long wait on a lossy link reaches.
-    if (gapWindowCount >= kGapLimit) leave = 1;
+    if (pnGapCount() >= kGapLimit) leave = 1;
     for (int k = 0; k < 2; ++k) {
         const int key = keyBindings.keys[2 * ACTION_CALL_MENU + k];
         if (key != 0 && isKeyPressed(key)) leave = 1;

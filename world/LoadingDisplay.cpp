@@ -31,22 +31,6 @@ constexpr float kTubeLength = 25132.742f;
 constexpr int kTextX = 150;
 constexpr int kTextSize = 16;
 
-// A report that keeps the status text redraws only when this much of the counter has passed
-// since the last loading frame: the loaders report every row and object, and a frame each
-// would cost more than the work it shows. Under the fixed test clock the counter stands still
-// within a pass, so those reports draw nothing there and runs repeat.
-constexpr double kKeepTextFrameSeconds = 1.0 / 30.0;
-uint64_t lastLoadingFrame = 0;
-
-void noteLoadingFrame() { platform::readCounter(lastLoadingFrame); }
-
-bool keepTextFrameIsDue() {
-    uint64_t now = 0;
-    if (!platform::readCounter(now)) return true;
-    const double frequency = static_cast<double>(platform::counterFrequency());
-    return frequency <= 0.0 || static_cast<double>(now - lastLoadingFrame) >= kKeepTextFrameSeconds * frequency;
-}
-
 void takeStatusText(const char* text) { std::snprintf(loadingStatusText, sizeof loadingStatusText, "%s", text ? text : ""); }
 
 Vector3 tubeCorner(int angle, float z) {
@@ -82,7 +66,6 @@ void runFade(bool fadingIn) {
         glWindowSwapBuffers();
         if (platform::counterIsFixed()) platform::advanceFrame();
     } while (loadingFade < 1.0f);
-    noteLoadingFrame();
 }
 }  // namespace
 
@@ -112,13 +95,9 @@ void showLoadingProgressBy(int kind, int value, const char* text) {
         runFade(false);
         return;
     }
-    if (kind == 1)
-        takeStatusText(text);
-    else if (!keepTextFrameIsDue())
-        return;
+    if (kind == 1) takeStatusText(text);
     drawLoadingScreenBy(loadingElapsed);
     glWindowSwapBuffers();
-    noteLoadingFrame();
 }
 
 void drawLoadingScreenBy(float elapsed) {

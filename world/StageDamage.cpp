@@ -105,11 +105,10 @@ void Stage::processCheatCommandBy(int slot) {
     case 2: a.isBigHead = 1; break;
     case 3: a.isBigHead = 0; break;
     case 4:
-        // Self-destruction: a piercing hit of the armour's worth, which a shield would survive,
-        // so the armour goes in any case unless the actor cannot be hurt.
+        // Self-destruction: a piercing hit of the armour's worth; a shield that holds it takes
+        // its share, and the mech lives on with what the pierce left.
         ++a.deaths;
         damageActorBy(slot, slot, kDamagePiercing, a.armor, 0, -1);
-        if (a.isAlive() && !a.isInvulnerable) a.armor = 0;
         break;
     default: break;
     }

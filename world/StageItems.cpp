@@ -109,6 +109,7 @@ void Stage::processItemStateBy(float dt) {
         if (item.type != kWarpZoneTypeB) item.yaw += dt * kSpinRate;
 
         const int category = item.type / 10;
+        // The first alive actor on the point is its one collector this frame.
         bool taken = false;
         for (int j = 0; j < actorCount && !taken; ++j) {
             if (!actorPool.isUsed(j) || !actorPool[j].isAlive() || !touches(actorPool[j], item.position)) continue;
@@ -125,10 +126,10 @@ void Stage::processItemStateBy(float dt) {
                 stageTag.errorTermination("can't figure out the item type (%d) - processItemStateBy()", item.type);
 
             if (isWarpZone(item.type)) {
-                // Every actor on a warp zone keeps its warp point; the station that moves the
-                // actor sends it on, and the zone stays.
+                // The collector keeps its warp point; the station that moves it sends it on, and
+                // the zone stays.
                 a.isOnWarp = 1;
-                if (a.ownerSlot != localActorIndex || a.warpCooldown > 0.0f || a.warpPoint == i) continue;
+                if (a.ownerSlot != localActorIndex || a.warpCooldown > 0.0f || a.warpPoint == i) break;
                 const ItemPoint& to = itemPoint[item.link];
                 a.next.position = to.position;
                 a.next.pitch = float(to.pitchTenth) * 10.0f;
@@ -141,13 +142,12 @@ void Stage::processItemStateBy(float dt) {
                 a.serialId = actorPool.serial++;
                 play3DSoundBy(kind.intAt(itemTypeWord::pickupSound), cameraEye, item.position, cameraDirection,
                               kItemSoundRange);
-                continue;
+                break;
             }
 
             const char* text = nullptr;
             const Pickup result = applyItemBy(a, item.type, text);
-            if (result == Pickup::refused) continue;  // left for the next actor
-            if (result == Pickup::nothing) break;
+            if (result != Pickup::taken) break;
             std::snprintf(a.noticeText, sizeof a.noticeText, "%s", text);
             a.noticeClock = 0.0f;
             if (item.type == 14 || item.type == 19 || category >= 2) lastTakenItemPoint = i;

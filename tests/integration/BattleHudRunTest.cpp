@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/FileHelpers.h"
+#include "engine/TextureManager.h"
 #include "shell/ScreenState.h"
 #include "tests/support/GameHarness.h"
 #include "world/Console.h"
@@ -118,6 +121,20 @@ TEST(BattleHudRun, TheMenuCountdownPanelRankingAndHelpShowInABattle) {
     const std::vector<uint16_t> placed = game.frame();
     EXPECT_GT(countIn(placed, 288, 208, 352, 272, [](Rgb p) { return p.g > 200 && p.r < 150 && p.b < 160; }), 20);
     EXPECT_GT(countIn(placed, 0, 410, 639, 420, [](Rgb p) { return p.b > 200 && p.g > 180 && p.r < 150; }), 200);
+    // The current weapon's picture is the game folder's Actor/<item name>/SnapShot.
+    const Actor& me = c.stage.actorPool[c.localPlayerIndex];
+    ASSERT_TRUE(me.actorType >= 0 && me.actorType < Stage::kPlayerCount);
+    const int weapon = c.stage.actorType[me.actorType].itemIndex[me.weaponSlot];
+    const ActorItemInfo* item = c.stage.actorItemInfo.find(weapon);
+    ASSERT_NE(item, nullptr);
+    std::string name = std::string("Actor/") + item->name() + "/SnapShot";
+    std::vector<char> picture(name.begin(), name.end());
+    picture.push_back('\0');
+    toUpperPath(picture.data());
+    ASSERT_NE(textureManager, nullptr);
+    const int snapshot = c.itemSnapshotTextureBy(weapon);
+    EXPECT_GE(snapshot, 0);
+    EXPECT_EQ(snapshot, textureManager->getIdBy(picture.data(), 0, 0, 0, 0, 0, 0, 0)) << picture.data();
 
     // The score key held shows the ranking board's title.
     ASSERT_TRUE(game.setInputScript("1 key 15 down\n40 key 15 up\n"));

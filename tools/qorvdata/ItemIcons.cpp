@@ -1,10 +1,12 @@
-// The hangar's item icons: one 128 x 64 picture per weapon and equipment record, named
-// "Actor/item/<display name>/snapshot" after the record's name past its last "\" or "/".
+// The item pictures: one 128 x 64 picture per weapon and equipment record, under the two names
+// the game asks for: the hangar's "Actor/item/<display name>/snapshot" (the record's name past
+// its last "\" or "/") and the battle status panel's "Actor/<record name>/SnapShot".
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DemoTextures.h"
@@ -13,8 +15,8 @@
 
 namespace qorvdata {
 
-// The display names of the item records of a weapons source, in record order.
-std::vector<std::string> itemDisplayNames(const std::string& weaponsSource) {
+// The names of the item records of a weapons source, in record order.
+std::vector<std::string> itemRecordNames(const std::string& weaponsSource) {
     std::vector<std::string> names;
     std::ifstream in(weaponsSource);
     std::string line;
@@ -27,14 +29,27 @@ std::vector<std::string> itemDisplayNames(const std::string& weaponsSource) {
         const size_t open = line.find('"');
         const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
         if (close == std::string::npos) continue;
-        const std::string name = line.substr(open + 1, close - open - 1);
-        const size_t cut = name.find_last_of("\\/");
-        names.push_back(cut == std::string::npos ? name : name.substr(cut + 1));
+        names.push_back(line.substr(open + 1, close - open - 1));
     }
     return names;
 }
 
+namespace {
+std::string displayNameOf(const std::string& recordName) {
+    const size_t cut = recordName.find_last_of("\\/");
+    return cut == std::string::npos ? recordName : recordName.substr(cut + 1);
+}
+}  // namespace
+
+std::vector<std::string> itemDisplayNames(const std::string& weaponsSource) {
+    std::vector<std::string> names = itemRecordNames(weaponsSource);
+    for (std::string& name : names) name = displayNameOf(name);
+    return names;
+}
+
 std::string itemIconName(const std::string& displayName) { return "Actor/item/" + displayName + "/snapshot"; }
+
+std::string itemSnapshotName(const std::string& recordName) { return "Actor/" + recordName + "/SnapShot"; }
 
 namespace {
 
@@ -71,17 +86,23 @@ DemoTexture iconOf(const std::string& name, int number) {
 }  // namespace
 
 bool addItemIcons(const GameContext& context) {
-    const std::vector<std::string> names = itemDisplayNames(context.contentDir + "/components/weapons.txt");
+    const std::vector<std::string> names = itemRecordNames(context.contentDir + "/components/weapons.txt");
     if (names.empty()) {
         std::fprintf(stderr, "qorvdata: item icons: no item records in components/weapons.txt\n");
         return false;
     }
     for (size_t i = 0; i < names.size(); ++i) {
-        if (hasDemoTexture(itemIconName(names[i]))) continue;  // two records of one name share it
-        std::string error;
-        if (!addDemoTexture(iconOf(names[i], static_cast<int>(i)), error)) {
-            std::fprintf(stderr, "qorvdata: item icons: %s\n", error.c_str());
-            return false;
+        const std::string shown = displayNameOf(names[i]);
+        // Two records of one name share a picture.
+        for (const std::string& wanted : {itemIconName(shown), itemSnapshotName(names[i])}) {
+            if (hasDemoTexture(wanted)) continue;
+            DemoTexture picture = iconOf(shown, static_cast<int>(i));
+            picture.name = wanted;
+            std::string error;
+            if (!addDemoTexture(std::move(picture), error)) {
+                std::fprintf(stderr, "qorvdata: item icons: %s\n", error.c_str());
+                return false;
+            }
         }
     }
     return true;

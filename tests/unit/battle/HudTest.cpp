@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Pen.h"
+#include "net/SessionMessages.h"
 #include "tests/unit/battle/HudFixture.h"
 
 namespace {
@@ -135,23 +136,30 @@ TEST_F(HudTest, RankingBoardRowsShowScoresAndPlayTime) {
     actor(1).playSeconds = 125;
     console->rankOrder[0] = 1;
     console->numOfRankedPlayer = 1;
+    // Stations present: this one, the ranked player's, and a joiner (slot 3) that has not
+    // entered the fight; slot 5 is a computer player's set-up, no station.
+    clearPlayerSlots();
+    for (int slot : {0, 1, 3}) playerSlots[slot].active = 1;
     console->stage.actorType[0].isUsed = 1;  // in the game, not yet placed
+    console->stage.setActorTypeNameBy(3, "JOINER");
+    console->stage.actorType[5].isUsed = 1;
     draw([](Console& con) { con.drawRankingBoard(); });
+    clearPlayerSlots();
     EXPECT_TRUE(drew("DEATH MATCH RANKING"));
     const HudText score = text("KILL/DEATH   7/ 12");
     EXPECT_FLOAT_EQ(score.x, 252);
     EXPECT_FLOAT_EQ(score.y, 140);
     EXPECT_EQ(score.size, 8);
     EXPECT_FLOAT_EQ(text("TIME 02:05").x, 432);
-    // The ranked player's row is red; the local player, present but unranked, follows in green.
-    bool redRow = false, greenRow = false;
-    for (const HudQuad& q : quads()) {
-        if (q.left != 112 || q.right != 528) continue;
-        if (q.top == 140 && q.color == argbOf(1, 0, 0, 0.2f)) redRow = true;
-        if (q.top == 152 && q.color == argbOf(0, 1, 0, 0.5f)) greenRow = true;
-    }
-    EXPECT_TRUE(redRow);
-    EXPECT_TRUE(greenRow);
+    EXPECT_FLOAT_EQ(text("JOINER").y, 164);
+    // The ranked player's row is red; the unranked stations follow in green, the local one's
+    // stronger, each once.
+    std::vector<std::pair<float, uint32_t>> rows;
+    for (const HudQuad& q : quads())
+        if (q.left == 112 && q.right == 528 && q.top >= 140) rows.push_back({q.top, q.color});
+    const std::vector<std::pair<float, uint32_t>> expected = {
+        {140.0f, argbOf(1, 0, 0, 0.2f)}, {152.0f, argbOf(0, 1, 0, 0.5f)}, {164.0f, argbOf(0, 1, 0, 0.2f)}};
+    EXPECT_EQ(rows, expected);
 }
 
 TEST_F(HudTest, TeamRankingPutsTheLeadingTeamFirst) {

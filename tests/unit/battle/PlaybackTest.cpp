@@ -426,6 +426,52 @@ TEST_F(Playback, TheFreeCameraFliesWhereTheKeysSay) {
     }
 }
 
+// Stepping right into a wall while rising: the free camera slides up the wall, but at a fixed
+// altitude it slides along walls only sideways and stops there.
+TEST_F(Playback, AtAFixedAltitudeTheFreeCameraDoesNotSlideUpAWall) {
+    const struct {
+        const char* what;
+        KeyAction rise;
+        bool fixedAltitude;
+        float lowest, highest;  // of the camera's height at the end
+    } cases[] = {
+        {"moving up", ACTION_MOVE_UP, false, 3500.0f, 4100.0f},
+        {"fixed altitude, forward", ACTION_FORWARD, true, 1000.0f, 2000.0f},
+    };
+    constexpr float kWallX = 2000.0f, kFar = 30000.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeReplay("a.ape", {chatAt(100.0f, 1)});
+        play({"a.ape"});
+        Stage& stage = console->stage;
+        stage.viewRange = 1e6f;
+        stage.areaMin = stage.moveAreaMin = {-kFar, -kFar, -kFar};
+        stage.areaMax = stage.moveAreaMax = {kFar, kFar, kFar};
+        CollisionVolume& v = stage.collisionVolume;
+        v.setBy(stage.areaMin, stage.areaMax, 2, 2, 2, 500.0f, 16, 3);
+        // The wall x = 2000, facing -x.
+        const Vector3 a{kWallX, -kFar, -kFar}, b{kWallX, kFar, -kFar}, d{kWallX, -kFar, kFar}, e{kWallX, kFar, kFar};
+        ASSERT_NE(v.addPlaneBy(0, a, d, e, nullptr, -1, -1, -1, -1), nullptr);
+        ASSERT_NE(v.addPlaneBy(0, a, e, b, nullptr, -1, -1, -1, -1), nullptr);
+        ASSERT_EQ(step(), 4);
+        console->freeCamera.position = Vector3::zero;
+        console->freeCamera.pitch = console->freeCamera.yaw = 0.0f;
+        keyBindings = KeyBindings{};
+        bind(ACTION_RIGHT_STEP, keys.letters['D' - 'A']);
+        bind(c.rise, keys.letters['W' - 'A']);
+        bind(ACTION_FIXED_ALTITUDE, keys.letters['F' - 'A']);
+        key(keys.letters['D' - 'A'], true);
+        key(keys.letters['W' - 'A'], true);
+        if (c.fixedAltitude) key(keys.letters['F' - 'A'], true);
+        for (int i = 0; i < 32; ++i) ASSERT_EQ(step(), 4);
+        for (char k : {'D', 'W', 'F'}) key(keys.letters[k - 'A'], false);
+        const Vector3 at = console->freeCamera.position;
+        EXPECT_NEAR(at.x, kWallX - 500.0f, 5.0f);  // at the wall, one radius off
+        EXPECT_GT(at.y, c.lowest);
+        EXPECT_LT(at.y, c.highest);
+    }
+}
+
 TEST_F(Playback, AnOrbitPresetKeepsItsDistanceBehindTheFollowedMechAndPresetTwoHidesIt) {
     std::vector<AutoPlayRecord> records = playerAt(1, 0.0f, 1000.0f, 1);
     records.push_back(chatAt(100.0f, 1));

@@ -61,15 +61,18 @@ TEST_F(ResultLog, TheHeaderAndOneLinePerRankedPlayerInRankOrder) {
     EXPECT_EQ(format(2).substr(std::strlen(kHeader), 10), "GameEnd 2\n");
 }
 
-TEST_F(ResultLog, TheTeamsAreNamedWhenTheTypePlayedHasTeams) {
+TEST_F(ResultLog, TheTeamsAreNamedOnlyForTheTeamTypesOfTheSettings) {
     const struct {
         int settingsType;  // what the game settings say
         int stageType;     // what is being played
         const char* red;
         const char* blue;
     } cases[] = {
-        {0, 0, "NOTEAM", "NOTEAM"}, {1, 1, "RED", "BLUE"},  {13, 13, "RED", "BLUE"},  // platoon has teams
-        {14, 5, "RED", "BLUE"},                                                        // a custom list's team map
+        {0, 0, "NOTEAM", "NOTEAM"},  {1, 1, "RED", "BLUE"},       {2, 2, "NOTEAM", "NOTEAM"},
+        {3, 3, "RED", "BLUE"},       {5, 5, "RED", "BLUE"},       {7, 7, "RED", "BLUE"},
+        {9, 9, "RED", "BLUE"},       {11, 11, "RED", "BLUE"},     {12, 12, "NOTEAM", "NOTEAM"},
+        {13, 13, "NOTEAM", "NOTEAM"},  // platoon plays in teams but logs none
+        {14, 5, "NOTEAM", "NOTEAM"},   // a custom list's team map
         {14, 4, "NOTEAM", "NOTEAM"},
     };
     for (const auto& c : cases) {

@@ -233,8 +233,15 @@ TEST(GLTexture, FailedCreationsAndUploadsLeaveTheEntryWithoutASurface) {
     gl.device.failNextCreations(2);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     EXPECT_EQ(capture.boxes().size(), 1u);
-    EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, px.data()), -1);
+    EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, px.data()), 0);
     EXPECT_EQ(capture.boxes().size(), 2u);
+    EXPECT_EQ(boundTexture(gl), 0u);
+    // A mipmap chain whose lock fails leaves no surface either, and is no refusal.
+    gl.device.setSupportedFormats(true, true);
+    gl.device.failNextUploads(1);
+    EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, px.data()), 0);
+    EXPECT_EQ(boundTexture(gl), 0u);
+    EXPECT_EQ(gl.device.liveTextures(), 0);
 
     gl.device.failNextUploads(1);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());

@@ -59,4 +59,9 @@ TEST(HangarContent, EveryOfferedIdHasARecordAndEveryItemAnIcon) {
         EXPECT_TRUE(qorvdata::hasDemoTexture(qorvdata::itemIconName(name))) << name;
         EXPECT_LT(qorvdata::itemIconName(name).size(), 64u) << "fits a texture name";
     }
+    // The battle's status panel asks by the record's whole name.
+    for (const std::string& name : qorvdata::itemRecordNames(contentDir() + "/components/weapons.txt")) {
+        EXPECT_TRUE(qorvdata::hasDemoTexture("ACTOR\\" + name + "\\SNAPSHOT")) << name;
+        EXPECT_LT(qorvdata::itemSnapshotName(name).size(), 64u) << "fits a texture name";
+    }
 }

@@ -136,13 +136,39 @@ TEST_F(Damage, CheatCommands) {
         {1, [](const Actor& x) { return x.ammo[2] == 70; }},
         {2, [](const Actor& x) { return x.isBigHead == 1; }},
         {3, [](const Actor& x) { return x.isBigHead == 0; }},
-        {4, [](const Actor& x) { return x.armor == 0 && x.deaths == 1 && x.lastAttacker == 0; }},
+        // Row 0 left armour 200 under a shield of 100: 100 goes past the shield, 70 through it.
+        {4, [](const Actor& x) { return x.armor == 30 && x.shield == 0 && x.deaths == 1 && x.lastAttacker == 0; }},
     };
     for (const Row& r : rows) {
         a.cheatCommand = r.command;
         stage().processCheatCommandBy(0);
         EXPECT_TRUE(r.check(a)) << r.command;
         EXPECT_EQ(a.cheatCommand, -1);
+    }
+}
+
+// Self-destruction pierces with the armour's worth: a shield that holds it saves 30 % of the
+// armour; a weaker one lets through what it cannot hold.
+TEST_F(Damage, TheSelfDestructCheatPiercesTheShield) {
+    const struct {
+        int armor, shield;
+        int armorLeft, shieldLeft;
+    } cases[] = {
+        {200, 0, 0, 0},
+        {200, 300, 60, 100},
+        {200, 200, 60, 0},
+        {200, 50, 15, 0},
+    };
+    for (const auto& c : cases) {
+        Actor& a = actor(0);
+        a.armor = c.armor;
+        a.shield = c.shield;
+        a.deaths = 0;
+        a.cheatCommand = 4;
+        stage().processCheatCommandBy(0);
+        EXPECT_EQ(a.armor, c.armorLeft) << c.armor << "/" << c.shield;
+        EXPECT_EQ(a.shield, c.shieldLeft) << c.armor << "/" << c.shield;
+        EXPECT_EQ(a.deaths, 1);
     }
 }
 

@@ -81,23 +81,52 @@ TEST_F(Items, WhatEachTypeGives) {
     EXPECT_EQ(soundsPlayed(), std::vector<int>(std::size(rows), 12));
 }
 
-TEST_F(Items, AFullActorLeavesThePackToTheNext) {
-    Actor& full = actor(0);
-    full.flags = ACTOR_ARMOR_FULL;
-    actor(1).armor = 100;
-    ItemPoint& p = point(0, 10, {10100, 500, 10100});
-    stage().processItemStateBy(0.1f);
-    EXPECT_EQ(full.armor, 200);
-    EXPECT_EQ(actor(1).armor, 110);
-    EXPECT_STREQ(actor(1).noticeText, "+10 ARMOR");
-    EXPECT_EQ(p.state, 1);
-
-    // Alone and full, nobody takes it; the item stays for later.
-    actor(1).lifeState = LIFE_DESTROYED;
-    ItemPoint& q = point(1, 11, {10000, 500, 10000});
-    stage().processItemStateBy(0.1f);
-    EXPECT_EQ(q.state, 0);
-    EXPECT_EQ(full.noticeText[0], '\0');
+// Two mechs on one point: the first alive one in slot order is its only collector in a frame.
+// A full collector leaves a pack where it is; a dead one is no collector.
+TEST_F(Items, OnlyTheFirstAliveActorOnAPointCollectsIt) {
+    const struct {
+        const char* what;
+        int type;
+        bool firstFull, firstDead;
+        int collector;  // -1: nobody
+    } cases[] = {
+        {"armour pack", 10, false, false, 0},
+        {"armour pack, first full", 10, true, false, -1},
+        {"armour pack, first dead", 10, false, true, 1},
+        {"warp zone", 24, false, false, 0},
+        {"warp zone, first dead", 34, false, true, 1},
+    };
+    const Vector3 at{10100, 500, 10100}, away{30000, 800, 30000};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int slot : {0, 1}) {
+            Actor& a = actor(slot);
+            a.flags = 0;
+            a.armor = 100;
+            a.noticeText[0] = '\0';
+            a.lifeState = LIFE_ALIVE;
+            a.warpPoint = -1;
+            a.warpCooldown = 0.0f;
+            a.next.position = a.current.position;
+        }
+        if (c.firstFull) actor(0).flags = ACTOR_ARMOR_FULL;
+        if (c.firstDead) actor(0).lifeState = LIFE_DESTROYED;
+        ItemPoint& p = point(0, c.type, at, 1);
+        point(1, c.type == 10 ? -1 : c.type, away, 0);
+        stage().processItemStateBy(0.1f);
+        for (int slot : {0, 1}) {
+            const Actor& a = actor(slot);
+            const bool collected = slot == c.collector;
+            if (c.type == 10) {
+                EXPECT_EQ(a.armor, collected ? 110 : 100) << slot;
+                EXPECT_STREQ(a.noticeText, collected ? "+10 ARMOR" : "") << slot;
+            } else {
+                EXPECT_EQ(a.next.position, collected ? away : a.current.position) << slot;
+                EXPECT_EQ(a.warpPoint, collected ? 1 : -1) << slot;
+            }
+        }
+        EXPECT_EQ(p.state, c.type == 10 && c.collector >= 0 ? 1 : 0);
+    }
 }
 
 TEST_F(Items, TheExtendedPacksGoAHundredPastTheMaximum) {

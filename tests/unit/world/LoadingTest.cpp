@@ -238,13 +238,12 @@ TEST_F(Loading, AJoinerGivesUpAfterFiveSecondsWithoutASendSlot) {
 }
 
 // While a joiner waits for the host's information, slot 1's records arrive one a pass, the lost
-// ones skipped in the numbering: the wait ends when 128 of the last 160 records followed a gap,
-// not after 128 gaps in all, which 30% lost reaches within a few seconds of waiting.
-TEST_F(Loading, AJoinerLeavesWhenMostOfTheLastRecordsFollowedAGap) {
+// ones skipped in the numbering: the wait ends once the gaps seen add up to 128.
+TEST_F(Loading, AJoinerLeavesOnceOneHundredTwentyEightGapsAddUp) {
     const struct {
         int lostOfTen;
-        bool leaves;
-    } cases[] = {{3, false}, {9, true}};
+        int leavesAfter;  // passes; 0: stays
+    } cases[] = {{0, 0}, {3, 431}, {9, 144}};  // the pass that brings the 128th gap
     for (const auto& c : cases) {
         start(1, 1);
         console->isWaitingForStageInfo = 1;
@@ -267,9 +266,9 @@ TEST_F(Loading, AJoinerLeavesWhenMostOfTheLastRecordsFollowedAGap) {
         }
         networkActive = 0;
         clearPlayerSlots();
-        EXPECT_EQ(console->mode == 0, c.leaves) << c.lostOfTen << " lost of ten, " << passes << " passes";
-        if (c.leaves) {
-            EXPECT_GE(passes, 128);
+        EXPECT_EQ(console->mode == 0, c.leavesAfter > 0) << c.lostOfTen << " lost of ten";
+        if (c.leavesAfter > 0) {
+            EXPECT_EQ(passes, c.leavesAfter) << c.lostOfTen << " lost of ten";
         }
     }
 }

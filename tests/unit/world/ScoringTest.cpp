@@ -120,6 +120,7 @@ TEST_F(Scoring, SelfKillAndTheCheat) {
     EXPECT_EQ(status(), "-1 FRAG");
     EXPECT_TRUE(soundsPlayed().empty());  // the kill sound is for a death by another
 
+    actor(3).shield = 0;  // nothing left to hold the pierce
     actor(3).cheatCommand = 4;
     stage().processCheatCommandBy(3);
     stage().processDestructionBy(3);
