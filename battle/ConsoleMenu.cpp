@@ -183,12 +183,11 @@ void Console::processMenu() {
                 if (menuItem == 1) {
                     c.menuRequest = 1;
                 } else {
-                    stage.missionTime = 0;
-                    stage.missionTimeFraction = 0.0f;
-                    freeCamera.position = stage.startPoint.position;
-                    freeCamera.pitch = stage.startPoint.pitch;
-                    freeCamera.yaw = stage.startPoint.yaw;
-                    playStageMusic();
+                    // The mission starts over as a new start does: the lost battle fired its
+                    // triggers and took its raiders off, so the stage is loaded again. The
+                    // loading sets the clock to 0, the camera on the start point and the music.
+                    mode = 1;
+                    modeFrameCount = 0;
                 }
                 menuOpen = 0;
             }

@@ -457,7 +457,11 @@ void characterPageFrame() {
         lobbyPage = PAGE_NEW_ACCOUNT;
     }
     st.characterChoice = 0;
-    if (st.newAccountWaiting && pollNewAccountReply() == LoginAction::Accepted) lobbyPage = PAGE_LOBBY_MENU;
+    if (st.newAccountWaiting && pollNewAccountReply() == LoginAction::Accepted) {
+        lobbyPage = PAGE_LOBBY_MENU;
+        // The menu has no panel: an opening cut short by a quick O would hold its clicks.
+        panelBusy = 0;
+    }
 }
 
 void characterPageMouse() {

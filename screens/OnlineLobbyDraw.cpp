@@ -12,6 +12,7 @@
 #include "shell/KitPanels.h"
 #include "shell/MenuMouse.h"
 #include "shell/MenuView.h"
+#include "shell/PanelOpening.h"
 #include "shell/TextEntry.h"
 #include "shell/TextTable.h"
 
@@ -207,6 +208,11 @@ void drawLoginPage() {
 void drawNewAccountPage() {
     begin2D();
     const Rect& p = lobbyPanels.newAccount;
+    // The opening also ends the panel's busy time, which holds the page's clicks.
+    if (panelBusy) {
+        drawPanelOpening(p.left, p.top, p.right, p.bottom);
+        return;
+    }
     const int L = p.left, T = p.top;
     panelPicture(p);
     pageTitle(L + 64, T + 16, kNewAccountTitle);
@@ -234,6 +240,10 @@ void drawNewAccountPage() {
 void drawCharacterPage() {
     begin2D();
     const Rect& p = lobbyPanels.character;
+    if (panelBusy) {
+        drawPanelOpening(p.left, p.top, p.right, p.bottom);
+        return;
+    }
     const int L = p.left, T = p.top, R = p.right;
     panelPicture(p, true);
     pageTitle(L + 32, T + 16, kCharacterTitle);

@@ -31,7 +31,7 @@ void installScreens() {
     shellHooks.setGameNameFromPlayer = setGameNameFromPlayer;
     gameConnectArena = {arenaLobbyEnter, openJoinPanel, createTcpGame, joinTypedAddress};
     installOnlineLobby();
-    setScreenHandlers(SCREEN_SKIRMISH, {stageSelectScreenEnter, stageSelectScreenFrame, stageSelectKeys, stageSelectMouse});
+    setScreenHandlers(SCREEN_SKIRMISH, {stageSelectScreenEnter, stageSelectScreenFrame, stageSelectScreenKeys, stageSelectScreenMouse});
     installLadderPages();
     setScreenHandlers(SCREEN_MISSIONS, {missionBriefingEnter, missionBriefingFrame, missionBriefingKeys, missionBriefingMouse});
 }

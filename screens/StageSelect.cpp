@@ -144,7 +144,7 @@ int stageSelectButtonAt(int x, int y) {
     return -1;
 }
 
-void stageSelectMouse() {
+void stageSelectScreenMouse() {
     if (!inputTaken()) return;
     if (s.newStageNotice) {
         if (leftClick) s.newStageNotice = 0;
@@ -164,7 +164,7 @@ void stageSelectMouse() {
     }
 }
 
-void stageSelectKeys() {
+void stageSelectScreenKeys() {
     if (!inputTaken()) return;
     if (s.newStageNotice) {
         if (isKeyPressed(keys.escape) || isKeyPressed(keys.enter)) s.newStageNotice = 0;

@@ -35,8 +35,8 @@ int lastShownStage();
 
 void stageSelectScreenEnter();
 void stageSelectScreenFrame();
-void stageSelectMouse();
-void stageSelectKeys();
+void stageSelectScreenMouse();
+void stageSelectScreenKeys();
 void stageSelectScreenLeave();
 void selectStageBy(int stage);
 void chooseStage();

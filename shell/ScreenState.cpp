@@ -306,7 +306,13 @@ void startStage() {
         switch (GameOrigin) {
         case 1: screenState = SCREEN_ARENA; break;
         case 2: screenState = SCREEN_ONLINE_LOBBY; break;
-        case 3: screenState = SCREEN_SKIRMISH; break;
+        case 3: {
+            // As after a played stage: the flight into the game has freed the tunnel and left
+            // the start raised, which would hold every key and click of the menus for good.
+            returnToStageSelect();
+            if (const ScreenHandlers* h = screenHandlersOf(SCREEN_SKIRMISH)) callHook(h->enter);
+            break;
+        }
         default: screenState = SCREEN_MAIN_MENU; break;
         }
         stageRunning = 0;

@@ -125,18 +125,26 @@ void SessionNetwork::enumerate(uint32_t address, uint16_t port, const SessionId&
     State& s = *state_;
     s.post([&s, address, port, application] {
         if (s.discoveryFd < 0) return;
-        DiscoveryQuery query;
-        query.provider = s.provider;
-        query.application = application;
-        uint8_t bytes[kDiscoveryQuerySize];
-        size_t size = writeDiscoveryQuery(query, bytes);
+        // A player who types a host's address means that host, however it hosts: an Internet
+        // query to one address asks a LAN host there as well.
+        const bool directed = address != 0 && s.provider == SessionProvider::internet;
+        s.directedAddress = directed ? address : 0;
+        std::vector<SessionProvider> asked = {s.provider};
+        if (directed) asked.push_back(SessionProvider::lan);
         std::vector<uint32_t> targets = address ? std::vector<uint32_t>{address} : broadcastTargets();
-        for (uint32_t target : targets) {
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_addr.s_addr = htonl(target);
-            to.sin_port = htons(port);
-            ::sendto(s.discoveryFd, bytes, size, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        for (SessionProvider provider : asked) {
+            DiscoveryQuery query;
+            query.provider = provider;
+            query.application = application;
+            uint8_t bytes[kDiscoveryQuerySize];
+            size_t size = writeDiscoveryQuery(query, bytes);
+            for (uint32_t target : targets) {
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_addr.s_addr = htonl(target);
+                to.sin_port = htons(port);
+                ::sendto(s.discoveryFd, bytes, size, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            }
         }
     });
 }
@@ -343,8 +351,9 @@ void SessionNetwork::State::readDiscovery() {
         SessionProvider kind;
         FoundSession found;
         if (!readDiscoveryAnswer(bytes, static_cast<size_t>(n), kind, found.info)) continue;
-        if (kind != provider || found.info.instance.isZero()) continue;
         found.address = ntohl(from.sin_addr.s_addr);
+        const bool asked = kind == provider || (directedAddress != 0 && found.address == directedAddress);
+        if (!asked || found.info.instance.isZero()) continue;
         found.port = ntohs(from.sin_port);
         auto now = SessionClock::now();
         std::lock_guard<std::mutex> hold(lock);

@@ -92,6 +92,7 @@ struct SessionNetwork::State {
     std::thread thread;
     int wakeFd = -1;
     int discoveryFd = -1;
+    uint32_t directedAddress = 0;  // the one address an Internet query last went to, 0 for none
     ENetHost* link = nullptr;
     ENetPeer* hostPeer = nullptr;  // a joiner's link to its host
     SessionInfo info;              // the host's session

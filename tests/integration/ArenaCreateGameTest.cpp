@@ -257,6 +257,16 @@ TEST_F(ArenaJoin, ATypedAddressJoinsTheGameThere) {
     EXPECT_STREQ(gameSettings.title, "qorvstation") << "the session's own name";
 }
 
+// A game hosted for the LAN joins by its address and port as well.
+TEST_F(ArenaJoin, ATypedAddressAndPortJoinsALanGameThere) {
+    StationGroup lan;
+    lan.host({"--rate", "0", "--kind", "1"});
+    joinTypedAddress(("127.0.0.1:" + std::to_string(lan.port())).c_str());
+    ASSERT_EQ(arenaLobby.joining, 1) << noticeText;
+    ASSERT_TRUE(joined()) << noticeText;
+    EXPECT_EQ(gameStartRole, 2);
+}
+
 // The LAN search, with the session port set to a LAN host's, lists the host and joins it.
 void searchLanAndJoin(TestMainWindow& window, uint16_t port) {
     platform::RegistryKey key;
@@ -283,17 +293,18 @@ void searchLanAndJoin(TestMainWindow& window, uint16_t port) {
     EXPECT_EQ(gameStartRole, 2);
 }
 
-TEST_F(ArenaJoin, TheLanSearchListsAHostOnThisMachine) {
+// The LAN host is one this test starts on this machine, or, in the station namespace of the
+// next test, the host on another machine whose port QORV_LAN_HOST_PORT gives.
+TEST_F(ArenaJoin, TheLanSearchJoinsTheHostOfTheGivenPort) {
     StationGroup lan;
-    lan.host({"--rate", "0", "--kind", "1"});
-    searchLanAndJoin(window, lan.port());
-}
-
-// The half of the next test that runs inside a station namespace of its own.
-TEST_F(ArenaJoin, DISABLED_TheLanSearchJoinsTheHostOfTheGivenPort) {
-    const char* port = std::getenv("QORV_LAN_HOST_PORT");
-    ASSERT_NE(port, nullptr);
-    searchLanAndJoin(window, static_cast<uint16_t>(std::atoi(port)));
+    uint16_t port = 0;
+    if (const char* given = std::getenv("QORV_LAN_HOST_PORT")) {
+        port = static_cast<uint16_t>(std::atoi(given));
+    } else {
+        lan.host({"--rate", "0", "--kind", "1"});
+        port = lan.port();
+    }
+    searchLanAndJoin(window, port);
 }
 
 TEST(ArenaLanNamespaces, TheLanSearchFindsAndJoinsAHostOnAnotherMachine) {
@@ -305,8 +316,7 @@ TEST(ArenaLanNamespaces, TheLanSearchFindsAndJoinsAHostOnAnotherMachine) {
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     std::vector<std::string> command = spaces.inside(1);
     std::vector<std::string> args(command.begin() + 1, command.end());
-    args.insert(args.end(), {self, "--gtest_also_run_disabled_tests",
-                             "--gtest_filter=ArenaJoin.DISABLED_TheLanSearchJoinsTheHostOfTheGivenPort"});
+    args.insert(args.end(), {self, "--gtest_filter=ArenaJoin.TheLanSearchJoinsTheHostOfTheGivenPort"});
     TempDir dir;
     ProgramRun searcher;
     ASSERT_TRUE(searcher.start(command[0], args, dir.path(), {{"QORV_LAN_HOST_PORT", std::to_string(lan.port())}}));

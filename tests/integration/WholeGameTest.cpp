@@ -2,10 +2,13 @@
 // folder: the title, a new pilot, the main menu, the hangar (a part and a paint, kept with OK),
 // the skirmish stage select, the first stage played to a win (the raider found and shot down),
 // the stage select's note of the stage it opened, back through the menus to the options (a key
-// binding and the music volume), and out through the pilot screen's quit.
+// binding and the music volume), and out through the pilot screen's quit. Then, each in a run
+// of its own, the dead ends a new player met: a stage whose file is missing, a retry of a lost
+// stage, a join by address and a new online account made with the mouse.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +18,29 @@
 #include <string>
 #include <vector>
 
+#include "battle/GameMenu.h"
 #include "hangar/ProfileFormat.h"
+#include "net/LobbyProtocol.h"
+#include "screens/ArenaLobby.h"
+#include "screens/CylinderInstances.h"
+#include "screens/LadderAccount.h"
+#include "screens/OnlineLobby.h"
+#include "screens/StageSelect.h"
+#include "shell/MainWindow.h"
+#include "shell/MapInfo.h"
+#include "shell/MenuMouse.h"
+#include "shell/PanelOpening.h"
+#include "shell/ScreenState.h"
+#include "shell/TextEntry.h"
+#include "tests/integration/StationRuns.h"
 #include "tests/support/GameFolder.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/LoopbackLobbyServer.h"
 #include "tests/support/PngFrame.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/qorvdata/SkirmishWriter.h"
+#include "world/Console.h"
 
 namespace fs = std::filesystem;
 
@@ -216,4 +236,235 @@ TEST(WholeGame, ANewUserPlaysFromTheTitleThroughHangarStageAndOptionsToTheQuit) 
     const std::string cfg = readBytes(game + "/initdata/qorv.cfg");
     for (const char* line : {"set_key forward1 W\n", "set_key forward2 T\n", "set_sound musicvolume 0\n", "set_player name Ace\n"})
         EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
+}
+
+// The dead ends a new player met, each in a run of the real game in this process: the steps
+// move on when the game shows what they wait for, within bounds that end a broken build in
+// minutes, and a wall-clock bound where another program answers.
+namespace {
+constexpr int kEnter = 28, kEscape = 1, kK = 37, kM = 50, kJ = 36, kL = 38, kN = 49, kO = 24, kP = 25;
+
+// Input from the next pass on, as the harness counts it.
+std::string tap(int code, int from = 1) {
+    return std::to_string(from) + " key " + std::to_string(code) + " down\n" + std::to_string(from + 2) + " key " +
+           std::to_string(code) + " up\n";
+}
+std::string leftClickAt(int x, int y, int from = 1) {
+    return std::to_string(from) + " mouse -2000 -2000\n" + std::to_string(from + 1) + " mouse " + std::to_string(x) +
+           " " + std::to_string(y) + "\n" + std::to_string(from + 3) + " button 1 down\n" + std::to_string(from + 5) +
+           " button 1 up\n";
+}
+// A new pilot named Ace, made and started from the title (passes of 0.02 s); the main menu
+// takes keys by pass 300.
+const std::string kNewPilot = tap(kEnter, 50) + "115 text Ace\n" + tap(kEnter, 125) + tap(kO, 195) + tap(23, 210);
+
+// The harness's settings store, with the server selection's values given here.
+void selectServers(GameHarness& game, const std::string& values) {
+    std::ofstream(game.folder() + "/registry.ini", std::ios::app) << "[SOFTWARE\\QorvArena\\SelectServer]\n" << values;
+}
+std::string dword(const char* name, unsigned value) {
+    char line[80];
+    std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", name, value);
+    return line;
+}
+
+// Passes until done holds, at most seconds of the wall clock.
+bool waitFor(GameHarness& game, const std::function<bool()>& done, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until || !game.pass()) return done();
+    }
+    return true;
+}
+
+// The target's picture now, in 8-bit channels.
+Frame shownFrame(const GameHarness& game) {
+    Frame f;
+    f.width = 640;
+    f.height = 480;
+    for (uint16_t p : game.frame()) {
+        f.rgb.push_back(static_cast<unsigned char>((p >> 11) * 255 / 31));
+        f.rgb.push_back(static_cast<unsigned char>(((p >> 5) & 63) * 255 / 63));
+        f.rgb.push_back(static_cast<unsigned char>((p & 31) * 255 / 31));
+    }
+    if (f.rgb.size() != 640u * 480u * 3u) f.rgb.assign(640u * 480u * 3u, 0);
+    return f;
+}
+// Keeps the newest captured frame beside the build.
+void keepNewest(const GameHarness& game, const std::string& name) {
+    std::string newest;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(game.folder() + "/frames", ec))
+        if (e.path().string() > newest) newest = e.path().string();
+    if (!newest.empty()) keepForInspection(newest, name);
+}
+
+bool stageSelectTakesInput() {
+    return screenState == SCREEN_SKIRMISH && stageSelect.phase == 2 && !panelBusy && stageSelect.ended == 0 &&
+           !noticeOpen;
+}
+// The notice box and its yellow lines.
+bool noticeShown(const Frame& f) { return f.count(80, 200, 560, 280, noteBlue) > 20000 && f.count(80, 200, 560, 280, yellow) > 300; }
+// The stage select's title line.
+bool stagePanelShown(const Frame& f) { return f.count(190, 18, 450, 34, cyan) > 100; }
+
+// Mech actors of the stage besides the player's own.
+int othersInTheStage() {
+    if (!console) return 0;
+    int n = 0;
+    for (int a = 0; a < Stage::kActorCount; ++a)
+        if (a != console->localPlayerIndex && console->stage.isActorUsedBy(a)) ++n;
+    return n;
+}
+void runPasses(GameHarness& game, int n) {
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(game.pass());
+}
+
+bool battleRunning() { return console && console->mode == 2 && console->isStageLoaded == 1 && console->modeFrameCount >= 3; }
+}  // namespace
+
+// A stage whose file is missing shows its notice; Enter closes it, and so does a click, each
+// time back on the stage select, which takes input again (Escape leaves it).
+TEST(WholeGame, TheMissingStageNoticeClosesOnEnterOrAClick) {
+    GameHarness game;
+    game.captureFrames(10);
+    ASSERT_TRUE(game.setInputScript(kNewPilot + tap(kK, 320)));
+    ASSERT_TRUE(game.start());
+    ASSERT_TRUE(game.runUntil(stageSelectTakesInput, 3000)) << "screen " << screenState;
+    // The run's Map folder, which links to the demo folder's, made a folder of its own with
+    // the shown stage's file left out (the lookup ignores case).
+    std::string stageFile = std::string(mapInfo[stageSelect.shownStage].name) + ".bfd";
+    std::transform(stageFile.begin(), stageFile.end(), stageFile.begin(), ::tolower);
+    const fs::path maps = game.gameFolder() + "/Map";
+    ASSERT_TRUE(fs::is_symlink(maps));
+    const fs::path shared = fs::read_symlink(maps);
+    ASSERT_TRUE(fs::remove(maps));  // the link, not the folder it names
+    ASSERT_TRUE(fs::create_directory(maps));
+    int left = 0;
+    for (const auto& e : fs::directory_iterator(shared)) {
+        std::string name = e.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+        if (name == stageFile)
+            ++left;
+        else
+            fs::create_symlink(e.path(), maps / e.path().filename());
+    }
+    ASSERT_EQ(left, 1) << stageFile;
+
+    struct Step {
+        const char* name;
+        std::string choose, close;
+    } steps[] = {{"enter", tap(kO), tap(kEnter)}, {"click", leftClickAt(250, 428), leftClickAt(320, 300)}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(game.setInputScript(step.choose));
+        ASSERT_TRUE(game.runUntil([] { return noticeOpen == 1 && screenState == SCREEN_SKIRMISH; }, 1500));
+        ASSERT_TRUE(game.runUntil([] { return stageSelect.phase == 2 && !panelBusy; }, 500));
+        runPasses(game, 20);
+        EXPECT_TRUE(noticeShown(shownFrame(game)));
+        keepNewest(game, std::string("whole-game-missing-stage-") + step.name + ".png");
+        ASSERT_TRUE(game.setInputScript(step.close));
+        ASSERT_TRUE(game.runUntil([] { return noticeOpen == 0; }, 200)) << "the notice stays";
+        ASSERT_TRUE(game.runUntil(stageSelectTakesInput, 500));
+        runPasses(game, 20);
+        const Frame after = shownFrame(game);
+        EXPECT_TRUE(stagePanelShown(after));
+        EXPECT_FALSE(noticeShown(after));
+    }
+    ASSERT_TRUE(game.setInputScript(tap(kEscape)));
+    EXPECT_TRUE(game.runUntil([] { return screenState == SCREEN_MAIN_MENU; }, 1000)) << "the stage select is left";
+}
+
+// The first stage lost on its time limit: YES on the retry page starts the mission over, and
+// its raiders come again as they came at the start.
+TEST(WholeGame, ARetryOfALostStageBringsTheRaidersAgain) {
+    GameHarness game(0.0625);
+    ASSERT_TRUE(game.setInputScript(kNewPilot));
+    ASSERT_TRUE(game.start());
+    ASSERT_TRUE(game.runUntil([] { return screenState == SCREEN_MAIN_MENU; }, 600)) << "screen " << screenState;
+    GameSettings stage = GameHarness::skirmishStage(0);
+    stage.timeLimit = 1;
+    game.handOver(stage, 3);
+    ASSERT_TRUE(game.runUntil(battleRunning, 3000));
+    // Fire opens the menu on START and fire again starts; a few pairs for a slow start.
+    std::string enter;
+    for (int pass = 1; pass < 130; pass += 15) enter += std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n";
+    ASSERT_TRUE(game.setInputScript(enter));
+    ASSERT_TRUE(game.runUntil([] { return othersInTheStage() > 0; }, 1000)) << "the raiders of the first try";
+    ASSERT_TRUE(game.runUntil([] { return console->resultPhase == 1; }, 1400)) << "mission " << console->stage.missionTime;
+    ASSERT_TRUE(game.runUntil([] { return console->menuOpen && console->menuPage == MENU_PAGE_RETRY; }, 400));
+    ASSERT_TRUE(game.runUntil([] { return console->menuTimer > 0.5f; }, 100));
+    ASSERT_EQ(othersInTheStage(), 0) << "the lost battle's mechs are off";
+    ASSERT_TRUE(game.setInputScript(tap(kEnter)));
+    ASSERT_TRUE(game.runUntil([] { return !console->menuOpen; }, 100)) << "YES";
+    ASSERT_TRUE(game.runUntil(battleRunning, 1000));
+    EXPECT_EQ(console->stage.missionTime, 0);
+    EXPECT_TRUE(game.runUntil([] { return othersInTheStage() > 0; }, 800)) << "the raiders of the retry";
+    EXPECT_EQ(console->gameEnded, 0);
+}
+
+// The arena lobby's join by address ("127.0.0.1") reaches a game hosted for the LAN on the
+// session port.
+TEST(WholeGame, AnAddressJoinReachesALanHost) {
+    GameHarness game;
+    StationGroup lan;
+    ProgramRun& host = lan.host({"--rate", "0", "--kind", "1"});
+    selectServers(game, dword("SessionPort", lan.port()));
+    ASSERT_TRUE(game.setInputScript(kNewPilot + tap(kM, 320) + tap(kJ, 420) + tap(kP, 600) + "640 text 127.0.0.1\n" +
+                                    tap(kEnter, 660)));
+    ASSERT_TRUE(game.start());
+    ASSERT_TRUE(game.runUntil([] { return arenaLobby.joining == 1; }, 1000)) << noticeText;
+    EXPECT_TRUE(waitFor(game, [] { return gameStarting == 1 && gameStartRole == 2; }, kStationLimit))
+        << "still joining: " << arenaLobby.joining << ", notice " << noticeText;
+    EXPECT_TRUE(waitForOutput(host, [](const std::string& out) { return out.find("peer slot=1") != std::string::npos; }))
+        << host.output();
+}
+
+// A new online account made with the mouse alone once its fields are typed: OK on the form,
+// BACK and OK on "Fight under this ID?", then ROOMS in the ladder menu at once.
+TEST(WholeGame, ANewOnlineAccountIsMadeWithTheMouse) {
+    GameHarness game;
+    game.captureFrames(10);
+    LoopbackLobbyServer server;
+    ASSERT_TRUE(server.listening()) << server.error();
+    selectServers(game, dword("LadderPort", server.ladderPort()));
+    // The login page opens its password field: Escape leaves it empty; N the new-account page,
+    // whose fields are typed, the last one left open.
+    ASSERT_TRUE(game.setInputScript(kNewPilot + tap(kL, 320) + tap(kEscape, 480) + tap(kN, 500) + "540 text mouser\n" +
+                                    tap(kEnter, 550) + "570 text pw1234\n" + tap(kEnter, 580) + "600 text pw1234\n" +
+                                    tap(kEnter, 610) + "630 text m@x.org\n"));
+    ASSERT_TRUE(game.start());
+    ASSERT_TRUE(game.runUntil(
+        [] { return lobbyPage == PAGE_NEW_ACCOUNT && lobbyEditing.newAccount[3] && std::string(editBuffer) == "m@x.org"; },
+        1500));
+    // A click once the page's panel has opened, as a player sees it; the button is let go
+    // before the next step.
+    const auto clickUntil = [&](int x, int y, const std::function<bool()>& done) {
+        if (!game.runUntil([] { return !panelBusy; }, 300) || !game.setInputScript(leftClickAt(x, y, 10)) ||
+            !game.runUntil(done, 300))
+            return false;
+        for (int i = 0; i < 10; ++i) game.pass();
+        return true;
+    };
+    const auto newAccounts = [&] {
+        int n = 0;
+        for (const auto& r : server->received()) n += r.type == LOBBY_NEW_ACCOUNT;
+        return n;
+    };
+    ASSERT_TRUE(clickUntil(200, 382, [] { return lobbyPage == PAGE_CHARACTER; })) << "OK on the form";
+    ASSERT_TRUE(clickUntil(420, 312, [] { return lobbyPage == PAGE_NEW_ACCOUNT; })) << "BACK on the ID page";
+    EXPECT_EQ(newAccounts(), 0);
+    ASSERT_TRUE(clickUntil(200, 382, [] { return lobbyPage == PAGE_CHARACTER; })) << "OK on the form again";
+    ASSERT_TRUE(game.runUntil([] { return !panelBusy; }, 300));
+    runPasses(game, 11);
+    keepNewest(game, "whole-game-online-id-page.png");
+    ASSERT_TRUE(game.runUntil([] { return !panelBusy; }, 300));
+    ASSERT_TRUE(game.setInputScript(leftClickAt(240, 312, 10)));
+    ASSERT_TRUE(waitFor(game, [] { return lobbyPage == PAGE_LOBBY_MENU; }, kStationLimit)) << "OK on the ID page";
+    EXPECT_EQ(newAccounts(), 1);
+    ASSERT_TRUE(game.runUntil([] { return !onlineCylinderMoving && lobbyPanelState == 2; }, 500));
+    ASSERT_TRUE(clickUntil(150, 240, [] { return lobbyPage == PAGE_ROOMS; })) << "ROOMS in the ladder menu";
+    ASSERT_TRUE(game.runUntil([] { return lobbyPanelState == 2 && !panelBusy; }, 500));
+    runPasses(game, 11);
+    keepNewest(game, "whole-game-online-rooms.png");
 }

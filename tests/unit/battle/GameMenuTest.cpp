@@ -235,10 +235,11 @@ TEST_F(GameMenu, RetryStartsTheMissionAgainOrLeaves) {
         console->processMenu();
         EXPECT_FALSE(console->menuOpen);
         EXPECT_EQ(console->commands.menuRequest, item);
+        // YES loads the stage again, as a new start does: the lost battle spent the mission's
+        // triggers and took its raiders off.
+        EXPECT_EQ(console->mode, item == 0 ? 1 : 2);
         if (item == 0) {
-            EXPECT_EQ(console->stage.missionTime, 0);
-            EXPECT_FLOAT_EQ(console->freeCamera.position.y, 2);
-            EXPECT_FLOAT_EQ(console->freeCamera.yaw, 50);
+            EXPECT_EQ(console->modeFrameCount, 0);
         }
         console->clearCommands();
     }

@@ -204,6 +204,24 @@ TEST_F(Session, DiscoveryFindsTheHostAndAProbeTimesIt) {
     ASSERT_EQ(join("one", info.instance), JoinOutcome::joined);
 }
 
+// A host's address typed in: an Internet query to it finds and joins a LAN host there too.
+TEST(SessionDiscovery, AnInternetQueryToAnAddressFindsAndJoinsALanHostThere) {
+    SessionNetwork lanHost(SessionProvider::lan);
+    uint16_t port = freeUdpPort();
+    platform::SessionInfo info = testSessionInfo(kApp, 4);
+    uint32_t hostId = 0;
+    ASSERT_TRUE(hostOnFreePort(lanHost, info, port, "host", hostId));
+    SessionNetwork seeker(SessionProvider::internet);
+    seeker.enumerate(kLoopbackAddress, port, kApp);
+    std::vector<platform::FoundSession> found;
+    ASSERT_TRUE(waitUntil([&] { return !(found = seeker.heldSessions()).empty(); }));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].info.instance == info.instance);
+    EXPECT_EQ(found[0].address, kLoopbackAddress);
+    uint32_t id = 0;
+    EXPECT_EQ(seeker.join(found[0].address, found[0].port, kApp, info.instance, "one", id), JoinOutcome::joined);
+}
+
 TEST_F(Session, AFullDataQueueDropsTheNewestAndCountsIt) {
     ASSERT_EQ(join("one", info.instance), JoinOutcome::joined);
     SessionEvent e;

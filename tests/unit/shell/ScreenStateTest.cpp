@@ -236,12 +236,14 @@ TEST_F(ScreenMachine, MissingMapReturnsToTheScreenOfItsOrigin) {
     ScopedChdir cd(dir.path());
     useMap("arena01");
     shellHooks.startPlayBy = [](int, int) { note("startPlay"); };
+    setScreenHandlers(SCREEN_SKIRMISH, {[] { note("stageSelectEnter"); }, nullptr, nullptr, nullptr});
     struct Case {
         int origin;
         int screen;
     } cases[] = {{1, SCREEN_ARENA}, {2, SCREEN_ONLINE_LOBBY}, {3, SCREEN_SKIRMISH}, {0, SCREEN_MAIN_MENU}};
     for (const Case& c : cases) {
         GameOrigin = c.origin;
+        gameStarting = 1;
         noticeOpen = 0;
         screenState = SCREEN_IN_GAME;
         enteredScreenState = SCREEN_MAIN_MENU;
@@ -251,6 +253,13 @@ TEST_F(ScreenMachine, MissingMapReturnsToTheScreenOfItsOrigin) {
         EXPECT_EQ(stageRunning, 0) << c.origin;
     }
     EXPECT_EQ(calls["startPlay"], 0);
+    // The stage select opens again as after a played stage, with no start left pending.
+    EXPECT_EQ(calls["stageSelectEnter"], 1);
+    GameOrigin = 3;
+    gameStarting = 1;
+    screenState = SCREEN_IN_GAME;
+    dispatchTick();
+    EXPECT_EQ(gameStarting, 0);
 }
 
 TEST_F(ScreenMachine, StageStartsByOrigin) {
