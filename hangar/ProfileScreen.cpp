@@ -1,5 +1,6 @@
 #include "hangar/ProfileScreen.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/Input.h"
@@ -27,6 +28,7 @@ ProfileScreenState profileScreen;
 namespace {
 constexpr int kSoundSelect = 0, kSoundMove = 2, kSoundError = 6;
 constexpr int kForbiddenNameNotice = 129;
+constexpr int kDamagedProfileNotice = 130;
 constexpr float kDoubleClickTime = 20.0f;
 constexpr float kGlideTime = 20.0f;
 constexpr int kConnectStart = 101;
@@ -113,6 +115,15 @@ void profileScreenEnter() {
     s.dialog = PROFILE_LIST;
     panelBusy = 1;
     resetCharacterBars();
+    if (!store.damagedProfileFile.empty()) reportDamagedProfile();
+}
+
+void reportDamagedProfile() {
+    // The notice's line, then the file's name as far as the box holds it.
+    showNotice(kDamagedProfileNotice);
+    const size_t used = std::strlen(noticeText);
+    std::snprintf(noticeText + used, sizeof noticeText - used, " %s", store.damagedProfileFile.c_str());
+    store.damagedProfileFile.clear();
 }
 
 void profileScreenFrame() {
@@ -129,7 +140,16 @@ void profileScreenFrame() {
             }
             if (panelBusy) {
                 drawPanelOpening(kListPanel.left, kListPanel.top, kListPanel.right, kListPanel.bottom);
-                if (!panelBusy && s.noPilot) askPilotName();
+                if (!panelBusy && s.noPilot) {
+                    if (noticeOpen)
+                        s.nameAfterNotice = 1;
+                    else
+                        askPilotName();
+                }
+            } else if (s.nameAfterNotice && !noticeOpen) {
+                s.nameAfterNotice = 0;
+                askPilotName();
+                drawPilotListPanel();
             } else {
                 if (s.bars.refresh) setBarTargets(selectedCharacter());
                 drawPilotListPanel();
