@@ -23,8 +23,9 @@ constexpr MessageBudget kLinkBudget{kBudgetKinds, 4000, 512 * 1024};
 // handshake's time make room, so a burst of half-open connects cannot hold the slots.
 constexpr size_t kSpareSlots = 8;
 constexpr auto kHandshakeTime = std::chrono::milliseconds(250);
-// Discovery answers to one source, and to all together, a second.
-constexpr MessageBudget kAnswersPerSource{0, 4, 4 * static_cast<int>(kDiscoveryAnswerSize)};
+// Discovery answers to one source (address and port: stations of one machine each ask from a
+// socket of their own), and to all together, a second.
+constexpr MessageBudget kAnswersPerSource{0, 5, 5 * static_cast<int>(kDiscoveryAnswerSize)};
 constexpr MessageBudget kAnswersAll{0, 200, 200 * static_cast<int>(kDiscoveryAnswerSize)};
 constexpr size_t kAnswerSources = 64;
 // ENet starts a link's round-trip estimate at half a second and doubles the resend wait after
@@ -208,7 +209,7 @@ bool SessionNetwork::State::answerQuery(const uint8_t* bytes, size_t size, const
     if (size < 3 || std::memcmp(bytes, "QRV", 3) != 0) return false;
     DiscoveryQuery query;
     if (role != LinkRole::host || !readDiscoveryQuery(bytes, size, query) || query.provider != provider ||
-        !(query.application == info.application) || !mayAnswer(from.host))
+        !(query.application == info.application) || !mayAnswer(from))
         return true;
     uint8_t answer[kDiscoveryAnswerSize];
     ENetBuffer buffer;
@@ -218,9 +219,10 @@ bool SessionNetwork::State::answerQuery(const uint8_t* bytes, size_t size, const
     return true;
 }
 
-bool SessionNetwork::State::mayAnswer(uint32_t source) {
+bool SessionNetwork::State::mayAnswer(const ENetAddress& source) {
     auto now = SessionClock::now();
-    auto at = std::find_if(answerSources.begin(), answerSources.end(), [&](const AnswerSource& a) { return a.host == source; });
+    auto at = std::find_if(answerSources.begin(), answerSources.end(),
+                           [&](const AnswerSource& a) { return a.host == source.host && a.port == source.port; });
     if (at == answerSources.end()) {
         if (answerSources.size() < kAnswerSources) {
             at = answerSources.emplace(answerSources.end());
@@ -229,7 +231,8 @@ bool SessionNetwork::State::mayAnswer(uint32_t source) {
                                   [](const AnswerSource& a, const AnswerSource& b) { return a.left.last < b.left.last; });
             *at = AnswerSource{};
         }
-        at->host = source;
+        at->host = source.host;
+        at->port = source.port;
     }
     const int size = static_cast<int>(kDiscoveryAnswerSize);
     if (!at->left.spend(kAnswersPerSource, size, now)) return false;

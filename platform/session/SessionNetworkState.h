@@ -73,6 +73,7 @@ struct LinkPeer {
 // The discovery answers one source has left.
 struct AnswerSource {
     uint32_t host = 0;
+    uint16_t port = 0;
     RateBucket left;
 };
 
@@ -150,7 +151,7 @@ struct SessionNetwork::State {
     void countMalformed(LinkPeer& from);
     void dropPeer(LinkPeer& from);
     void clearHalfOpen();
-    bool mayAnswer(uint32_t source);
+    bool mayAnswer(const ENetAddress& source);
     bool answerQuery(const uint8_t* data, size_t size, const ENetAddress& from, int socket);
     LinkPeer* peerOf(ENetPeer* peer);
     LinkPeer* peerById(uint32_t id);
