@@ -277,12 +277,15 @@ platform::RelayVerdict checkJoinerMessage(uint32_t sender, const uint8_t* data, 
 }
 
 platform::MessageBudget joinerMessageBudget(const uint8_t* data, int size) {
+    // A station sends 20 records a second and a few more on events: a hundred times that is
+    // still no flood. Nobody types ten lines a second.
+    enum Kind { records = 1, chat, other };
     switch (size >= 4 ? readI32(data) : 0) {
     case NETMSG_PACKET:
-        return {1, 2000, 2000 * kPacketMessageSize};
+        return {records, 2000, 2000 * kPacketMessageSize};
     case NETMSG_CHAT:
-        return {2, 10, 10 * platform::kSessionMessageMax};
+        return {chat, 10, 10 * platform::kSessionMessageMax};
     default:
-        return {3, 10, 10 * platform::kSessionMessageMax};
+        return {other, 10, 10 * platform::kSessionMessageMax};
     }
 }

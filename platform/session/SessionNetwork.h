@@ -65,7 +65,7 @@ struct SessionCounters {
     uint64_t bytesReceived = 0;
     uint64_t datagramsSent = 0;
     uint64_t datagramsReceived = 0;
-    uint64_t messagesDropped = 0;  // unguaranteed messages refused by a full data queue
+    uint64_t messagesDropped = 0;  // unguaranteed messages refused by a full queue or share
     uint64_t peersDropped = 0;     // joiners dropped for malformed messages or a flood
 };
 
