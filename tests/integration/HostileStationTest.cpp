@@ -23,7 +23,8 @@ namespace {
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kMidBattlePass = 1000;
 
-// Every two seconds, connect requests for every slot of the host, never followed up.
+// Four times a second, connect requests for every slot of the host, never followed up: each
+// would hold its slot for the handshake's whole time-out.
 class HalfOpenBursts {
 public:
     explicit HalfOpenBursts(uint16_t port) : thread_([this, port] { run(port); }) {}
@@ -45,7 +46,7 @@ private:
                 enet_host_flush(burst);
                 ++bursts_;
             }
-            for (int i = 0; i < 20 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
             if (burst) enet_host_destroy(burst);
         }
     }
@@ -82,13 +83,28 @@ TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
         HalfOpenBursts bursts(port);
         joiner = &battle.join("127.0.0.1");
         ASSERT_TRUE(joiner->run.waitForFile(joiner->frameAt(kMidBattlePass), kGameRunLimit)) << joiner->run.errors();
-        EXPECT_GE(bursts.bursts(), 2);
+        EXPECT_GE(bursts.bursts(), 8);
     }
+
+    // A station of the test's own beside them counts what the host relays of the flood.
+    platform::SessionNetwork bystander(platform::SessionProvider::internet);
+    uint32_t bystanderId = 0;
+    ASSERT_EQ(bystander.join(kLoopback, port, kApplicationGuid, instance, "Watch", bystanderId),
+              platform::JoinOutcome::joined);
 
     // Guaranteed chat at thousands a second from a station that joined the battle.
     platform::SessionNetwork flooder(platform::SessionProvider::internet);
     uint32_t id = 0;
     ASSERT_EQ(flooder.join(kLoopback, port, kApplicationGuid, instance, "Flood", id), platform::JoinOutcome::joined);
+    int relayed = 0;
+    bool flooderLeft = false;
+    platform::SessionEvent event;
+    auto countRelayed = [&] {
+        while (bystander.receive(event)) {
+            if (event.kind == platform::SessionEvent::message && event.player == id) ++relayed;
+            if (event.kind == platform::SessionEvent::playerLeft && event.player == id) flooderLeft = true;
+        }
+    };
     uint8_t chat[64] = {};
     chat[0] = NETMSG_CHAT;
     std::memset(chat + kChatHeaderSize, 'x', 40);
@@ -99,8 +115,20 @@ TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
             ++sent;
         else
             std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (sent % 100 == 0) countRelayed();
     }
     EXPECT_EQ(flooder.hostPlayerId(), 0u) << "the flooder is still in after " << sent << " messages";
+    // The host announces the drop on the channel that carried the relayed chat, so once the
+    // bystander hears it, it has heard all the host passed on of the flood.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!flooderLeft && std::chrono::steady_clock::now() < bound) {
+        countRelayed();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(flooderLeft);
+    EXPECT_LE(relayed, 40) << "the host relayed the flood to the others";
+    EXPECT_NE(bystander.hostPlayerId(), 0u) << "the bystander lost its link";
+    bystander.leave(200);
 
     EXPECT_EQ(host.run.wait(kGameRunLimit), 0) << host.run.errors();
     EXPECT_EQ(joiner->run.wait(kGameRunLimit), 0) << joiner->run.errors();
