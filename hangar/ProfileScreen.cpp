@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/Input.h"
 #include "hangar/PilotName.h"
 #include "hangar/ProfileScreenLayout.h"
 #include "hangar/UserProfileStore.h"
+#include "platform/base/GamePath.h"
 #include "shell/BlankText.h"
 #include "shell/CharacterProfiles.h"
 #include "shell/CommandLine.h"
@@ -236,7 +238,11 @@ int isDuplicatePilotName() {
         const bool nameEnds = k == sizeof store.pilotList[i].name || name[k] == 0;
         if (nameEnds && editBuffer[k] == 0) return 1;
     }
-    return 0;
+    // A profile file the scan left unlisted (a damaged one) is never written over by a new pilot.
+    std::string fileName;
+    return profileFileNameOf(editBuffer, fileName) && platform::gameFileExists(store.saveFolderPath() + "/" + fileName)
+               ? 1
+               : 0;
 }
 
 void movePilotSelection(int direction) {
