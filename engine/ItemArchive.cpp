@@ -28,6 +28,7 @@ void ItemArchive::close() {
     file = nullptr;
     itemBuffer.reset();
     itemCount = 0;
+    filePath.clear();
 }
 
 void ItemArchive::openBy(const char* path, const ClassTag& tag) {
@@ -53,8 +54,10 @@ void ItemArchive::openFrom(FILE* f, const char* path, const ClassTag& tag) {
     unsigned char head[4];
     if (std::fread(head, 1, 4, f) != 4) damaged("no item count");
     int32_t count = loadI32(head);
-    // The directory must fit in the file before anything is allocated for it.
+    // The directory must fit in the file before anything is allocated for it. No archive of
+    // the game is empty: a count of 0 before more bytes is a zeroed directory.
     if (count < 0 || (size - 4) / kItemEntrySize < count) damaged("item count");
+    if (count == 0 && size > 4) damaged("no items");
 
     std::unique_ptr<ItemEntry[]> entries(new (std::nothrow) ItemEntry[count > 0 ? count : 1]);
     if (!entries) {
@@ -75,6 +78,7 @@ void ItemArchive::openFrom(FILE* f, const char* path, const ClassTag& tag) {
     itemCount = count;
     itemBuffer = std::move(entries);
     file = f;
+    filePath = path ? path : "";
 }
 
 int ItemArchive::findItemBy(const char* name) const {
@@ -95,7 +99,8 @@ int ItemArchive::findItemBy(const char* name) const {
 
 FILE* ItemArchive::getItemFileBy(const char* name, const ClassTag& tag) {
     int index = findItemBy(name);
-    if (index < 0 || !file) tag.errorTermination("can't find item(%s) - getItemFileBy()", name ? name : "");
+    if (index < 0 || !file)
+        tag.errorTermination("can't find item(%s) in file(%s) - getItemFileBy()", name ? name : "", filePath.c_str());
     std::fseek(file, itemBuffer[index].offset, SEEK_SET);
     return file;
 }

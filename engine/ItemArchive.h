@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 class ClassTag;
 
@@ -32,6 +33,7 @@ public:
 
     bool isOpen() const { return file != nullptr; }
     int count() const { return itemCount; }
+    const char* path() const { return filePath.c_str(); }  // as opened, for reports
     const ItemEntry* entries() const { return itemBuffer.get(); }
 
     // Binary search by the exact name (callers fold it with toUpperPath first); -1 when absent.
@@ -43,6 +45,7 @@ private:
     int itemCount = 0;
     std::unique_ptr<ItemEntry[]> itemBuffer;
     FILE* file = nullptr;
+    std::string filePath;
 };
 
 // Unsigned byte order of two names within the 64-byte field (a prefix sorts first).

@@ -362,10 +362,15 @@ const char* decodePtxBy(const uint8_t* data, size_t size, unsigned char* buffer,
     return nullptr;
 }
 
-void readPtxFrom(FILE* file, unsigned char* buffer, int* kind, int* width, int* height) {
+const char* decodePtxFrom(FILE* file, unsigned char* buffer, int* kind, int* width, int* height) {
     PtxHeader header{};
-    if (const char* error = decodeFromFile(file, buffer, ptxMaxImageBytes, header)) fail(error);
+    if (const char* error = decodeFromFile(file, buffer, ptxMaxImageBytes, header)) return error;
     setOutputs(header, kind, width, height);
+    return nullptr;
+}
+
+void readPtxFrom(FILE* file, unsigned char* buffer, int* kind, int* width, int* height) {
+    if (const char* error = decodePtxFrom(file, buffer, kind, width, height)) fail(error);
 }
 
 void loadPtxFrom(const char* path, unsigned char* buffer, int* kind, int* width, int* height) {

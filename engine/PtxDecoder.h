@@ -19,6 +19,10 @@ void loadPtxFrom(const char* path, unsigned char* buffer, int* kind, int* width,
 // From an open file at its current position (an archive positioned at an item).
 void readPtxFrom(FILE* file, unsigned char* buffer, int* kind, int* width, int* height);
 
+// From an open file at its current position, without ending the process: null on success,
+// else the error text, so that the caller reports which file and image it was.
+const char* decodePtxFrom(FILE* file, unsigned char* buffer, int* kind, int* width, int* height);
+
 // The decoding itself, from a whole image in memory (header and coded planes; coded data past
 // 65536 bytes is not read). Null on success, else the error text the readers report.
 const char* decodePtxBy(const uint8_t* data, size_t size, unsigned char* buffer, size_t bufferSize, int* kind,

@@ -254,10 +254,24 @@ void Texture::loadImageBy(const char* path, unsigned char* buffer) {
             ptxTablesBuilt = true;
         }
         if (sourceKind == textureSourceArchive) {
-            readPtxFrom(getItemFileBy(path), buffer, &kind, &width, &height);
+            if (const char* error = decodePtxFrom(getItemFileBy(path), buffer, &kind, &width, &height)) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%s", error);
+                text[std::strcspn(text, "\n")] = '\0';
+                textureTag.errorTermination("damaged image(%s: %s) in file(%s) - bindBy()", path, text, archive.path());
+            }
         } else {
             std::snprintf(file, sizeof file, "%s.RAW", path);
-            loadPtxFrom(file, buffer, &kind, &width, &height);
+            FILE* raw = platform::openGameFile(file, "rb");
+            if (!raw) textureTag.errorTermination("can't open file %s-bindBy()", file);
+            const char* error = decodePtxFrom(raw, buffer, &kind, &width, &height);
+            std::fclose(raw);
+            if (error) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%s", error);
+                text[std::strcspn(text, "\n")] = '\0';
+                textureTag.errorTermination("damaged image(%s) in file(%s) - bindBy()", text, file);
+            }
         }
     }
     if (width != imageWidth || height != imageHeight)

@@ -1,11 +1,14 @@
 #include "hangar/ProfileScreen.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/Input.h"
 #include "hangar/PilotName.h"
 #include "hangar/ProfileScreenLayout.h"
 #include "hangar/UserProfileStore.h"
+#include "platform/base/GamePath.h"
 #include "shell/BlankText.h"
 #include "shell/CharacterProfiles.h"
 #include "shell/CommandLine.h"
@@ -27,6 +30,7 @@ ProfileScreenState profileScreen;
 namespace {
 constexpr int kSoundSelect = 0, kSoundMove = 2, kSoundError = 6;
 constexpr int kForbiddenNameNotice = 129;
+constexpr int kDamagedProfileNotice = 130;
 constexpr float kDoubleClickTime = 20.0f;
 constexpr float kGlideTime = 20.0f;
 constexpr int kConnectStart = 101;
@@ -113,6 +117,15 @@ void profileScreenEnter() {
     s.dialog = PROFILE_LIST;
     panelBusy = 1;
     resetCharacterBars();
+    if (!store.damagedProfileFile.empty()) reportDamagedProfile();
+}
+
+void reportDamagedProfile() {
+    // The notice's line, then the file's name as far as the box holds it.
+    showNotice(kDamagedProfileNotice);
+    const size_t used = std::strlen(noticeText);
+    std::snprintf(noticeText + used, sizeof noticeText - used, " %s", store.damagedProfileFile.c_str());
+    store.damagedProfileFile.clear();
 }
 
 void profileScreenFrame() {
@@ -129,7 +142,16 @@ void profileScreenFrame() {
             }
             if (panelBusy) {
                 drawPanelOpening(kListPanel.left, kListPanel.top, kListPanel.right, kListPanel.bottom);
-                if (!panelBusy && s.noPilot) askPilotName();
+                if (!panelBusy && s.noPilot) {
+                    if (noticeOpen)
+                        s.nameAfterNotice = 1;
+                    else
+                        askPilotName();
+                }
+            } else if (s.nameAfterNotice && !noticeOpen) {
+                s.nameAfterNotice = 0;
+                askPilotName();
+                drawPilotListPanel();
             } else {
                 if (s.bars.refresh) setBarTargets(selectedCharacter());
                 drawPilotListPanel();
@@ -216,7 +238,11 @@ int isDuplicatePilotName() {
         const bool nameEnds = k == sizeof store.pilotList[i].name || name[k] == 0;
         if (nameEnds && editBuffer[k] == 0) return 1;
     }
-    return 0;
+    // A profile file the scan left unlisted (a damaged one) is never written over by a new pilot.
+    std::string fileName;
+    return profileFileNameOf(editBuffer, fileName) && platform::gameFileExists(store.saveFolderPath() + "/" + fileName)
+               ? 1
+               : 0;
 }
 
 void movePilotSelection(int direction) {

@@ -36,6 +36,7 @@ struct ProfileScreenState {
     int doubleClickArmed = 0;
     float doubleClickTimer = 0.0f;
     int nameTaken = 0;  // the name-taken notice is up
+    int nameAfterNotice = 0;  // the list was empty: the name dialog opens once the notice is closed
     int chosenCharacter = 0;
     CharacterBars bars{};
     int confirmFocus = 0;  // 0 the confirm button, 1 cancel
@@ -47,6 +48,8 @@ extern ProfileScreenState profileScreen;
 
 // The four handlers of the screen.
 void profileScreenEnter();
+// The notice of a profile file the start-up scan could not list, naming it; shown once.
+void reportDamagedProfile();
 void profileScreenFrame();
 void profileScreenMouse();
 void profileScreenKeys();

@@ -101,6 +101,7 @@ int UserProfileStore::findPilotByName(const char* name) const {
 void UserProfileStore::scanProfiles() {
     for (PilotListEntry& e : pilotList) clearEntry(e);
     pilotCount = 0;
+    damagedProfileFile.clear();
     if (!platform::gameFolderExists(saveFolderPath())) {
         platform::removeGameFile(listFilePath());
         return;
@@ -125,8 +126,12 @@ void UserProfileStore::scanProfiles() {
         std::string bytes;
         int32_t character = 0;
         if (!readLeadingBytes(gamePath("save/" + file), kProfileReadSize, bytes) ||
-            !readProfileCharacter(bytes, character))
+            !readProfileCharacter(bytes, character)) {
+            std::fprintf(stderr, "qorvgame: %s: damaged pilot profile, left unlisted\n",
+                         platform::resolveGamePath(gamePath("save/" + file)).c_str());
+            if (damagedProfileFile.empty()) damagedProfileFile = file;
             continue;
+        }
         PilotListEntry& e = pilotList[good];
         e.slot = good;
         setName(e.name, sizeof e.name, name.c_str());

@@ -8,7 +8,8 @@
 // The pilots kept between runs: the list rebuilt from the save folder at start-up, the list
 // file with the profile screen's position and the last pilot used, and the profile block of
 // the pilot in use, which the hangar, the stage select and the battle end read and update.
-// Nothing is reported to the player: failures show in pilotCount and in what was written.
+// Failures show in pilotCount and in what was written; a profile file the scan cannot list is
+// named for the profile screen to report.
 class UserProfileStore {
 public:
     // root: the folder that holds the game's files; empty for the working folder.
@@ -23,6 +24,9 @@ public:
     int listCursorRow = 0;
     char currentPilotName[kCurrentPilotNameSize] = {};
     ProfileBlock block;
+    // The first profile file of the last scan that is no good profile (empty, cut short,
+    // another version), left on disk; the profile screen reports it once and clears it.
+    std::string damagedProfileFile;
 
     // Start-up: the list from the profile files of the save folder, sorted by name without
     // regard to case; files that are not good profiles stay on disk, unlisted.

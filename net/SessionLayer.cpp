@@ -174,6 +174,7 @@ int hostSession(const char* title, const char* playerName, int mapAndCustom, int
     uint32_t id = 0;
     if (!network->host(info, sessionPort(), playerName, id)) return 0;
     network->setRelayFilter(checkJoinerMessage);
+    network->setRelayBudgets(joinerMessageBudget);
     localPlayerDpid = id;
     isSessionHost = 1;
     hostedPlayerCount = 1;

@@ -148,8 +148,8 @@ void pumpReceive() {
         budgetPass = platform::framePassCount();
         messagesLeft = kMessagesPerPass;
     }
-    // Every waiting join and leave, then at most one application message, while this pass's
-    // share of messages lasts.
+    // Every waiting join and leave, then messages up to the first battle record, while this
+    // pass's share of messages lasts: chat and control messages never hold a record back.
     static platform::SessionEvent event;
     while (network->receive(event, messagesLeft > 0)) {
         if (event.kind == platform::SessionEvent::playerJoined) {
@@ -159,7 +159,7 @@ void pumpReceive() {
         } else {
             --messagesLeft;
             receiveSessionMessage(event.player, event.data, event.size);
-            break;
+            if (event.size >= 4 && readI32(event.data) == NETMSG_PACKET) break;
         }
     }
 }
@@ -273,5 +273,19 @@ platform::RelayVerdict checkJoinerMessage(uint32_t sender, const uint8_t* data, 
     }
     default:  // closing the session and handing out slots are the host's alone
         return RelayVerdict::malformed;
+    }
+}
+
+platform::MessageBudget joinerMessageBudget(const uint8_t* data, int size) {
+    // A station sends 20 records a second and a few more on events: a hundred times that is
+    // still no flood. Nobody types ten lines a second.
+    enum Kind { records = 1, chat, other };
+    switch (size >= 4 ? readI32(data) : 0) {
+    case NETMSG_PACKET:
+        return {records, 2000, 2000 * kPacketMessageSize};
+    case NETMSG_CHAT:
+        return {chat, 10, 10 * platform::kSessionMessageMax};
+    default:
+        return {other, 10, 10 * platform::kSessionMessageMax};
     }
 }

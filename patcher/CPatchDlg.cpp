@@ -109,6 +109,19 @@ bool copyRest(std::FILE* from, std::FILE* to) {
 
 }  // namespace
 
+uint64_t announcedPayloadBytes(const std::string& listText) {
+    PatchListReader reader(listText);
+    uint64_t total = 0;
+    PatchRecord record;
+    while (reader.next(record)) {
+        uint32_t size = 0;
+        if (!parsePatchSize(record.sizeLine, size)) break;  // the list is refused when applied
+        total += size;
+        if (reader.atEnd()) break;
+    }
+    return total;
+}
+
 int archiveProgressPosition(uint64_t savedBytes) {
     uint64_t p = savedBytes / 8000000 * 100 + savedBytes % 8000000 * 100 / 8000000;
     if (p <= 93) return static_cast<int>(p);
@@ -176,6 +189,8 @@ int CPatchDlg::RunPatchJob() {
     }
     if (!ApplyPatch()) {
         ShowMessage(kPatchingError);
+        // A refused patch leaves nothing of itself in the game folder.
+        removeDownloads();
         return kExitFailed;
     }
     return ended_ ? exitCode_ : CleanUpAndExit(kExitPatched);
@@ -228,20 +243,33 @@ int CPatchDlg::DownloadPatch() {
         return 0;
     }
 
-    auto fetch = [&](const char* object, std::FILE* out, bool withProgress) {
+    // limit: the bytes the body may have at most; keep: the body is also kept in memory.
+    auto fetch = [&](const char* object, std::FILE* out, bool withProgress, uint64_t limit, std::string* keep) {
         uint64_t saved = 0;
         bool writeFailed = false;
+        bool tooLong = false;
         std::string url = joinUrl(server_, object);
         platform::HttpResult result = client.get(url, [&](const char* data, size_t size) {
             if (withProgress) view_.setProgress(archiveProgressPosition(saved));
+            if (size > limit - saved) {
+                tooLong = true;
+                return false;
+            }
             if (std::fwrite(data, 1, size, out) != size) {
                 writeFailed = true;
                 return false;
             }
+            if (keep) keep->append(data, size);
             saved += size;
             return true;
         });
         if (result.outcome == platform::HttpOutcome::Ok) return true;
+        if (tooLong) {
+            std::fprintf(stderr, "qorvpatch: %s: longer than the %llu bytes its list announces\n", url.c_str(),
+                         static_cast<unsigned long long>(limit));
+            ShowMessage(kArchiveShort);
+            return false;
+        }
         std::fprintf(stderr, "qorvpatch: %s: %s\n", url.c_str(), result.error.c_str());
         switch (result.outcome) {
         case platform::HttpOutcome::CannotConnect: ShowMessage(kCannotConnect); break;
@@ -251,14 +279,18 @@ int CPatchDlg::DownloadPatch() {
         return false;
     };
 
+    // The list comes first: the archive may be no longer than the payloads it announces, so
+    // an endless or oversized archive is stopped as soon as it passes them.
     view_.setProgress(1);
+    view_.setStatus(text(kListBegins));
+    std::string listText;
+    if (!fetch(kPatchListObject, list.file(), false, UINT64_MAX, &listText)) return 0;
+    const uint64_t announced = announcedPayloadBytes(listText);
+
     view_.setStatus(text(kArchiveBegins));
-    if (!fetch(kPatchArchiveObject, archive.file(), true)) return 0;
+    if (!fetch(kPatchArchiveObject, archive.file(), true, announced, nullptr)) return 0;
     view_.setProgress(100);
     view_.setStatus(text(kArchiveEnds));
-
-    view_.setStatus(text(kListBegins));
-    if (!fetch(kPatchListObject, list.file(), false)) return 0;
     view_.setStatus(text(kListEnds));
     view_.setProgress(100);
 
@@ -428,6 +460,14 @@ bool CPatchDlg::OverwritePatchedFile(const std::string& name, const std::string&
 void CPatchDlg::StartLauncher() {
     std::string program = platform::resolveGamePath(installDir_ + "/" + kLauncherName);
     if (launcher_) launcher_(program, installDir_);
+}
+
+void CPatchDlg::removeDownloads() {
+    for (const char* name : {kPatchArchiveName, kPatchListName}) {
+        const std::string path = downloadPath(name);
+        if (std::remove(path.c_str()) != 0 && errno != ENOENT)
+            std::fprintf(stderr, "qorvpatch: cannot delete %s: %s\n", path.c_str(), std::strerror(errno));
+    }
 }
 
 int CPatchDlg::CleanUpAndExit(int exitCode) {

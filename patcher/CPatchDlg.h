@@ -47,6 +47,7 @@ private:
     bool CreatePatchedFile(const std::string& name, const std::string& path, uint32_t size, std::FILE* archive);
     bool OverwritePatchedFile(const std::string& name, const std::string& path, uint32_t size, std::FILE* archive);
     void failTarget(const std::string& name, int error);
+    void removeDownloads();  // those that exist; a failure to delete is reported on standard error
     std::string downloadPath(const char* name) const;
     bool confineTarget(const std::string& relative, std::string& path) const;
     const char* text(const MessagePair& pair) const { return korean_ ? pair.korean : pair.english; }
@@ -64,6 +65,9 @@ private:
     bool ended_ = false;
     int exitCode_ = kExitFailed;
 };
+
+// The bytes of all payloads a patch list announces, up to its first size line that cannot be read.
+uint64_t announcedPayloadBytes(const std::string& listText);
 
 // The progress bar while the archive arrives, from the bytes saved before the block.
 int archiveProgressPosition(uint64_t savedBytes);

@@ -33,6 +33,9 @@ bool loadTextMessages(const char* dataFolder, int language) {
         reportStartupTableError("Text Message Data File Not Found", path, false);
         return false;
     }
-    parseTextMessages(text, textTable, kTextTableLines);
+    if (parseTextMessages(text, textTable, kTextTableLines) < kTextTableLinesUsed) {
+        reportStartupTableError("Text Message Data File Not Found", path, true);
+        return false;
+    }
     return true;
 }

@@ -6,12 +6,16 @@
 // bytes (EUC-KR or ASCII), zero-terminated, without their line end.
 inline constexpr int kTextTableLines = 1000;
 inline constexpr int kTextTableLineSize = 128;
+// The lines the game's texts refer to (the interface's and the character profiles' run to
+// line 838): a table with fewer is malformed.
+inline constexpr int kTextTableLinesUsed = 839;
 using TextTableLine = char[kTextTableLineSize];
 extern TextTableLine textTable[kTextTableLines];
 
 // Reads dataFolder + "msgkor.dat" (language 1) or + "msgeng.dat" (otherwise) into textTable.
-// A missing file shows "Text Message Data File Not Found" captioned "ERROR" and returns false:
-// the caller then ends the program with exit code -1.
+// A missing file, or one of fewer lines than the game's texts use, shows "Text Message Data
+// File Not Found" captioned "ERROR" and returns false: the caller then ends the program with
+// exit code -1.
 [[nodiscard]] bool loadTextMessages(const char* dataFolder, int language);
 
 // The table from a file's bytes: CR LF line ends are accepted, lines past the table's

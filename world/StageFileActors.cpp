@@ -21,10 +21,11 @@ void Stage::loadActorInfoFrom(const char* name) {
         file.readRecords(record, kActorTypeInfoSize, 1);
         decodeActorTypeInfo(record, types[i]);
         ActorTypeInfo& t = types[i];
-        t.character -= 1;  // the file stores the character + 1, 0 for none
+        // The file stores the character + 1, 0 for none; it is bounded before the step down.
         // The character picks one of the ten paint presets; the team indexes the team frags.
-        if (t.character < -1 || t.character >= kCharacterPresetCount || t.team < -1 || t.team >= kTeamCapacity)
+        if (t.character < 0 || t.character > kCharacterPresetCount || t.team < -1 || t.team >= kTeamCapacity)
             stageTag.errorTermination("invalid actor type %d in file %s - loadActorInfoFrom()", i, file.path());
+        t.character -= 1;
     }
     reportProgressBy(0, 0, "load actor spawn info");
     const int32_t spawnCount = file.readCount("actor spawn", kActorSpawnCapacity);

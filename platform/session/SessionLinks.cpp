@@ -14,7 +14,20 @@ namespace {
 constexpr size_t kHostPeerSlots = 32;  // room for refusals beside 15 joiners
 constexpr size_t kMaxPacket = 2048;
 constexpr size_t kMaxWaitingData = 256 * 1024;
-constexpr size_t kControlHighWater = 4096;
+// Events taken from the links per service pass: past them the thread sends what is due, runs
+// its timers and comes back, so no flood keeps it from the other links.
+constexpr int kEventsPerService = 1024;
+// Every datagram of a joined link, whatever its kind.
+constexpr MessageBudget kLinkBudget{kBudgetKinds, 4000, 512 * 1024};
+// Slots kept free for new joiners: past them the oldest links that have not joined within a
+// handshake's time make room, so a burst of half-open connects cannot hold the slots.
+constexpr size_t kSpareSlots = 8;
+constexpr auto kHandshakeTime = std::chrono::milliseconds(250);
+// Discovery answers to one source (address and port: stations of one machine each ask from a
+// socket of their own), and to all together, a second.
+constexpr MessageBudget kAnswersPerSource{0, 5, 5 * static_cast<int>(kDiscoveryAnswerSize)};
+constexpr MessageBudget kAnswersAll{0, 200, 200 * static_cast<int>(kDiscoveryAnswerSize)};
+constexpr size_t kAnswerSources = 64;
 // ENet starts a link's round-trip estimate at half a second and doubles the resend wait after
 // each loss, so on a lossy link the handshake and the join request got only three or four
 // tries before the join's time-out. Sessions run on LANs and near hosts: each link starts its
@@ -82,13 +95,6 @@ ENetHost* createLink(const ENetAddress* bind, size_t peerSlots) {
 
 void SessionNetwork::State::serviceLink() {
     if (!link) return;
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        if (control.size() > kControlHighWater) {  // the main thread is far behind: wait for it
-            enet_host_flush(link);
-            return;
-        }
-    }
     // A free peer slot, which the next connect request takes, starts low too (ENet puts a slot
     // back to its defaults when a link ends); the other links' resends are kept frequent.
     for (size_t i = 0; i < link->peerCount; ++i) {
@@ -102,7 +108,7 @@ void SessionNetwork::State::serviceLink() {
     }
     servicing = this;
     ENetEvent event;
-    while (link && enet_host_service(link, &event, 0) > 0) {
+    for (int taken = 0; taken < kEventsPerService && link && enet_host_service(link, &event, 0) > 0; ++taken) {
         if (hostPeer)
             joinerEvent(event);
         else
@@ -113,6 +119,35 @@ void SessionNetwork::State::serviceLink() {
         if (linkEnded) dropLink();
     }
     servicing = nullptr;
+    if (link && !hostPeer && role == LinkRole::host) clearHalfOpen();
+    if (link) enet_host_flush(link);
+}
+
+void SessionNetwork::State::clearHalfOpen() {
+    auto now = SessionClock::now();
+    slotBusySince.resize(link->peerCount);
+    size_t free = 0;
+    for (size_t i = 0; i < link->peerCount; ++i) {
+        if (link->peers[i].state == ENET_PEER_STATE_DISCONNECTED) {
+            slotBusySince[i] = {};
+            ++free;
+        } else if (slotBusySince[i] == SessionClock::time_point{}) {
+            slotBusySince[i] = now;
+        }
+    }
+    while (free < kSpareSlots) {
+        size_t oldest = link->peerCount;
+        for (size_t i = 0; i < link->peerCount; ++i) {
+            if (link->peers[i].state == ENET_PEER_STATE_DISCONNECTED || peers[i].joined) continue;
+            if (now - slotBusySince[i] < kHandshakeTime) continue;
+            if (oldest == link->peerCount || slotBusySince[i] < slotBusySince[oldest]) oldest = i;
+        }
+        if (oldest == link->peerCount) return;
+        enet_peer_disconnect_now(&link->peers[oldest], 0);
+        peers[oldest] = LinkPeer{};
+        slotBusySince[oldest] = {};
+        ++free;
+    }
 }
 
 void SessionNetwork::State::checkTimers() {
@@ -174,7 +209,7 @@ bool SessionNetwork::State::answerQuery(const uint8_t* bytes, size_t size, const
     if (size < 3 || std::memcmp(bytes, "QRV", 3) != 0) return false;
     DiscoveryQuery query;
     if (role != LinkRole::host || !readDiscoveryQuery(bytes, size, query) || query.provider != provider ||
-        !(query.application == info.application))
+        !(query.application == info.application) || !mayAnswer(from))
         return true;
     uint8_t answer[kDiscoveryAnswerSize];
     ENetBuffer buffer;
@@ -182,6 +217,26 @@ bool SessionNetwork::State::answerQuery(const uint8_t* bytes, size_t size, const
     buffer.dataLength = writeDiscoveryAnswer(provider, info, answer);
     enet_socket_send(socket, &from, &buffer, 1);
     return true;
+}
+
+bool SessionNetwork::State::mayAnswer(const ENetAddress& source) {
+    auto now = SessionClock::now();
+    auto at = std::find_if(answerSources.begin(), answerSources.end(),
+                           [&](const AnswerSource& a) { return a.host == source.host && a.port == source.port; });
+    if (at == answerSources.end()) {
+        if (answerSources.size() < kAnswerSources) {
+            at = answerSources.emplace(answerSources.end());
+        } else {  // the source heard from longest ago makes room
+            at = std::min_element(answerSources.begin(), answerSources.end(),
+                                  [](const AnswerSource& a, const AnswerSource& b) { return a.left.last < b.left.last; });
+            *at = AnswerSource{};
+        }
+        at->host = source.host;
+        at->port = source.port;
+    }
+    const int size = static_cast<int>(kDiscoveryAnswerSize);
+    if (!at->left.spend(kAnswersPerSource, size, now)) return false;
+    return answersLeft.spend(kAnswersAll, size, now);
 }
 
 LinkPeer* SessionNetwork::State::peerOf(ENetPeer* peer) {
@@ -233,20 +288,46 @@ void SessionNetwork::State::hostReceive(LinkPeer& from, ENetEvent& event) {
         }
         return;
     }
+    auto now = SessionClock::now();
+    if (!from.spent[kBudgetKinds].spend(kLinkBudget, static_cast<int>(event.packet->dataLength), now)) {
+        dropPeer(from);
+        return;
+    }
     if (ok && d.kind == LinkKind::join) return;  // a repeat of the join already taken
     if (!ok || d.kind != LinkKind::message) {
         countMalformed(from);
         return;
     }
     RelayFilter check;
+    RelayBudgetOf budgetOf;
     {
         std::lock_guard<std::mutex> hold(lock);
         check = filter;
+        budgetOf = this->budgetOf;
+    }
+    MessageBudget budget = budgetOf ? budgetOf(d.payload, d.payloadSize) : kDefaultBudget;
+    if (budget.kind < 0 || budget.kind >= kBudgetKinds) budget = kDefaultBudget;
+    if (!from.spent[budget.kind].spend(budget, d.payloadSize, now)) {
+        dropPeer(from);
+        return;
     }
     RelayVerdict verdict = check ? check(from.id, d.payload, d.payloadSize) : RelayVerdict::pass;
     if (verdict == RelayVerdict::malformed) countMalformed(from);
     if (verdict != RelayVerdict::pass) return;
-    relay(&from, d.id, (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0, d.payload, d.payloadSize);
+    const bool guaranteed = (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
+    if (d.id == 0 || d.id == myId) {  // the host's main thread takes it: one station's share is bounded
+        std::unique_lock<std::mutex> hold(lock);
+        if (queuedCount(from.id) >= kLinkQueueLimit) {
+            if (!guaranteed) {
+                ++counts.messagesDropped;
+                return;
+            }
+            hold.unlock();
+            dropPeer(from);
+            return;
+        }
+    }
+    relay(&from, d.id, guaranteed, d.payload, d.payloadSize);
 }
 
 void SessionNetwork::State::hostJoin(LinkPeer& from, const JoinRequest& join) {
@@ -319,6 +400,10 @@ void SessionNetwork::State::hostLost(LinkPeer& from) {
 
 void SessionNetwork::State::countMalformed(LinkPeer& from) {
     if (++from.malformed < kMalformedLimit) return;
+    dropPeer(from);
+}
+
+void SessionNetwork::State::dropPeer(LinkPeer& from) {
     {
         std::lock_guard<std::mutex> hold(lock);
         ++counts.peersDropped;

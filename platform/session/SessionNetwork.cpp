@@ -176,6 +176,13 @@ bool SessionNetwork::send(uint32_t to, bool guaranteed, const void* data, int si
     return true;
 }
 
+namespace {
+void takeQueued(std::vector<std::pair<uint32_t, int>>& queued, uint32_t from) {
+    auto at = std::find_if(queued.begin(), queued.end(), [&](const auto& q) { return q.first == from; });
+    if (at != queued.end() && --at->second <= 0) queued.erase(at);
+}
+}  // namespace
+
 bool SessionNetwork::receive(SessionEvent& event, bool takeMessages) {
     State& s = *state_;
     std::lock_guard<std::mutex> hold(s.lock);
@@ -183,11 +190,13 @@ bool SessionNetwork::receive(SessionEvent& event, bool takeMessages) {
         if (!takeMessages && s.control.front().kind == SessionEvent::message) return false;
         event = s.control.front();
         s.control.pop_front();
+        if (event.kind == SessionEvent::message) takeQueued(s.queuedFrom, event.player);
         return true;
     }
     if (s.data.empty() || !takeMessages) return false;
     event = s.data.front();
     s.data.pop();
+    takeQueued(s.queuedFrom, event.player);
     return true;
 }
 
@@ -218,6 +227,12 @@ void SessionNetwork::setRelayFilter(RelayFilter filter) {
     State& s = *state_;
     std::lock_guard<std::mutex> hold(s.lock);
     s.filter = filter;
+}
+
+void SessionNetwork::setRelayBudgets(RelayBudgetOf budgetOf) {
+    State& s = *state_;
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.budgetOf = budgetOf;
 }
 
 void SessionNetwork::leave(int lingerMs) {
@@ -423,12 +438,48 @@ void SessionNetwork::State::pushMessage(uint32_t from, bool guaranteed, const ui
             return;
         }
     }
+    auto queued = std::find_if(queuedFrom.begin(), queuedFrom.end(), [&](const auto& q) { return q.first == from; });
+    if (queued == queuedFrom.end())
+        queuedFrom.emplace_back(from, 1);
+    else
+        ++queued->second;
     e->kind = SessionEvent::message;
     e->guaranteed = guaranteed;
     e->player = from;
     e->playerCount = 0;
     e->size = size;
     std::memcpy(e->data, payload, static_cast<size_t>(size));
+}
+
+}  // namespace platform
+
+namespace platform {
+
+int SessionNetwork::State::queuedCount(uint32_t from) const {
+    for (const auto& q : queuedFrom)
+        if (q.first == from) return q.second;
+    return 0;
+}
+
+bool RateBucket::spend(const MessageBudget& budget, int size, SessionClock::time_point now) {
+    const double fullMessages = 2.0 * budget.messagesPerSecond;
+    const double fullBytes = 2.0 * budget.bytesPerSecond;
+    if (!started) {
+        messages = fullMessages;
+        bytes = fullBytes;
+        last = now;
+        started = true;
+    }
+    const double seconds = std::chrono::duration<double>(now - last).count();
+    last = now;
+    if (seconds > 0.0) {
+        messages = std::min(fullMessages, messages + seconds * budget.messagesPerSecond);
+        bytes = std::min(fullBytes, bytes + seconds * budget.bytesPerSecond);
+    }
+    if (messages < 1.0 || bytes < size) return false;
+    messages -= 1.0;
+    bytes -= size;
+    return true;
 }
 
 }  // namespace platform

@@ -47,19 +47,35 @@ enum class JoinOutcome { joined, full, noSession, timedOut, refused };
 enum class RelayVerdict { pass, drop, malformed };
 using RelayFilter = RelayVerdict (*)(uint32_t sender, const uint8_t* data, int size);
 
+// What one station may send the host in a second of one kind of message; it may spend two
+// seconds' worth at once. A station past any of its budgets is dropped, however valid its
+// messages. Kinds run from 0 to kBudgetKinds - 1.
+struct MessageBudget {
+    int kind = 0;
+    int messagesPerSecond = 0;
+    int bytesPerSecond = 0;
+};
+inline constexpr int kBudgetKinds = 4;
+using RelayBudgetOf = MessageBudget (*)(const uint8_t* data, int size);
+// Without a budget of its kind, every message of a station shares this one.
+inline constexpr MessageBudget kDefaultBudget{0, 2000, 256 * 1024};
+
 struct SessionCounters {
     uint64_t bytesSent = 0;  // UDP payload bytes of the links (ENet's counters)
     uint64_t bytesReceived = 0;
     uint64_t datagramsSent = 0;
     uint64_t datagramsReceived = 0;
-    uint64_t messagesDropped = 0;  // unguaranteed messages refused by a full data queue
-    uint64_t peersDropped = 0;     // joiners dropped for malformed messages
+    uint64_t messagesDropped = 0;  // unguaranteed messages refused by a full queue or share
+    uint64_t peersDropped = 0;     // joiners dropped for malformed messages or a flood
 };
 
 inline constexpr int kDataQueueSize = 2048;
 inline constexpr int kSilentPeerMs = 10000;  // a link that hears nothing this long is lost
 inline constexpr int kJoinWaitMs = 5000;
 inline constexpr int kMalformedLimit = 8;
+// The host's messages from one station that wait for the main thread at most; a guaranteed one
+// past it drops the station, an unguaranteed one is dropped.
+inline constexpr int kLinkQueueLimit = 256;
 
 class SessionNetwork {
 public:
@@ -103,6 +119,7 @@ public:
     int playerCount();
 
     void setRelayFilter(RelayFilter filter);
+    void setRelayBudgets(RelayBudgetOf budgetOf);
 
     // Ends this station's part: what is queued is sent, then the links close. Waits at most
     // lingerMs for the others to acknowledge.

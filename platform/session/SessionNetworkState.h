@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/session/SessionNetwork.h"
@@ -49,6 +50,16 @@ struct OutgoingMessage {
     uint8_t data[kSessionMessageMax] = {};
 };
 
+// What is left of one budget: it fills at the budget's rate up to two seconds' worth.
+struct RateBucket {
+    double messages = 0.0;
+    double bytes = 0.0;
+    SessionClock::time_point last{};
+    bool started = false;
+    // Spends one message of size bytes; false, spending nothing, when the budget has not that left.
+    bool spend(const MessageBudget& budget, int size, SessionClock::time_point now);
+};
+
 struct LinkPeer {
     ENetPeer* peer = nullptr;
     uint32_t id = 0;  // 0 until joined
@@ -56,6 +67,14 @@ struct LinkPeer {
     int malformed = 0;
     SessionClock::time_point since;
     char name[kPlayerNameSize] = {};
+    RateBucket spent[kBudgetKinds + 1];  // each kind's, and the last for every datagram
+};
+
+// The discovery answers one source has left.
+struct AnswerSource {
+    uint32_t host = 0;
+    uint16_t port = 0;
+    RateBucket left;
 };
 
 struct HeldAnswer {
@@ -82,6 +101,8 @@ struct SessionNetwork::State {
     std::vector<PlayerEntry> players;  // everyone in the session, this station too
     SessionCounters counts;
     RelayFilter filter = nullptr;
+    RelayBudgetOf budgetOf = nullptr;
+    std::vector<std::pair<uint32_t, int>> queuedFrom;  // messages waiting, by sender
     std::atomic<LinkRole> role{LinkRole::none};
     JoinOutcome joinResult = JoinOutcome::timedOut;
     bool joinDone = false;
@@ -100,6 +121,9 @@ struct SessionNetwork::State {
     uint32_t hostId = 0;
     char myName[kPlayerNameSize] = {};
     std::vector<LinkPeer> peers;  // host: one per ENet peer slot
+    std::vector<SessionClock::time_point> slotBusySince;  // host: when each slot was taken
+    std::vector<AnswerSource> answerSources;
+    RateBucket answersLeft;  // discovery answers to all sources together
     SessionClock::time_point joinDeadline;  // under lock
     bool linkEnded = false;                 // the link ends after the event being handled
     JoinRequest pendingJoin;
@@ -126,6 +150,9 @@ struct SessionNetwork::State {
     void hostLost(LinkPeer& from);
     void relay(const LinkPeer* from, uint32_t to, bool guaranteed, const uint8_t* payload, int size);
     void countMalformed(LinkPeer& from);
+    void dropPeer(LinkPeer& from);
+    void clearHalfOpen();
+    bool mayAnswer(const ENetAddress& source);
     bool answerQuery(const uint8_t* data, size_t size, const ENetAddress& from, int socket);
     LinkPeer* peerOf(ENetPeer* peer);
     LinkPeer* peerById(uint32_t id);
@@ -140,6 +167,7 @@ struct SessionNetwork::State {
     // Queues to the main thread (lock held by the caller).
     void pushControl(SessionEvent::Kind kind, uint32_t player, uint32_t count, const char* name);
     void pushMessage(uint32_t from, bool guaranteed, const uint8_t* payload, int size);
+    int queuedCount(uint32_t from) const;
 };
 
 }  // namespace platform

@@ -11,7 +11,9 @@ namespace {
 
 constexpr uint8_t kQueryMagic[4] = {'Q', 'R', 'V', '?'};
 constexpr uint8_t kAnswerMagic[4] = {'Q', 'R', 'V', '!'};
-constexpr uint16_t kDiscoveryVersion = 1;
+constexpr uint16_t kDiscoveryVersion = 2;
+constexpr size_t kQueryFieldsSize = 24;  // magic, version, provider, a zero, the application
+static_assert(kQueryFieldsSize <= kDiscoveryQuerySize);
 
 // A cursor over a fixed buffer; the writers size their buffers exactly, the readers check
 // the length before they start.
@@ -120,7 +122,8 @@ size_t writeDiscoveryQuery(const DiscoveryQuery& query, uint8_t out[kDiscoveryQu
     w.u8(static_cast<uint8_t>(query.provider));
     w.u8(0);
     w.bytes(query.application.bytes, 16);
-    return w.size();
+    std::memset(out + w.size(), 0, kDiscoveryQuerySize - w.size());
+    return kDiscoveryQuerySize;
 }
 
 bool readDiscoveryQuery(const uint8_t* data, size_t size, DiscoveryQuery& query) {
@@ -132,6 +135,9 @@ bool readDiscoveryQuery(const uint8_t* data, size_t size, DiscoveryQuery& query)
     if (!validProvider(provider)) return false;
     query.provider = static_cast<SessionProvider>(provider);
     r.bytes(query.application.bytes, 16);
+    // The padding is zero: a datagram of that size that carries more is no query of ours.
+    for (size_t i = kQueryFieldsSize; i < size; ++i)
+        if (data[i] != 0) return false;
     return true;
 }
 

@@ -38,8 +38,10 @@ struct SessionInfo {
 };
 
 // Discovery datagrams.
-inline constexpr size_t kDiscoveryQuerySize = 24;
 inline constexpr size_t kDiscoveryAnswerSize = 138;
+// A query is padded with zeros to the answer's size, so that an answer never carries more
+// bytes than its query brought: the port cannot amplify a forged source's traffic.
+inline constexpr size_t kDiscoveryQuerySize = kDiscoveryAnswerSize;
 struct DiscoveryQuery {
     SessionProvider provider = SessionProvider::internet;
     SessionId application;

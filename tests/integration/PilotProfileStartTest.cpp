@@ -105,6 +105,7 @@ TEST(PilotProfileStart, ANewUserCreatesStartsAndDeletesAPilot) {
     ProgramRun second;
     ASSERT_TRUE(
         t.run("50 key 28 down\n52 key 28 up\n"
+              "100 key 28 down\n102 key 28 up\n"  // closes the notice of the file that is no profile
               "120 key 49 down\n122 key 49 up\n"  // N
               "160 text ACE\n170 key 28 down\n172 key 28 up\n"
               "220 key 28 down\n222 key 28 up\n"  // closes the notice; the field opens again

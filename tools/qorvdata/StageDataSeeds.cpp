@@ -1,5 +1,6 @@
 // Seeds for the fuzz targets of the stage file's sections 1 to 4, the component database and the
 // item types: small sound files of each, and each with a count or an index the readers refuse.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -100,6 +101,13 @@ bool stageFileSeeds(const std::string& dir) {
     std::string skewed = mission;
     storeI32(reinterpret_cast<unsigned char*>(skewed.data()) + 4 + 2 * kMissionCommandSize + 4 + 12, 3);
     ok = writeSeed(dir + "/skewed", stageInput(0, {objects, points, skewed, actors})) && ok;
+    // An actor type whose stored character is the lowest 32-bit value.
+    ActorTypeInfo lowest = red;
+    lowest.character = INT32_MIN;
+    const std::string lowActors =
+        counted(std::vector<ActorTypeInfo>{local, lowest}, kActorTypeInfoSize, encodeActorTypeInfo) +
+        counted(std::vector<ActorSpawnInfo>{placeholder, computer}, kActorSpawnInfoSize, encodeActorSpawnInfo);
+    ok = writeSeed(dir + "/lowcharacter", stageInput(0, {objects, points, mission, lowActors})) && ok;
     // 33 network starts.
     ok = writeSeed(dir + "/starts",
                    stageInput(0, {objects, counted(std::vector<PlayPointRecord>(33, net), kPlayPointRecordSize,

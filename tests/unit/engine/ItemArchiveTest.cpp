@@ -104,7 +104,7 @@ TEST(ItemArchive, EmptyArchiveFindsNothingAndMissingItemTerminates) {
         fx.archive.getItemFileBy("ROBOT\\LEG", shapeManagerTag);
         FAIL();
     } catch (const Terminated& t) {
-        EXPECT_EQ(t.message, "can't find item(ROBOT\\LEG) - getItemFileBy()");
+        EXPECT_EQ(t.message, "can't find item(ROBOT\\LEG) in file(" + fx.path + ") - getItemFileBy()");
         EXPECT_NE(t.header.find("class ShapeManager - Termination"), std::string::npos);
     }
 }
@@ -161,6 +161,7 @@ TEST(ItemArchive, DamagedDirectoryTerminatesNamingTheFile) {
     with("offset past the end", [&](std::string& b) { storeI32(entry(b, 2) + 64, int32_t(b.size()) + 1); });
     with("negative offset", [&](std::string& b) { storeI32(entry(b, 0) + 64, -5); });
     with("out of order", [&](std::string& b) { entry(b, 0)[0] = 'D'; });
+    with("first 64 bytes zeroed", [&](std::string& b) { std::memset(b.data(), 0, 64); });
     for (const auto& c : cases) {
         ArchiveFixture fx(c.bytes);
         ErrorCapture capture;

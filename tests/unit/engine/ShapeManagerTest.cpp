@@ -133,7 +133,7 @@ TEST(ShapeManager, Terminations) {
              m.initBy(nullptr, 8, SHAPE_SOURCE_ARCHIVE, 1000, nullptr, 0);
              m.getShapePtrBy("nope", 0);
          },
-         "can't find item(NOPE) - getItemFileBy()"},
+         "can't find item(NOPE) in file(Data\\Shape.dat) - getItemFileBy()"},
         {"reserve too small",
          [] {
              ShapeManager m;

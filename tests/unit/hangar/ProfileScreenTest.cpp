@@ -219,13 +219,16 @@ TEST_F(PilotScreen, NamesAreCheckedInTheirOrder) {
     const std::vector<Case> cases = {
         {"Ace", PROFILE_NAME, 1, 0, {6}}, {"ace ", PROFILE_NAME, 1, 0, {6}},     {"a:b", PROFILE_LIST, 0, 1, {6}},
         {"   ", PROFILE_LIST, 0, 0, {6}}, {"ace2", PROFILE_CHARACTER, 0, 0, {}},
+        {"zed", PROFILE_NAME, 1, 0, {6}},  // the name of an unlisted (damaged) profile file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         TearDown();
         SetUp();
+        fs::remove("save/Zed.qvs");  // the scan would report it on entering
         makePilots({"ACE", "Bolt"}, "Bolt");
         enter();
+        std::ofstream("save/Zed.qvs") << "damaged";
         key(kN);
         ASSERT_EQ(profileScreen.dialog, PROFILE_NAME);
         EXPECT_STREQ(editBuffer, "") << "every new name starts empty";

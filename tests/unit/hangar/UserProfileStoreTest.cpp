@@ -180,6 +180,7 @@ TEST_F(ProfileStore, TheScanListsGoodProfilesByNameAndLeavesEveryOtherFileAlone)
     }
     for (const Case& c : cases) EXPECT_TRUE(fs::exists(savePath(c.file))) << c.file << " is still there";
     EXPECT_TRUE(fs::exists(savePath("Broken.qvs")));
+    EXPECT_EQ(store.damagedProfileFile, "Broken.qvs") << "the first by name of the unlisted profiles, for the report";
 
     load("Bolt");
     EXPECT_STREQ(store.block.name, "Bolt") << "the block takes the name it is listed under";

@@ -222,18 +222,19 @@ TEST(SessionDiscovery, AnInternetQueryToAnAddressFindsAndJoinsALanHostThere) {
     EXPECT_EQ(seeker.join(found[0].address, found[0].port, kApp, info.instance, "one", id), JoinOutcome::joined);
 }
 
-TEST_F(Session, AFullDataQueueDropsTheNewestAndCountsIt) {
+// One station's waiting share of the host's queue is bounded, so a full queue is never the others'.
+TEST_F(Session, AStationsFullShareDropsItsNewestAndCountsIt) {
     ASSERT_EQ(join("one", info.instance), JoinOutcome::joined);
     SessionEvent e;
     ASSERT_TRUE(nextEvent(host, e));
     uint8_t record[73] = {7};
-    const int sent = platform::kDataQueueSize + 100;
+    const int sent = platform::kLinkQueueLimit + 100;
     for (int i = 0; i < sent; ++i) {
         record[9] = static_cast<uint8_t>(i);
         while (!joiner(0).send(0, false, record, sizeof record)) std::this_thread::sleep_for(std::chrono::microseconds(50));
         if (i % 64 == 63) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // no burst past the socket
     }
-    ASSERT_TRUE(waitUntil([&] { return host.counters().messagesDropped + platform::kDataQueueSize >= static_cast<uint64_t>(sent); }))
+    ASSERT_TRUE(waitUntil([&] { return host.counters().messagesDropped + platform::kLinkQueueLimit >= static_cast<uint64_t>(sent); }))
         << "dropped " << host.counters().messagesDropped;
     int taken = 0;
     int first = -1;
@@ -241,8 +242,9 @@ TEST_F(Session, AFullDataQueueDropsTheNewestAndCountsIt) {
         if (first < 0) first = e.data[9];
         ++taken;
     }
-    EXPECT_EQ(taken, platform::kDataQueueSize);
+    EXPECT_EQ(taken, platform::kLinkQueueLimit);
     EXPECT_EQ(first, 0) << "the oldest are kept";
+    EXPECT_EQ(host.playerCount(), 2) << "unguaranteed messages past the share drop no station";
 }
 
 }  // namespace

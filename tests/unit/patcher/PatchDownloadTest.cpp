@@ -50,9 +50,10 @@ TEST_F(PatchDownload, FullPatchIsAppliedByteForByte) {
     EXPECT_FALSE(pathExists(installPath(kPatchListName)));
     ASSERT_EQ(launches.size(), 1u);
 
-    EXPECT_EQ(view.statuses[0], "Now Downloading QorvPatch._pc. Please wait...");
-    EXPECT_EQ(view.statuses[1], "QorvPatch._pc download completed.");
-    EXPECT_EQ(view.statuses[2], "Now Downloading PatchInfo.txt. Please wait...");
+    // The list first: it bounds the archive.
+    EXPECT_EQ(view.statuses[0], "Now Downloading PatchInfo.txt. Please wait...");
+    EXPECT_EQ(view.statuses[1], "Now Downloading QorvPatch._pc. Please wait...");
+    EXPECT_EQ(view.statuses[2], "QorvPatch._pc download completed.");
     EXPECT_EQ(view.statuses[3], "   Download completed.");
     EXPECT_EQ(view.progress.front(), 1);
 
@@ -60,11 +61,11 @@ TEST_F(PatchDownload, FullPatchIsAppliedByteForByte) {
     ASSERT_GE(requests.size(), 2u);
     const auto& last = requests.back();
     EXPECT_EQ(last.method, "GET");
-    EXPECT_EQ(last.path, "/PatchInfo.txt");
+    EXPECT_EQ(last.path, "/QorvPatch.txt");
     EXPECT_EQ(last.version, "HTTP/1.0");
     EXPECT_NE(last.head.find("\r\nContent-Type:application/x-www-form-urlencoded"), std::string::npos);
     EXPECT_NE(last.head.find("\r\nUser-Agent: qorvpatch"), std::string::npos);
-    EXPECT_EQ(requests[requests.size() - 2].path, "/QorvPatch.txt");
+    EXPECT_EQ(requests[requests.size() - 2].path, "/PatchInfo.txt");
 }
 
 TEST_F(PatchDownload, FailedDownloadChangesNothing) {
@@ -82,7 +83,8 @@ TEST_F(PatchDownload, FailedDownloadChangesNothing) {
         {"archive 404", false, {}, true, listOk, "QORV PATCH file NOT existed in server."},
         {"list 404", true, archiveOk, false, {}, "QORV PATCH file NOT existed in server."},
         {"archive 500", true, {500, "oops"}, true, listOk, "QORV PATCH file NOT existed in server."},
-        {"archive cut short", true, {200, std::string(1000, 'a'), 500}, true, listOk, "Error !! "},
+        {"archive cut short", true, {200, "abcd", 2}, true, listOk, "Error !! "},
+        {"archive longer than its list", true, {200, "abcde"}, true, listOk, "QorvPatch._pc is damaged."},
         {"list cut short", true, archiveOk, true, {200, list, 5}, "Error !! "},
     };
     for (const auto& c : cases) {
@@ -135,7 +137,7 @@ TEST_F(PatchDownload, DownloadsGoNowhereElseAndStopAtTheirLimit) {
          network},
         {"archive sent to https elsewhere", true, "https://127.0.0.1:" + std::to_string(other.port()) + "/", nullptr,
          network},
-        {"endless archive", true, "", &endless, "Error !! "},
+        {"endless archive", true, "", &endless, "QorvPatch._pc is damaged."},
         {"endless archive with a huge length", true, "", &endlessWithLength, "Error !! "},
         {"endless list", false, "", &endless, "Error !! "},
     };
@@ -156,6 +158,40 @@ TEST_F(PatchDownload, DownloadsGoNowhereElseAndStopAtTheirLimit) {
         EXPECT_LT(server.endlessBytesSent(), 1000000u + (64u << 20)) << c.what << ": the client stopped reading";
     }
     EXPECT_TRUE(other.requests().empty());
+}
+
+// Without a limit of the settings, an endless archive still stops once it passes the bytes its
+// list announces: it is not written on towards the gibibyte.
+TEST_F(PatchDownload, AnArchivePastItsListsSizesIsStoppedThere) {
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Route endless{200, std::string(65536, 'e'), -1, false};
+    endless.endless = true;
+    server.route("/QorvPatch.txt", endless);
+    server.route("/PatchInfo.txt", {200, patchList({{"10", "a.txt", "CREATE"}, {"6", "b.txt", "CREATE"}})});
+    const auto before = snapshot(install);
+    auto dialog = makeDialog();
+    dialog->setServer(server.baseUrl());
+    EXPECT_NE(dialog->RunPatchJob(), 0);
+    EXPECT_EQ(view.messages, (std::vector<std::string>{"QorvPatch._pc is damaged.", kDownloadErrorText}));
+    EXPECT_EQ(snapshot(install), before);
+    EXPECT_LT(server.endlessBytesSent(), 32u << 20) << "the client read on";
+}
+
+TEST_F(PatchDownload, ARefusedPatchRemovesItsDownloads) {
+    writeBytes(installPath("b.txt"), "keep me");
+    LoopbackHttpServer server;
+    server.route("/QorvPatch.txt", {200, "abcdEFGH"});
+    server.route("/PatchInfo.txt", {200, patchList({{"4", "a.txt", "CREATE"}, {"4", "b.txt", "create"}})});
+    auto dialog = makeDialog();
+    dialog->setServer(server.baseUrl());
+    EXPECT_NE(dialog->RunPatchJob(), 0);
+    ASSERT_EQ(view.messages.size(), 2u);
+    EXPECT_EQ(view.messages[0], "File data error occured in PatchInfo.txt.");
+    EXPECT_FALSE(pathExists(installPath(kPatchArchiveName)));
+    EXPECT_FALSE(pathExists(installPath(kPatchListName)));
+    EXPECT_EQ(readBytes(installPath("a.txt")), "abcd") << "records before the bad one stay applied";
+    EXPECT_EQ(readBytes(installPath("b.txt")), "keep me");
+    EXPECT_TRUE(launches.empty());
 }
 
 TEST_F(PatchDownload, TheLimitComesFromTheSettingsOrIsAGibibyte) {

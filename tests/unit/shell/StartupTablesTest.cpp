@@ -110,22 +110,38 @@ TEST(TextTable, LinesCommentsAndLineEnds) {
     EXPECT_STREQ(small[1], "b");
 }
 
+// A table of the given first line and then numbered lines, lines in all.
+std::string textFile(const std::string& first, int lines) {
+    std::string text = "// texts\n" + first + "\n";
+    for (int i = 1; i < lines; ++i) text += "t" + std::to_string(i) + "\n";
+    return text;
+}
+
 TEST(TextTable, LoadPicksTheLanguageFileOrReportsIt) {
     TempDir dir;
     ScopedChdir cd(dir.path());
     ::mkdir("initdata", 0755);
-    writeGameFile("initdata/msgeng.dat", "// English\nHello\n");
-    writeGameFile("initdata/msgkor.dat", "\xc7\xd1\n");
+    writeGameFile("initdata/msgeng.dat", textFile("Hello", kTextTableLinesUsed));
+    writeGameFile("initdata/msgkor.dat", textFile("\xc7\xd1", kTextTableLinesUsed));
     ASSERT_TRUE(loadTextMessages("initdata/", 2));
     EXPECT_STREQ(textTable[0], "Hello");
     ASSERT_TRUE(loadTextMessages("initdata/", 1));
     EXPECT_STREQ(textTable[0], "\xc7\xd1");
 
-    ErrorCapture capture;
-    EXPECT_FALSE(loadTextMessages("missing/", 2));
-    ASSERT_EQ(capture.boxes().size(), 1u);
-    EXPECT_EQ(capture.boxes()[0].header, "ERROR");
-    EXPECT_EQ(capture.boxes()[0].message, "Text Message Data File Not Found");
+    // Missing, empty, and one line short of the texts the game uses: each refused with its box.
+    writeGameFile("initdata/msgeng.dat", "");
+    writeGameFile("initdata/msgkor.dat", textFile("short", kTextTableLinesUsed - 1));
+    const struct {
+        const char* folder;
+        int language;
+    } refused[] = {{"missing/", 2}, {"initdata/", 2}, {"initdata/", 1}};
+    for (const auto& r : refused) {
+        ErrorCapture capture;
+        EXPECT_FALSE(loadTextMessages(r.folder, r.language)) << r.folder << r.language;
+        ASSERT_EQ(capture.boxes().size(), 1u);
+        EXPECT_EQ(capture.boxes()[0].header, "ERROR");
+        EXPECT_EQ(capture.boxes()[0].message, "Text Message Data File Not Found");
+    }
 }
 
 TEST(ShortLabels, CopiedFromTheTextTableAndCut) {

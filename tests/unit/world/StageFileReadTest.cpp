@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -295,6 +297,9 @@ TEST(StageFileActors, CountsAndIndexesAreChecked) {
          "invalid actor spawn count(101, limit:100) in file Map/S.bfd - loadActorInfoFrom()"},
         {actorSection(one, {spawn(1)}), "invalid actor spawn 0 in file Map/S.bfd - loadActorInfoFrom()"},
         {actorSection({actorTypeInfo("Me", 11, 0, 0, 0)}, {}), "invalid actor type 0 in file Map/S.bfd - loadActorInfoFrom()"},
+        {actorSection({actorTypeInfo("Me", INT32_MIN, 0, 0, 0)}, {}),
+         "invalid actor type 0 in file Map/S.bfd - loadActorInfoFrom()"},
+        {actorSection({actorTypeInfo("Me", -1, 0, 0, 0)}, {}), "invalid actor type 0 in file Map/S.bfd - loadActorInfoFrom()"},
         {actorSection({actorTypeInfo("Me", 0, 100, 0, 0)}, {}), "invalid actor type 0 in file Map/S.bfd - loadActorInfoFrom()"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,144 @@
+// Damaged data files of the demo folder: each start-up that meets one ends through the error
+// reporting with a text that names the file (and the item where one is known) and a non-zero
+// exit code; a damaged pilot profile is reported on the pilot screen and kept on disk.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/GameFolder.h"
+#include "tests/support/PngFrame.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+int32_t loadI32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    return static_cast<int32_t>(v);
+}
+
+void zeroBytes(const std::string& path, size_t at, size_t count) {
+    std::string bytes = readBytes(path);
+    ASSERT_LE(at + count, bytes.size()) << path;
+    std::memset(bytes.data() + at, 0, count);
+    writeBytes(path, bytes);
+}
+
+// The payload of an archive's second item zeroed (its first bytes, the image's header).
+void zeroSecondItem(const std::string& path) {
+    const std::string bytes = readBytes(path);
+    ASSERT_GE(loadI32(bytes, 0), 2) << path;
+    const int32_t second = loadI32(bytes, 4 + 68 + 64);
+    const int32_t third = loadI32(bytes, 4 + 2 * 68 + 64);
+    zeroBytes(path, static_cast<size_t>(second), static_cast<size_t>(third - second));
+}
+
+// The first lines of a text table, the comments among them.
+void cutLines(const std::string& path, size_t lines) {
+    const std::string text = readBytes(path);
+    size_t at = 0;
+    for (size_t n = 0; n < lines && at != std::string::npos; ++n) at = text.find('\n', at + 1);
+    writeBytes(path, text.substr(0, at == std::string::npos ? text.size() : at + 1));
+}
+
+struct Damage {
+    const char* what;
+    void (*apply)(const std::string& folder);
+    int exitCode;
+    std::vector<std::string> named;  // each appears in standard error
+};
+
+const Damage damages[] = {
+    {"shape archive with its first 64 bytes zeroed", [](const std::string& f) { zeroBytes(f + "/Data/Shape.dat", 0, 64); },
+     1, {"Error in class ShapeManager - Termination", "in file(Data\\Shape.dat)"}},
+    {"image archive with its first 64 bytes zeroed", [](const std::string& f) { zeroBytes(f + "/Data/Image0.dat", 0, 64); },
+     1, {"Error in class Texture - Termination", "in file(Data\\Image0.dat)"}},
+    {"image archive with an item zeroed", [](const std::string& f) { zeroSecondItem(f + "/Data/Image0.dat"); }, 1,
+     {"Error in class Texture - Termination", "damaged image(", "in file(Data\\Image0.dat)"}},
+    {"empty text table", [](const std::string& f) { writeBytes(f + "/initdata/msgeng.dat", ""); }, 255,
+     {"initdata/msgeng.dat: damaged", "Text Message Data File Not Found"}},
+    {"text table cut short", [](const std::string& f) { cutLines(f + "/initdata/msgeng.dat", 300); }, 255,
+     {"initdata/msgeng.dat: damaged", "Text Message Data File Not Found"}},
+};
+
+void PrintTo(const Damage& d, std::ostream* out) { *out << d.what; }
+
+class DamagedDataFile : public ::testing::TestWithParam<Damage> {};
+
+}  // namespace
+
+TEST_P(DamagedDataFile, EndsStartupNamingTheFile) {
+    const Damage& d = GetParam();
+    TempDir dir;
+    const std::string folder = dir.file("game");
+    fs::create_directory(folder);
+    makeGameFolderCopy(folder, {"Data", "initdata"});
+    d.apply(folder);
+    // A start-up that missed the damage quits soon instead of running on.
+    writeBytes(dir.file("script.txt"), "5 quit\n");
+    auto env = headlessGameEnv(dir.path());
+    env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+    ProgramRun game;
+    ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, folder, env));
+    EXPECT_EQ(game.wait(kGameRunLimit), d.exitCode) << d.what << "\n" << game.errors();
+    for (const std::string& text : d.named)
+        EXPECT_NE(game.errors().find(text), std::string::npos) << d.what << ": no " << text << "\n" << game.errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(DamagedData, DamagedDataFile, ::testing::ValuesIn(damages),
+                         [](const ::testing::TestParamInfo<Damage>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
+
+// An empty profile file beside a good one: the good pilot is listed, the pilot screen names
+// the damaged file in its notice, and the file stays as it was.
+TEST(DamagedData, AnEmptyPilotProfileIsReportedAndKept) {
+    TempDir dir;
+    const std::string folder = dir.file("game");
+    makeGameFolderCopy(folder, {"initdata"}, {"save"});
+    fs::remove(folder + "/initdata/qorvuser.dat");
+    fs::create_directories(folder + "/save");
+    writeBytes(folder + "/save/Zed.qvs", "");
+    writeBytes(dir.file("script.txt"), "50 key 28 down\n52 key 28 up\n150 quit\n");
+    auto env = headlessGameEnv(dir.path());
+    env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+    env.push_back({"QORV_CAPTURE", dir.file("frames")});
+    env.push_back({"QORV_CAPTURE_EVERY", "10"});
+    fs::create_directory(dir.file("frames"));
+    ProgramRun game;
+    ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, folder, env));
+    EXPECT_EQ(game.wait(kGameRunLimit), 0) << game.errors();
+    EXPECT_NE(game.errors().find("save/Zed.qvs: damaged pilot profile"), std::string::npos) << game.errors();
+    EXPECT_TRUE(fs::exists(folder + "/save/Zed.qvs"));
+    EXPECT_EQ(fs::file_size(folder + "/save/Zed.qvs"), 0u);
+
+    // The notice box (a blue band across the screen) with its yellow text, still up before
+    // the run quits.
+    Frame notice;
+    ASSERT_TRUE(readPng(dir.file("frames/frame-000140.png"), notice));
+    keepForInspection(dir.file("frames/frame-000140.png"), "damaged-profile-notice.png");
+    auto yellow = [](const unsigned char* p) { return p[0] > 150 && p[1] > 150 && p[2] < 100; };
+    EXPECT_GT(notice.count(90, 215, 550, 240, yellow), 200) << "the notice's line";
+}
