@@ -8,15 +8,15 @@
 //   clouds R G B R G B SCALE         a cloud layer under the box (none without the line)
 //   band PATTERN R G B R G B SCALE   the far side band
 //   haze R G B START END             fog and clear colour
-//   sun R G B DX DY DZ | ambient R G B
+//   sun R G B DX DY DZ | ambient R G B (70 70 70 without the line)
 //   soil PATTERN R G B R G B SCALE   the ground's texture
 //   below PATTERN R G B R G B SCALE [still]   the background floor, moving unless still
 //   object MODEL X Z [options]       options: yaw DEG, lift UNITS, flags N, flare SIZE R G B A
 //   ring MODEL RADIUS COUNT [phase DEG] [options]    each turned to face the middle
 //   row MODEL X0 Z0 X1 Z1 COUNT [options]
-//   grid MODEL X0 Z0 X1 Z1 NX NZ [options]
-//   scatter MODEL COUNT RMIN RMAX SEED [options]     random places and turns; a place too near
-//                                    a start, an item or another object is left out
+//   grid MODEL X0 Z0 X1 Z1 NX NZ [options]           a place of a grid too near a start, an
+//                                    item, a route point or another object is left out
+//   scatter MODEL COUNT RMIN RMAX SEED [options]     random places and turns, left out the same
 //   starts RADIUS [ACROSS]           16 network starts on a ring (an ellipse ACROSS wide in x)
 //                                    facing the middle; the single-player start on it at the south
 //   items RADIUS [ACROSS]            item points on a ring
@@ -313,6 +313,7 @@ private:
                     const float fb = nz > 1 ? float(b) / float(nz - 1) : 0.5f;
                     q.x = x0 + (x1 - x0) * fa;
                     q.z = grid ? z0 + (z1 - z0) * fb : z0 + (z1 - z0) * fa;
+                    if (grid) scattered_.push_back(objects_.size());
                     objects_.push_back(q);
                 }
             return true;
@@ -431,7 +432,8 @@ private:
         g << "background box 1 sky " << (clouds_.empty() ? 0 : 1) << " side 2 floor " << (belowStill_ ? 1 : 2) << "\n";
         g << "area " << fmt(-h) << " -4000 " << fmt(-h) << " " << fmt(h) << " " << fmt(std::max(26000.0f, top + 20000.0f))
           << " " << fmt(h) << "\n";
-        if (!ambient_.empty()) g << "light ambient " << ambient_ << "\n";
+        // Without ambient light the sides of objects turned from the sun are black.
+        g << "light ambient " << (ambient_.empty() ? "70 70 70" : ambient_) << "\n";
         g << "light directional " << (sun_.empty() ? "255 250 240 0.3 -1 0.4" : sun_) << "\n";
         g << "layer floor " << fmt(-h) << " 0 " << fmt(-h) << " " << side_ << " " << side_ << " " << fmt(cell_) << " "
           << scale_ << " " << fmt(cell_ * 4) << (skirt_ ? " skirt" : "") << "\n";
