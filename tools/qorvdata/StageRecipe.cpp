@@ -22,7 +22,8 @@
 //   items RADIUS [ACROSS]            item points on a ring
 //   patrol RADIUS [ACROSS]           the route the computer players walk round
 // A map with a row in the skirmish table gets its mission: the row's red characters come in
-// waves until as many raiders came as the frag limit asks, the blue ones beside the player.
+// turn, in waves 25 s apart, until as many raiders came as the frag limit asks; the blue ones
+// come beside the player.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +43,7 @@ constexpr float kMechLift = 700.0f;   // a mech is put down this far above the g
 constexpr float kItemLift = 300.0f;
 constexpr float kStartClearance = 900.0f;  // room a mech needs beside an object's footprint
 constexpr int kComputerSlots = 15;     // actor slots 1 to 15: the players' slots of the ranking
+constexpr int kWaveSeconds = 25;       // between the mission's waves of raiders
 
 // Half the widest extent of each model across the ground, for keeping starts and items clear.
 float footprintOf(const std::string& model) {
@@ -494,9 +496,10 @@ private:
             return false;
         }
         const int tier = stage / 4;
-        const int armor = 100 + 12 * stage, shield = 50 + 6 * stage;
-        const float speed = 65.0f + 2.0f * float(stage), turn = 80.0f + 8.0f * float(stage);
-        const float range = 80.0f + 8.0f * float(stage), aim = std::max(0.4f, 2.2f - 0.12f * float(stage));
+        // From just above the first stage's raiders (120 armour, 60 shield, 2 degrees of spread).
+        const int armor = 120 + 12 * stage, shield = 60 + 6 * stage;
+        const float speed = 70.0f + 2.0f * float(stage), turn = 90.0f + 8.0f * float(stage);
+        const float range = 80.0f + 8.0f * float(stage), aim = std::max(0.4f, 2.0f - 0.11f * float(stage));
         const float pause = std::max(1.5f, 5.0f - 0.25f * float(stage));
         int first = 0, second = -1;
         weaponsFor(row.gameType, tier, first, second);
@@ -522,11 +525,12 @@ private:
             addActor("Wingman " + std::to_string(b + 1), row.blue[b], 0, start_.x + bx[b % 3], start_.z + bz[b % 3]);
             comers.push_back({"@s" + std::to_string(slot), 0});
         }
-        // The raiders come from the starts of the far half, a wave of the row's characters at a time.
-        const int perWave = int(row.red.size());
+        // The raiders come from the starts of the far half, the row's characters in turn, in
+        // waves that grow with the stage: two at first, four on the last stages.
+        const int perWave = 2 + stage / 6;
         for (int r = 0; r < raiders; ++r) {
             const Point2& at = netStarts_[size_t((r * 3) % 8)];  // starts 0 to 7 lie north of the middle
-            addActor("Raider " + std::to_string(r + 1), row.red[size_t(r % perWave)], 1, at.x, at.z);
+            addActor("Raider " + std::to_string(r + 1), row.red[size_t(r) % row.red.size()], 1, at.x, at.z);
             comers.push_back({"@s" + std::to_string(slot), 1 + r / perWave});
         }
         const int waves = (raiders + perWave - 1) / perWave;
@@ -536,7 +540,7 @@ private:
             for (const Comer& c : comers) any = any || c.wave == w;
             if (!any) continue;
             m << "trigger @wave" << w << (w <= 1 ? " enabled" : "") << " time "
-              << (w == 0 ? 1 : 3 + 50 * (w - 1)) << "\n  point 0 0 " << fmt(far) << "\n";
+              << (w == 0 ? 1 : 3 + kWaveSeconds * (w - 1)) << "\n  point 0 0 " << fmt(far) << "\n";
             size_t k = 0;
             for (const Comer& c : comers)
                 if (c.wave == w) m << "    spawn " << c.label << "\n    path " << c.label << " @patrol " << (k++ * 3) % 8 << "\n";
