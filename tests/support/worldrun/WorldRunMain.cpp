@@ -13,8 +13,8 @@
 // the stage's spawn record N in that actor slot at that point; a line "roamers N" places N
 // computer players with the hangar's mech at the network starts 1 to N (slots 1 to N), each
 // walking the stage's route (its last trigger without a condition) from its own point, blind to
-// the others; a line
-// "draw N" draws only every N-th frame (the world still runs every frame). Every second of play the used
+// the others; a line "draw N" draws only every N-th frame (the world still runs every frame).
+// The world's box is printed first ("area X0 Y0 Z0 X1 Y1 Z1"). Every second of play the used
 // actors (with a computer player's route, point and target, and the shots each has fired), the
 // pool counts and new notices and status lines are printed, and, with their frame, each change of an actor's life
 // state and each frame in which an actor fires. Exit 0 when the frames ran, 1 on a bad
