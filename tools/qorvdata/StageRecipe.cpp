@@ -200,7 +200,7 @@ private:
             if ((w == "yaw" || w == "lift" || w == "phase") && i + 1 < line.words.size()) {
                 float v = 0;
                 if (!wordFloat(line, i + 1, v, why)) return false;
-                if (w == "yaw") p.yaw = v, hasYaw_ = true;
+                if (w == "yaw") p.yaw = v;
                 if (w == "lift") p.lift = v;
                 if (w == "phase") phase_ = v;
                 ++i;
@@ -276,7 +276,6 @@ private:
             float radius = 0;
             int count = 0;
             phase_ = 0;
-            hasYaw_ = false;
             if (line.words.size() < 4 || !wordFloat(line, 2, radius, why) || !wordInt(line, 3, count, why))
                 return why.empty() ? (why = "expected: ring MODEL RADIUS COUNT [options]", false) : false;
             p.model = line.words[1];
@@ -555,7 +554,7 @@ private:
     std::string path_, name_;
     int side_ = 0, music_ = 0;
     float cell_ = 0, scale_ = 1, view_ = 60000;
-    bool skirt_ = true, belowStill_ = false, hasYaw_ = false;
+    bool skirt_ = true, belowStill_ = false;
     float phase_ = 0;
     LandForm land_;
     std::string sky_, clouds_, band_, haze_, sun_, ambient_, soil_, below_;
