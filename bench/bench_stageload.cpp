@@ -1,11 +1,11 @@
 // Stage load time: the game's own start-up and main loop on a copy of the demo folder (the
 // harness of the tests, fixed frame time 1/50 s), a pilot made through the menus, then the
-// skirmish stage select's hand-over of the largest demo stage (by its stage file), timed on the
-// wall clock pass by pass until the first battle frame has run. The loading display's two
-// fades run one second each in the game by design; under the fixed frame time they are 50
-// drawn frames each and are reported apart. Goal: the loading work at most 200 ms.
+// skirmish stage select's hand-over of each stage of the map table in turn, timed on the wall
+// clock pass by pass until the first battle frame has run. The loading display's two fades run
+// one second each in the game by design; under the fixed frame time they are 50 drawn frames
+// each and are reported apart. Goal: the loading work of the slowest stage at most 200 ms.
 //
-//   bench_stageload [RUNS]   (3 unless told; each run in a process of its own)
+//   bench_stageload [RUNS]   (1 a stage unless told; each run in a process of its own)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +32,7 @@ constexpr double kGoalMs = 200.0;
 struct Result {
     double total = 0, fades = 0, steps[9] = {}, firstFrame = 0, setUp = 0;
     int map = -1;
+    int mapCount = 0;
     long long bytes = 0;
     char name[64] = {};
     char why[96] = {};
@@ -44,8 +45,9 @@ double loadingWork(const Result& r) {
     return work;
 }
 
-Result measure() {
+Result measure(int map) {
     Result r;
+    r.map = map;
     GameHarness game;
     if (!game.setInputScript("50 key 28 down\n52 key 28 up\n"
                              "115 text Ace\n125 key 28 down\n127 key 28 up\n"
@@ -55,18 +57,15 @@ Result measure() {
         std::snprintf(r.why, sizeof r.why, "the game did not reach the main menu (screen %d)", screenState);
         return r;
     }
-    for (int i = 0; i < mapCount; ++i) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(platform::resolveGamePath(std::string("map/") + mapInfo[i].name + ".bfd"), ec);
-        if (!ec && static_cast<long long>(size) > r.bytes) {
-            r.bytes = static_cast<long long>(size);
-            r.map = i;
-        }
-    }
-    if (r.map < 0 || !console) {
-        std::snprintf(r.why, sizeof r.why, "no stage file of the demo maps");
+    r.mapCount = mapCount;
+    if (map >= mapCount || !console) {
+        std::snprintf(r.why, sizeof r.why, "no map %d in the map table", map);
         return r;
     }
+    std::error_code ec;
+    const auto size =
+        std::filesystem::file_size(platform::resolveGamePath(std::string("map/") + mapInfo[map].name + ".bfd"), ec);
+    r.bytes = ec ? -1 : static_cast<long long>(size);
     std::snprintf(r.name, sizeof r.name, "%s", mapInfo[r.map].name);
     Console& c = *console;
 
@@ -100,14 +99,14 @@ Result measure() {
 }
 
 // One run in a child process (the harness owns its process once it has started).
-bool runOnce(Result& out) {
+bool runOnce(int map, Result& out) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
         close(fds[0]);
-        const Result r = measure();
+        const Result r = measure(map);
         const ssize_t written = write(fds[1], &r, sizeof r);
         _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
     }
@@ -122,28 +121,34 @@ bool runOnce(Result& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::vector<double> works, totals;
-    Result last;
-    for (int i = 0; i < runs; ++i) {
-        Result r;
-        if (!runOnce(r)) {
-            std::printf("stageload: run %d failed: %s\n", i + 1, r.why[0] ? r.why : "the run ended early");
-            return 1;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    int maps = 1;
+    double slowest = 0;
+    std::string slowestName;
+    for (int map = 0; map < maps; ++map) {
+        std::vector<double> works;
+        Result last;
+        for (int i = 0; i < runs; ++i) {
+            Result r;
+            if (!runOnce(map, r)) {
+                std::printf("stageload: map %d, run %d failed: %s\n", map, i + 1, r.why[0] ? r.why : "the run ended early");
+                return 1;
+            }
+            maps = r.mapCount;
+            std::printf("stageload: %s (map %d, %lld bytes): %.1f ms from the start to the first battle frame; "
+                        "fades %.1f ms; set-up %.1f, steps 1-7",
+                        r.name, r.map, r.bytes, r.total, r.fades, r.setUp);
+            for (int s = 1; s <= 7; ++s) std::printf(" %.1f", r.steps[s]);
+            std::printf(", first frame %.1f ms\n", r.firstFrame);
+            works.push_back(loadingWork(r));
+            last = r;
         }
-        std::printf("stageload: run %d: %s (map %d, %lld bytes): %.1f ms from the start to the first battle frame; "
-                    "fades %.1f ms; set-up %.1f, steps 1-7", i + 1, r.name, r.map, r.bytes, r.total, r.fades, r.setUp);
-        for (int s = 1; s <= 7; ++s) std::printf(" %.1f", r.steps[s]);
-        std::printf(", first frame %.1f ms\n", r.firstFrame);
-        works.push_back(loadingWork(r));
-        totals.push_back(r.total);
-        last = r;
+        std::sort(works.begin(), works.end());
+        const double work = works[works.size() / 2];
+        std::printf("stageload: %s: loading work %.1f ms (median of %d)\n", last.name, work, runs);
+        if (work > slowest) slowest = work, slowestName = last.name;
     }
-    std::sort(works.begin(), works.end());
-    std::sort(totals.begin(), totals.end());
-    const double work = works[works.size() / 2], total = totals[totals.size() / 2];
-    std::printf("stageload: %s: loading work %.1f ms (median of %d; goal <= %.0f ms: %s), %.1f ms with the two fades "
-                "drawn as fixed frames\n",
-                last.name, work, runs, kGoalMs, work <= kGoalMs ? "met" : "missed", total);
+    std::printf("stageload: the slowest of %d stages, %s: loading work %.1f ms (goal <= %.0f ms: %s)\n", maps,
+                slowestName.c_str(), slowest, kGoalMs, slowest <= kGoalMs ? "met" : "missed");
     return 0;
 }

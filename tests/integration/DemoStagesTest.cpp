@@ -87,7 +87,7 @@ TEST_F(DemoFolder, DunesHasItsComputerPlayerAndMission) {
     EXPECT_EQ(stage.sphereType, 2);
     EXPECT_EQ(stage.sideType, 2);
     EXPECT_EQ(stage.floorType, 1);
-    EXPECT_EQ(stage.groundLayerCount, 3);
+    EXPECT_EQ(stage.groundLayerCount, 2);  // the floor and the drifting sand, no canopy
     EXPECT_EQ(objectFlags(), 31);
     EXPECT_TRUE(errors.reports().empty());
 }

@@ -412,7 +412,8 @@ TEST_F(WorldRun, ANewMechAppearsOverItsFirstFrames) {
     const int at30 = changed(play[1]), at60 = changed(play[2]), at99 = changed(play[3]);
     EXPECT_GT(at99, 1500) << "the whole mech";
     EXPECT_GT(at60, at30);
-    EXPECT_GE(at99, at60);
+    // Whole by then: it does not fade again (the drifting sand behind it moves a few pixels).
+    EXPECT_GE(at99, at60 - at60 / 50);
 }
 
 // The arena from its start point: the sky and the box above, the lit ground below, both unlike

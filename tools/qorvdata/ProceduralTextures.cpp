@@ -126,6 +126,10 @@ bool addWorldMeshTextures(const GameContext&) {
         {"DEMO\\WALL", "bricks", {70, 66, 60}, {176, 168, 150}, 16},
         {"DEMO\\METAL", "panels", {60, 70, 80}, {150, 160, 170}, 32},
         {"DEMO\\LAMP", "glow", {255, 200, 120}, {255, 255, 235}, 1},
+        {"DEMO\\CONCRETE", "noise", {120, 118, 112}, {190, 188, 180}, 8},
+        {"DEMO\\ROCK", "noise", {80, 70, 60}, {160, 145, 125}, 6},
+        {"DEMO\\ICE", "clouds", {170, 200, 230}, {240, 250, 255}, 3},
+        {"DEMO\\REED", "stripes", {60, 90, 40}, {140, 160, 80}, 8},
     };
     uint32_t seed = 17;
     for (const Recipe& r : recipes) {

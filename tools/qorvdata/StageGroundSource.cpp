@@ -10,6 +10,7 @@
 //   light ambient R G B | directional R G B DX DY DZ | point R G B RANGE X Y Z
 //   layer floor|ceiling|decoration OX OY OZ NX NZ CELL HEIGHT_SCALE TEXTURE_SIZE [skirt]
 //     heights flat H | hills LOW HIGH CELLS SEED | image FILE.pgm (grey, beside ground.txt)
+//             | form KIND LOW HIGH A B SEED ROUGH (StageLandForms.h)
 //     hole I0 J0 I1 J1                  vertex pixels coloured, so their cells are not drawn
 //   texture NAME W H PATTERN R G B R G B SCALE [alpha PEAK]   "%folder/NAME", painted
 //                                       (ProceduralTextures.h); with alpha it is see-through
@@ -26,6 +27,7 @@
 
 #include "ProceduralTextures.h"
 #include "Registry.h"
+#include "StageLandForms.h"
 #include "StageWriter.h"
 #include "WordSource.h"
 #include "engine/FileHelpers.h"
@@ -84,6 +86,15 @@ void paintHills(std::vector<unsigned char>& picture, int nx, int nz, int low, in
             const float bottom = lattice(x0, y0 + 1) + (lattice(x0 + 1, y0 + 1) - lattice(x0, y0 + 1)) * fx;
             const float t = top + (bottom - top) * fy;
             const int h = low + int(std::lround(t * float(high - low)));
+            unsigned char* p = &picture[size_t((j * kHeightPictureSide + i) * 3)];
+            p[0] = p[1] = p[2] = static_cast<unsigned char>(h);
+        }
+}
+
+void paintForm(std::vector<unsigned char>& picture, int nx, int nz, const LandForm& form) {
+    for (int j = 0; j <= nz; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            const int h = int(std::lround(landLevelAt(form, float(i) / float(nx), float(j) / float(nz))));
             unsigned char* p = &picture[size_t((j * kHeightPictureSide + i) * 3)];
             p[0] = p[1] = p[2] = static_cast<unsigned char>(h);
         }
@@ -179,10 +190,8 @@ bool paintTexture(const WordLine& line, size_t first, const std::string& name, i
 
 }  // namespace
 
-bool readStageGround(const std::string& path, const std::string& stageName, int mapNumber,
-                     const StageCatalogue& catalogue, StageBuild& stage, std::string& error) {
-    std::vector<WordLine> lines;
-    if (!readWordLines(path, lines, error)) return false;
+bool readStageGround(const std::string& path, const std::vector<WordLine>& lines, const std::string& stageName,
+                     int mapNumber, const StageCatalogue& catalogue, StageBuild& stage, std::string& error) {
     const std::string folder = path.substr(0, path.find_last_of('/') + 1);
     GroundSectionSource& ground = stage.ground;
     ground = {};
@@ -332,10 +341,18 @@ bool readStageGround(const std::string& path, const std::string& stageName, int 
                     if (ok && (low < 0 || high > 255 || low > high || cells < 1))
                         ok = false, why = "hills between heights 0-255 over one cell or more";
                     if (ok) paintHills(layer.picture, nx, nz, low, high, cells, uint32_t(hillSeed));
+                } else if (kind == "form") {
+                    LandForm form;
+                    ok = hasWords(line, 9, why) && wordInt(line, 3, form.low, why) && wordInt(line, 4, form.high, why) &&
+                         wordFloat(line, 5, form.a, why) && wordFloat(line, 6, form.b, why) &&
+                         wordInt(line, 7, form.seed, why) && wordInt(line, 8, form.rough, why);
+                    if (ok) form.kind = line.words[2];
+                    ok = ok && checkLandForm(form, why);
+                    if (ok) paintForm(layer.picture, nx, nz, form);
                 } else if (kind == "image") {
                     ok = hasWords(line, 3, why) && paintImage(layer.picture, nx, nz, folder + line.words[2], why);
                 } else {
-                    ok = false, why = "heights are flat, hills or image";
+                    ok = false, why = "heights are flat, hills, form or image";
                 }
             }
         } else if (word == "texture" || word == "frames" || word == "clan") {

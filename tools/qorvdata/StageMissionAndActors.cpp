@@ -102,10 +102,8 @@ bool gameFileExists(const std::string& gameDir, const std::string& relative) {
 
 }  // namespace
 
-bool readMission(const std::string& path, const std::string& stageName, const std::string& gameDir,
+bool readMission(const std::string& path, const std::vector<WordLine>& lines, const std::string& stageName, const std::string& gameDir,
                  const StageCatalogue& catalogue, const StageLabels& labels, StageBuild& stage, std::string& error) {
-    std::vector<WordLine> lines;
-    if (!readWordLines(path, lines, error)) return false;
     std::vector<DraftTrigger> triggers;
     std::map<std::string, int> triggerLabels;
     static const std::map<std::string, int> arity = {{"enabled", 0}, {"time", 1}, {"near", 1}};
@@ -290,10 +288,8 @@ bool readMission(const std::string& path, const std::string& stageName, const st
     return true;
 }
 
-bool readActors(const std::string& path, const StageCatalogue& catalogue, StageBuild& stage, StageLabels& labels,
+bool readActors(const std::string& path, const std::vector<WordLine>& lines, const StageCatalogue& catalogue, StageBuild& stage, StageLabels& labels,
                 std::string& error) {
-    std::vector<WordLine> lines;
-    if (!readWordLines(path, lines, error)) return false;
     std::vector<ActorTypeInfo> types(1);
     std::snprintf(types[0].name, sizeof types[0].name, "%s", "Player");
     types[0].team = -1;

@@ -34,10 +34,8 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 
 // ---- objects ----
 
-bool readObjects(const std::string& path, const std::string& stageName, const StageCatalogue& catalogue,
+bool readObjects(const std::string& path, const std::vector<WordLine>& lines, const std::string& stageName, const StageCatalogue& catalogue,
                  StageBuild& stage, StageLabels& labels, std::string& error) {
-    std::vector<WordLine> lines;
-    if (!readWordLines(path, lines, error)) return false;
     std::vector<ObjectInfo> objects;
     std::map<std::string, int> typeNames;
     static const std::map<std::string, int> arity = {{"yaw", 1},      {"flags", 1},     {"trigger", 1},
@@ -113,9 +111,7 @@ bool readObjects(const std::string& path, const std::string& stageName, const St
 
 // ---- play points ----
 
-bool readPoints(const std::string& path, const StageCatalogue& catalogue, StageBuild& stage, std::string& error) {
-    std::vector<WordLine> lines;
-    if (!readWordLines(path, lines, error)) return false;
+bool readPoints(const std::string& path, const std::vector<WordLine>& lines, const StageCatalogue& catalogue, StageBuild& stage, std::string& error) {
     std::vector<PlayPointRecord> points;
     std::map<std::string, int> itemLabels;
     std::vector<std::pair<size_t, const WordLine*>> links;  // point record, line naming its destination

@@ -55,13 +55,13 @@ struct StageLabels {
     std::map<std::string, int> objects, spawns;
 };
 
-bool readObjects(const std::string& path, const std::string& stageName, const StageCatalogue& catalogue,
+bool readObjects(const std::string& path, const std::vector<WordLine>& lines, const std::string& stageName, const StageCatalogue& catalogue,
                  StageBuild& stage, StageLabels& labels, std::string& error);
-bool readPoints(const std::string& path, const StageCatalogue& catalogue, StageBuild& stage, std::string& error);
+bool readPoints(const std::string& path, const std::vector<WordLine>& lines, const StageCatalogue& catalogue, StageBuild& stage, std::string& error);
 // After the objects and the actors, whose labels and counts the commands use.
-bool readMission(const std::string& path, const std::string& stageName, const std::string& gameDir,
+bool readMission(const std::string& path, const std::vector<WordLine>& lines, const std::string& stageName, const std::string& gameDir,
                  const StageCatalogue& catalogue, const StageLabels& labels, StageBuild& stage, std::string& error);
-bool readActors(const std::string& path, const StageCatalogue& catalogue, StageBuild& stage, StageLabels& labels,
+bool readActors(const std::string& path, const std::vector<WordLine>& lines, const StageCatalogue& catalogue, StageBuild& stage, StageLabels& labels,
                 std::string& error);
 
 }  // namespace stagesource

@@ -24,11 +24,33 @@ bool buildStage(const std::string& folder, const std::string& name, int mapNumbe
     stage.textures.clear();
     StageLabels labels;
     const std::string gameDir = catalogue.gameDir;
-    return readObjects(folder + "/objects.txt", name, catalogue, stage, labels, error) &&
-           readPoints(folder + "/points.txt", catalogue, stage, error) &&
-           readActors(folder + "/actors.txt", catalogue, stage, labels, error) &&
-           readMission(folder + "/mission.txt", name, gameDir, catalogue, labels, stage, error) &&
-           readStageGround(folder + "/ground.txt", name, mapNumber, catalogue, stage, error);
+    const std::string recipe = folder + "/stage.txt";
+    std::vector<WordLine> lines[5];
+    static const char* const files[5] = {"objects.txt", "points.txt", "actors.txt", "mission.txt", "ground.txt"};
+    std::string paths[5];
+    if (std::filesystem::exists(recipe)) {
+        StageSourceTexts texts;
+        if (!expandStageRecipe(recipe, name, mapNumber, catalogue.skirmishText, texts, error)) return false;
+        const std::string* parts[5] = {&texts.objects, &texts.points, &texts.actors, &texts.mission, &texts.ground};
+        for (int i = 0; i < 5; ++i) {
+            // Messages point at the recipe and the line of the source it made.
+            paths[i] = recipe + " (" + files[i] + ")";
+            if (!splitWordLines(*parts[i], lines[i], error)) {
+                error = paths[i] + ": " + error;
+                return false;
+            }
+        }
+    } else {
+        for (int i = 0; i < 5; ++i) {
+            paths[i] = folder + "/" + files[i];
+            if (!readWordLines(paths[i], lines[i], error)) return false;
+        }
+    }
+    return readObjects(paths[0], lines[0], name, catalogue, stage, labels, error) &&
+           readPoints(paths[1], lines[1], catalogue, stage, error) &&
+           readActors(paths[2], lines[2], catalogue, stage, labels, error) &&
+           readMission(paths[3], lines[3], name, gameDir, catalogue, labels, stage, error) &&
+           readStageGround(paths[4], lines[4], name, mapNumber, catalogue, stage, error);
 }
 
 bool encodeStageFile(const StageBuild& stage, std::string& bytes, std::string& error) {
@@ -101,6 +123,10 @@ bool writeStages(const GameContext& context) {
     catalogue.hasTexture = [](const std::string& name) { return hasDemoTexture(name); };
     std::string error, mapText;
     std::vector<MapInfoSource> maps;
+    if (!readFile(context.contentDir + "/tables/skirmish.txt", catalogue.skirmishText)) {
+        std::fprintf(stderr, "qorvdata: stages: cannot read tables/skirmish.txt\n");
+        return false;
+    }
     if (!readDatabaseCounts(context.outDir, catalogue, error) ||
         !readFile(context.contentDir + "/tables/maps.txt", mapText) || !readMapInfoSource(mapText, maps, error)) {
         std::fprintf(stderr, "qorvdata: stages: %s\n", error.empty() ? "cannot read the map table" : error.c_str());

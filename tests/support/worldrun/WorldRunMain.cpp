@@ -10,7 +10,11 @@
 // aims), cockpit (the view from the mech itself, its weapon drawn over the world, instead of
 // the chase camera). A line "items A B C D E F" gives the mech those item ids in its six slots
 // (-1 empty) instead of the hangar's; a line "computer SLOT N X Y Z" places a computer player of
-// the stage's spawn record N in that actor slot at that point. Every second of play the used
+// the stage's spawn record N in that actor slot at that point; a line "roamers N" places N
+// computer players with the hangar's mech at the network starts 1 to N (slots 1 to N), each
+// walking the stage's route (its last trigger without a condition) from its own point, blind to
+// the others; a line "draw N" draws only every N-th frame (the world still runs every frame).
+// The world's box is printed first ("area X0 Y0 Z0 X1 Y1 Z1"). Every second of play the used
 // actors (with a computer player's route, point and target, and the shots each has fired), the
 // pool counts and new notices and status lines are printed, and, with their frame, each change of an actor's life
 // state and each frame in which an actor fires. Exit 0 when the frames ran, 1 on a bad
@@ -73,6 +77,8 @@ struct ComputerSpawn {
     Vector3 position;
 };
 std::vector<ComputerSpawn> computerSpawns;
+int roamerCount = 0;
+int drawEvery = 1;
 
 bool readControls(const char* path, std::vector<ControlLine>& out, int (&items)[6]) {
     std::ifstream in(path);
@@ -92,6 +98,21 @@ bool readControls(const char* path, std::vector<ControlLine>& out, int (&items)[
                     return false;
                 }
             continue;
+        }
+        if (text.rfind("roamers", 0) == 0 || text.rfind("draw", 0) == 0) {
+            std::string word;
+            int n = -1;
+            line >> word >> n;
+            if (word == "roamers" && n >= 0 && n < Stage::kActorTypeCount) {
+                roamerCount = n;
+                continue;
+            }
+            if (word == "draw" && n >= 1) {
+                drawEvery = n;
+                continue;
+            }
+            std::fprintf(stderr, "worldrun: line %d: roamers takes 0 to 15, draw 1 or more\n", number);
+            return false;
         }
         if (text.rfind("computer", 0) == 0) {
             std::string word;
@@ -260,7 +281,8 @@ void report(const Stage& s, int second, int mostProjectiles) {
         std::printf("  actor %d: life %d at %.1f %.1f %.1f yaw %.1f pitch %.1f armour %d shield %d frags %d shots %d", i,
                     a.lifeState, a.current.position.x, a.current.position.y, a.current.position.z, a.current.yaw,
                     a.current.pitch, a.armor, a.shield, a.frags, shotsFired[i]);
-        if (a.computerKind != 0) std::printf(" route %d point %d target %d", a.path, a.point, a.target);
+        if (a.computerKind != 0)
+            std::printf(" route %d point %d target %d team %d", a.path, a.point, a.target, a.team);
         std::printf("\n");
     }
     std::fflush(stdout);
@@ -339,6 +361,8 @@ int main(int argc, char** argv) {
     const StartPoint& start = stage.startPoint;
     stage.addLocalActorBy(0, -1, 0, ActorInit{0, 0, start.position, start.pitch, start.yaw});
     stage.setCameraActorBy(-1);
+    std::printf("area %.1f %.1f %.1f %.1f %.1f %.1f\n", stage.areaMin.x, stage.areaMin.y, stage.areaMin.z,
+                stage.areaMax.x, stage.areaMax.y, stage.areaMax.z);
     std::printf("stage %s (map %d): local actor at %.1f %.1f %.1f\n", mapInfo[map].name, map, start.position.x,
                 start.position.y, start.position.z);
     for (const ComputerSpawn& spawn : computerSpawns) {
@@ -351,6 +375,47 @@ int main(int argc, char** argv) {
         if (stage.spawnActorBy(spawn.slot, info) < 0) return 1;
         std::printf("computer player of spawn record %d in slot %d at %.1f %.1f %.1f\n", spawn.record, spawn.slot,
                     spawn.position.x, spawn.position.y, spawn.position.z);
+    }
+
+    // The route the roamers walk: the stage's last trigger without a condition.
+    int route = -1;
+    for (int t = 0; t < stage.numOfTrigger; ++t)
+        if (stage.trigger[t].conditionFlags == 0 && stage.trigger[t].wayPointCount >= 2) route = t;
+    if (roamerCount > 0 && (route < 0 || stage.numOfMultiPlayStartPoint <= roamerCount)) {
+        std::fprintf(stderr, "worldrun: the stage has no route or too few network starts for %d roamers\n", roamerCount);
+        return 1;
+    }
+    for (int k = 1; k <= roamerCount; ++k) {
+        stage.setActorTypeBy(k, "ROAMER", 0, k, pick.parts[0], pick.parts[1], pick.parts[2], pick.parts[3],
+                             pick.parts[4], hangarItems[0], hangarItems[1], hangarItems[2], hangarItems[3],
+                             hangarItems[4], hangarItems[5]);
+        ActorSpawnInfo info{};
+        info.actorType = k;
+        info.computerKind = 1;
+        const StartPoint& at = stage.multiPlayStartPoint[k];
+        info.position = at.position;
+        info.pitch = at.pitch;
+        info.yaw = at.yaw;
+        info.armor = 100;
+        info.shield = 50;
+        info.topSpeed = 80;
+        info.turnRate = 90;
+        info.range = 5;  // they walk their route and leave each other be
+        info.aimSpread = 1;
+        info.spareValue = 100;
+        info.spareFactor = 3;
+        info.strafeWidth = 10;
+        info.climbWidth = 5;
+        info.strafePeriod = 2;
+        info.climbPeriod = 1;
+        info.keepDistance = 4000;
+        info.burstPause = 5;
+        info.burstLength = 1;
+        if (stage.spawnActorBy(k, info) < 0) return 1;
+        Actor& a = stage.actorPool[k];
+        a.path = route;
+        a.point = k % stage.trigger[route].wayPointCount;
+        std::printf("roamer in slot %d at %.1f %.1f %.1f\n", k, at.position.x, at.position.y, at.position.z);
     }
 
     char lastStatus[sizeof stage.statusLine] = "";
@@ -392,7 +457,7 @@ int main(int argc, char** argv) {
             else
                 placeChaseCamera(stage, stage.actorPool[stage.localActorIndex], dt);
         }
-        drawFrame(*console);
+        if (frame % drawEvery == 0) drawFrame(*console);
 
         // A destroyed mech is dead for one frame before its slot is freed.
         for (int i = 0; i < Stage::kActorCount; ++i) {
