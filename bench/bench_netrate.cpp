@@ -54,8 +54,7 @@ Counters countersOf(const BridgedNamespaces& spaces, int i) {
 
 // The newest frame number a station captured (-1 before the first).
 int newestFrameNumber(const BattleStation& s) {
-    const std::string newest = newestFrame(s.dir + "/frames");
-    return newest.empty() ? -1 : std::atoi(newest.c_str() + newest.rfind("frame-") + 6);
+    return frameNumberOf(newestFrame(s.dir + "/frames"));
 }
 
 // Whether a process in the namespace holds a UDP socket, bound to port when it is not 0.

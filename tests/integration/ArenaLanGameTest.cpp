@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/SessionMessages.h"
 #include "platform/base/Counter.h"
 #include "shell/ScreenState.h"
 #include "tests/integration/ArenaRuns.h"
@@ -106,7 +107,9 @@ TEST(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
     std::string listedPath;
     const auto searched = [&] {
         listedPath.clear();
-        return bRun.running() && newestFrame(bFrames, listed, listedPath) && listsA(listed);
+        // Frames after the join panel (J at pass 420 presents frame 459), not the title's letters.
+        return bRun.running() && newestFrame(bFrames, listed, listedPath) && frameNumberOf(listedPath) > 500 &&
+               listsA(listed);
     };
     bool found = false;
     for (int search = 0; search < 6 && !found; ++search) {
@@ -122,7 +125,20 @@ TEST(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
     ASSERT_TRUE(found) << "B lists A's session\n" << bRun.errors();
     keepForInspection(listedPath, "arena-lan-list.png");
     EXPECT_LT(listed.count(52, 164, 150, 180, bright), 5) << "one session only";
-    giveInput(b.dir.file("script.txt"), press(30, kReturn) + joinTheFight(250));
+    // Return joins once the panel's search is done; before, it is refused: again then, until
+    // A's session holds B.
+    const auto slotsTaken = [] { return hostedPlayerCount; };
+    for (int tries = 0; tries < 10 && slotsTaken() < 2 && bRun.running(); ++tries) {
+        giveInput(b.dir.file("script.txt"), press(1, kReturn));
+        a.runUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                return slotsTaken() >= 2 || !bRun.running();
+            },
+            100);
+    }
+    ASSERT_GE(slotsTaken(), 2) << "B joined A's session\n" << bRun.errors();
+    giveInput(b.dir.file("script.txt"), joinTheFight(150));
 
     // A's passes paced to the wall clock: while B finds and joins it, slower than B's frames,
     // so that A's minute does not run out before B is in; then at 50 a second.

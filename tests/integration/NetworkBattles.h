@@ -197,7 +197,7 @@ private:
                 if (newest.empty() || newest == lastSeen[&s]) continue;
                 lastSeen[&s] = newest;
                 // The hangar before the battle is no fight, whatever it shows.
-                if (std::atoi(newest.c_str() + newest.rfind("frame-") + 6) <= firstJoinPass() + 100) continue;
+                if (frameNumberOf(newest) <= firstJoinPass() + 100) continue;
                 Frame f;
                 if (!readPng(newest, f)) continue;
                 if (showsTheFight(f))

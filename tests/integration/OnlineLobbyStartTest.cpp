@@ -96,10 +96,10 @@ struct LadderRun {
     bool finish(double limit = kGameRunLimit) { return program.wait(limit) == 0; }
     // Input once the test has seen the state it needs (passes counted from the pass that reads it).
     void give(const std::string& lines) { giveInput(dir.file("script.txt"), lines); }
-    // The newest captured frame; false before the first.
-    bool newest(Frame& f) const {
+    // The newest captured frame from frame `after` on; false before it.
+    bool newest(Frame& f, int after) const {
         const std::string path = newestFrame(dir.file("frames"));
-        return !path.empty() && readPng(path, f);
+        return frameNumberOf(path) > after && readPng(path, f);
     }
     Frame frame(int n, const char* keepAs) const {
         char name[40];
@@ -261,8 +261,9 @@ TEST(OnlineLobbyStart, TwoPilotsMeetInALadderRoom) {
     auto count = [&](int32_t type) { return requestsOf(server, type).size(); };
 
     ASSERT_TRUE(waitUntil(a.program, [&] { return count(LOBBY_LADDER_ROOM_OPEN) == 1; }, kStep)) << a.program.errors();
-    // R asks the list again until the room is in it, its row selected.
-    auto listsTheRoom = [&](Frame& f) { return b.newest(f) && f.count(52, 136, 300, 150, bright) > 20; };
+    // R asks the list again until the room is in it, its row selected (frames after J's list
+    // at pass 540, not the title's letters).
+    auto listsTheRoom = [&](Frame& f) { return b.newest(f, 600) && f.count(52, 136, 300, 150, bright) > 20; };
     Frame listed;
     bool seen = false;
     for (int ask = 0; ask < 10 && !seen; ++ask) {

@@ -165,5 +165,10 @@ std::string newestFrame(const std::string& dir) {
     return newest;
 }
 
+int frameNumberOf(const std::string& path) {
+    const size_t at = path.rfind("frame-");
+    return at == std::string::npos ? -1 : std::atoi(path.c_str() + at + 6);
+}
+
 std::string ProgramRun::output() const { return readFile(outPath_); }
 std::string ProgramRun::errors() const { return readFile(errPath_); }

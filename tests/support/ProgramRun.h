@@ -45,8 +45,10 @@ bool waitUntil(ProgramRun& run, const std::function<bool()>& condition, double s
 // turned into "+N", N passes after the pass that reads them.
 void giveInput(const std::string& script, const std::string& lines);
 
-// The newest frame a run captured into dir ("" before the first).
+// The newest frame a run captured into dir ("" before the first), and the number of a frame's
+// file (-1 for none).
 std::string newestFrame(const std::string& dir);
+int frameNumberOf(const std::string& path);
 
 // The folder of the built programs and the demo game folder, from the test environment.
 std::string binDir();
