@@ -12,6 +12,8 @@
 
 namespace platform {
 namespace {
+constexpr size_t kLongestLine = 1 << 16;
+
 struct ScriptState {
     bool loaded = false;
     std::vector<ScriptEvent> events;  // sorted by pass
@@ -67,7 +69,14 @@ void readAppended(ScriptState& s, int pass) {
     if (fresh.empty()) return;
     s.partial += fresh;
     const size_t end = s.partial.rfind('\n');
-    if (end == std::string::npos) return;
+    if (end == std::string::npos) {
+        // No script line is this long: what never ends is dropped, not held without bound.
+        if (s.partial.size() > kLongestLine) {
+            std::fprintf(stderr, "QORV_INPUT_SCRIPT %s: line %d has no end; skipped\n", s.path.c_str(), s.lines + 1);
+            s.partial.clear();
+        }
+        return;
+    }
     const std::string whole = s.partial.substr(0, end + 1);
     s.partial.erase(0, end + 1);
     std::vector<std::string> errors;
