@@ -198,9 +198,10 @@ bool UserProfileStore::writeList(bool scanForm, int count) {
 bool UserProfileStore::writeProfileFile(int entry) {
     const std::string path = profileFilePath(entry);
     if (path.empty()) return false;
-    std::uniform_int_distribution<int> byte(0, kFillerByteLimit);
+    // One draw a byte: the generator's 31 bits leave the remainder's bias far below notice, and
+    // ten thousand bytes go into every profile written.
     uint8_t filler[kProfileFillerSize];
-    for (uint8_t& b : filler) b = static_cast<uint8_t>(byte(filler_));
+    for (uint8_t& b : filler) b = static_cast<uint8_t>(filler_() % (kFillerByteLimit + 1));
     const std::string bytes = formatProfileFile(block, filler);
     return platform::writeFileAtomically(path, bytes.data(), bytes.size());
 }

@@ -8,20 +8,32 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace platform {
 namespace {
+constexpr size_t kLongestLine = 1 << 16;
+
 struct ScriptState {
     bool loaded = false;
     std::vector<ScriptEvent> events;  // sorted by pass
     size_t next = 0;
+    std::FILE* file = nullptr;  // the script followed as it grows
+    std::string path;
+    std::string partial;  // a last line not yet ended
+    int lines = 0;        // whole lines read so far
 };
 
 ScriptState& state() {
     static ScriptState s;
     return s;
+}
+
+void closeScript(ScriptState& s) {
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+    s.partial.clear();
+    s.lines = 0;
 }
 
 bool parseInt(const std::string& word, int& out) {
@@ -44,17 +56,43 @@ void loadFromEnvironment() {
     ScriptState& s = state();
     s.loaded = true;
     const char* path = std::getenv("QORV_INPUT_SCRIPT");
-    if (!path || !*path) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "QORV_INPUT_SCRIPT: cannot read %s; running without scripted input\n", path);
+    if (path && *path) followInputScript(path);
+}
+
+// Takes the whole lines the file has gained; an unended last line waits for the next pass.
+void readAppended(ScriptState& s, int pass) {
+    char buffer[4096];
+    std::string fresh;
+    size_t got = 0;
+    std::clearerr(s.file);
+    while ((got = std::fread(buffer, 1, sizeof buffer, s.file)) > 0) fresh.append(buffer, got);
+    if (fresh.empty()) return;
+    s.partial += fresh;
+    const size_t end = s.partial.rfind('\n');
+    if (end == std::string::npos) {
+        // No script line is this long: what never ends is dropped, not held without bound.
+        if (s.partial.size() > kLongestLine) {
+            std::fprintf(stderr, "QORV_INPUT_SCRIPT %s: line %d has no end; skipped\n", s.path.c_str(), s.lines + 1);
+            s.partial.clear();
+        }
         return;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    const std::string whole = s.partial.substr(0, end + 1);
+    s.partial.erase(0, end + 1);
     std::vector<std::string> errors;
-    s.events = parseInputScript(buffer.str(), errors);
-    for (const std::string& e : errors) std::fprintf(stderr, "QORV_INPUT_SCRIPT %s: %s\n", path, e.c_str());
+    std::vector<ScriptEvent> added = parseInputScript(whole, errors, pass, s.lines + 1);
+    s.lines += static_cast<int>(std::count(whole.begin(), whole.end(), '\n'));
+    for (const std::string& e : errors) std::fprintf(stderr, "QORV_INPUT_SCRIPT %s: %s\n", s.path.c_str(), e.c_str());
+    for (const ScriptEvent& ev : added) {
+        if (ev.pass < pass) {
+            std::fprintf(stderr, "QORV_INPUT_SCRIPT %s: pass %d has gone by (now %d); skipped\n", s.path.c_str(),
+                         ev.pass, pass);
+            continue;
+        }
+        s.events.push_back(ev);
+    }
+    std::stable_sort(s.events.begin() + static_cast<std::ptrdiff_t>(s.next), s.events.end(),
+                     [](const ScriptEvent& x, const ScriptEvent& y) { return x.pass < y.pass; });
 }
 
 void pushText(const std::string& text) {
@@ -103,11 +141,12 @@ void push(const ScriptEvent& ev) {
 }
 }  // namespace
 
-std::vector<ScriptEvent> parseInputScript(const std::string& source, std::vector<std::string>& errors) {
+std::vector<ScriptEvent> parseInputScript(const std::string& source, std::vector<std::string>& errors,
+                                          int readAtPass, int firstLine) {
     std::vector<ScriptEvent> events;
     std::istringstream lines(source);
     std::string line;
-    int number = 0;
+    int number = firstLine - 1;
     while (std::getline(lines, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -118,10 +157,12 @@ std::vector<ScriptEvent> parseInputScript(const std::string& source, std::vector
         words >> passWord >> verb;
         ScriptEvent ev;
         auto bad = [&](const char* why) { errors.push_back("line " + std::to_string(number) + ": " + why); };
-        if (!parseInt(passWord, ev.pass) || ev.pass < 1) {
+        const bool relative = !passWord.empty() && passWord[0] == '+';
+        if (!parseInt(relative ? passWord.substr(1) : passWord, ev.pass) || ev.pass < 1) {
             bad("the pass number must be 1 or more");
             continue;
         }
+        if (relative) ev.pass += readAtPass;
         std::vector<std::string> args;
         std::string w;
         bool ok = true;
@@ -165,14 +206,31 @@ std::vector<ScriptEvent> parseInputScript(const std::string& source, std::vector
 void setInputScript(std::vector<ScriptEvent> events) {
     ScriptState& s = state();
     std::stable_sort(events.begin(), events.end(), [](const ScriptEvent& x, const ScriptEvent& y) { return x.pass < y.pass; });
+    closeScript(s);
     s.loaded = true;
     s.events = std::move(events);
     s.next = 0;
 }
 
+bool followInputScript(const std::string& path) {
+    ScriptState& s = state();
+    closeScript(s);
+    s.loaded = true;
+    s.events.clear();
+    s.next = 0;
+    s.file = std::fopen(path.c_str(), "rb");
+    if (!s.file) {
+        std::fprintf(stderr, "QORV_INPUT_SCRIPT: cannot read %s; running without scripted input\n", path.c_str());
+        return false;
+    }
+    s.path = path;
+    return true;
+}
+
 void pushScriptedEvents(int pass) {
     ScriptState& s = state();
     if (!s.loaded) loadFromEnvironment();
+    if (s.file) readAppended(s, pass);
     while (s.next < s.events.size() && s.events[s.next].pass <= pass) {
         if (s.events[s.next].pass == pass) push(s.events[s.next]);
         ++s.next;

@@ -49,6 +49,12 @@ private:
     }
 };
 
+// Every play start clears the stage's collision pools, sized for a whole stage's ground and
+// models; a fuzz stage holds neither, so small pools keep each run's start cheap.
+inline void fuzzUseSmallCollisionPools(Console& c) {
+    c.stage.collisionVolume.initBy(64, 256, 2 * Stage::kActorCount, 64, 16, nullptr, 0);
+}
+
 // Aborts unless the pool and every player's type stay within the stage and its tables of
 // parts and items, and every name is terminated.
 inline void fuzzCheckActorTypes(const Console& c, int parts, int items) {

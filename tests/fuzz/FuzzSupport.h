@@ -1,4 +1,6 @@
 #pragma once
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,12 +45,14 @@ int fuzzReadBytes(const uint8_t* data, size_t size, Read read) {
     return 0;
 }
 
-// A game folder of the run's own under the temporary folder, with its data and save folders,
-// removed when the run ends.
+// A game folder of the run's own, with its data and save folders, removed when the run ends.
+// It is kept in memory where the system offers a folder for it: targets that write each input
+// as a file then run at memory speed.
 struct FuzzGameFolder {
     std::string root;
     explicit FuzzGameFolder(const char* name) {
-        std::string pattern = std::string("/tmp/fuzz-") + name + "-XXXXXX";
+        const char* base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(base) + "/fuzz-" + name + "-XXXXXX";
         root = mkdtemp(pattern.data());
         std::filesystem::create_directories(root + "/initdata");
         std::filesystem::create_directories(root + "/save");

@@ -50,6 +50,9 @@ void setUp(Console& c, uint8_t setting) {
     c.modeFrameCount = 0;
     gameSettings = GameSettings{};
     gameSettings.map = 0;
+    // A message of the last run may have changed the game type, whose forced loadouts the
+    // known players' set-up would then not meet.
+    c.stage.setGameTypeBy(0);
     // Players 0 and 2 are known; the others arrive through the messages.
     for (int p : {0, 2}) c.stage.setActorTypeBy(p, "Known", 0, p == 0 ? 0 : 1, 1, 1, 1, 1, 1, 2, 3, -1, -1, -1, -1);
     c.stage.numOfItemPoint = kItemPoints;
@@ -73,7 +76,11 @@ void check(const Console& c) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzBattleFolder folder{"battlemessages"};
     // One Console for the run (making one is slow); every play start resets its players.
-    static Console* console = new Console();
+    static Console* console = [] {
+        Console* c = new Console();
+        fuzzUseSmallCollisionPools(*c);
+        return c;
+    }();
     if (size < 1) return 0;
     setUp(*console, data[0]);
     size_t at = 1;

@@ -30,7 +30,11 @@ struct Folder {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Folder folder;
-    static Console* console = new Console();
+    static Console* console = [] {
+        Console* c = new Console();
+        fuzzUseSmallCollisionPools(*c);
+        return c;
+    }();
     Console& c = *console;
     {
         std::ofstream out("AutoPlay/fuzz.ape", std::ios::binary | std::ios::trunc);

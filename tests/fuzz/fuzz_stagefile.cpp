@@ -64,8 +64,9 @@ void checkMission(const Stage& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    mkdir("fuzz_stagefile.game", 0755);
-    if (chdir("fuzz_stagefile.game") != 0) std::abort();
+    // Each input is written as the stage file: the folder is kept in memory where it can be.
+    static FuzzGameFolder folder("stagefile");
+    if (chdir(folder.root.c_str()) != 0) std::abort();
     mkdir("Map", 0755);
     stage = new Stage;
     std::snprintf(stage->mapFolder, sizeof stage->mapFolder, "Map");

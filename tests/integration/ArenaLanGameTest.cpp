@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/SessionMessages.h"
 #include "platform/base/Counter.h"
 #include "shell/ScreenState.h"
 #include "tests/integration/ArenaRuns.h"
@@ -87,19 +88,57 @@ TEST(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
     ASSERT_TRUE(a.setInputScript(kCreateAce + press(320, kM) + press(420, kC) + clickAt(540, 190, 326) +
                                  erase(550, 3) + "570 text 1\n" + press(580, kReturn) + press(620, kI)));
     ASSERT_TRUE(a.start());
-    // B, at once beside A: the arena lobby, its join panel (J), the LAN search (I) once A
-    // hosts, Return on the listed session, then into the fight. B stays until the test has
-    // seen its result phase.
+    // B, at once beside A: the arena lobby and its join panel (J); the LAN search, the join and
+    // the fight follow as the test sees A host and B list it. B stays until the test has seen
+    // its result phase.
     ProgramRun bRun;
-    ASSERT_TRUE(b.start(createPilot("Bea") + press(320, kM) + press(420, kJ) + press(800, kI) + press(1030, kReturn) +
-                            joinTheFight(1250),
-                        bRun, 0));
+    ASSERT_TRUE(b.start(createPilot("Bea") + press(320, kM) + press(420, kJ), bRun, 0));
     ASSERT_TRUE(a.runUntil(inBattle, 3000)) << "screen " << screenState;
     Console& c = *console;
     EXPECT_EQ(c.playKind, 1);
     EXPECT_EQ(c.networkRole, 0) << "A hosts";
     EXPECT_EQ(c.timeLimit, 1);
     ASSERT_TRUE(a.setInputScript(joinTheFight(20)));
+
+    // The LAN search (I) once A hosts, again until B lists A's session: Return joins it.
+    const auto listsA = [](const Frame& f) { return f.count(52, 140, 150, 156, bright) > 15; };
+    const auto bFrames = b.dir.file("frames");
+    Frame listed;
+    std::string listedPath;
+    const auto searched = [&] {
+        listedPath.clear();
+        // Frames after the join panel (J at pass 420 presents frame 459), not the title's letters.
+        return bRun.running() && newestFrame(bFrames, listed, listedPath) && frameNumberOf(listedPath) > 500 &&
+               listsA(listed);
+    };
+    bool found = false;
+    for (int search = 0; search < 6 && !found; ++search) {
+        giveInput(b.dir.file("script.txt"), press(1, kI));
+        found = a.runUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                return searched() || !bRun.running();
+            },
+            400) &&
+                searched();
+    }
+    ASSERT_TRUE(found) << "B lists A's session\n" << bRun.errors();
+    keepForInspection(listedPath, "arena-lan-list.png");
+    EXPECT_LT(listed.count(52, 164, 150, 180, bright), 5) << "one session only";
+    // Return joins once the panel's search is done; before, it is refused: again then, until
+    // A's session holds B.
+    const auto slotsTaken = [] { return hostedPlayerCount; };
+    for (int tries = 0; tries < 10 && slotsTaken() < 2 && bRun.running(); ++tries) {
+        giveInput(b.dir.file("script.txt"), press(1, kReturn));
+        a.runUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                return slotsTaken() >= 2 || !bRun.running();
+            },
+            100);
+    }
+    ASSERT_GE(slotsTaken(), 2) << "B joined A's session\n" << bRun.errors();
+    giveInput(b.dir.file("script.txt"), joinTheFight(150));
 
     // A's passes paced to the wall clock: while B finds and joins it, slower than B's frames,
     // so that A's minute does not run out before B is in; then at 50 a second.
@@ -119,10 +158,6 @@ TEST(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
     ASSERT_EQ(c.numOfRankedPlayer, 2) << "both in the fight";
     EXPECT_LT(c.stage.missionTime, 50) << "B joined well before the limit";
 
-    // The list B joined from: A's session in the first row, titled after A's pilot.
-    const Frame listed = b.frame(1060, "arena-lan-list.png");
-    EXPECT_GT(listed.count(52, 140, 150, 156, bright), 15) << "the session's title in the first row";
-    EXPECT_LT(listed.count(52, 164, 150, 180, bright), 5) << "one session only";
 
     ASSERT_TRUE(paced([&] { return c.resultPhase == 1; }, 2000, kBattleFrameExtra, 20)) << "mission " << c.stage.missionTime;
     EXPECT_EQ(c.endCode, 1) << "the time limit ended the round";

@@ -102,22 +102,45 @@ struct TwoGames : ::testing::Test {
         keepForInspection(a.folder() + name, keepAs);
         return f;
     }
-    // B's run until it has joined A (the host reports two players) and left again.
-    void joinB(const std::string& steps) {
-        ASSERT_TRUE(b.start(createPilot("Bea") + press(320, kM) + press(420, kJ) + steps + "1600 quit\n", bRun,
-                            server.gamePort()));
+    // B's newest frame, when it has one after the lobby's join panel (J at pass 420 presents
+    // frame 459) and it shows what the test holds.
+    bool bShows(const std::function<bool(const Frame&)>& test, Frame& f, std::string& path) {
+        path = newestFrame(b.dir.file("frames"));
+        return frameNumberOf(path) > 500 && readPng(path, f) && test(f);
+    }
+    // B's run until it has joined A (the host reports two players), shown the battle and left
+    // again. With listed, B's Return joins once its frames show the room so, in `listedFrame`.
+    void joinB(const std::string& steps, const std::function<bool(const Frame&)>& listed = {}) {
+        ASSERT_TRUE(b.start(createPilot("Bea") + press(320, kM) + press(420, kJ) + steps, bRun, server.gamePort()));
+        std::string path;
+        if (listed) {
+            ASSERT_TRUE(runA([&] { return bShows(listed, listedFrame, path) || !bRun.running(); }, 20000) &&
+                        bRun.running())
+                << "B lists the room\n" << bRun.errors();
+            keepForInspection(path, "arena-b-lists-duel.png");
+            // Return joins once the panel's pings are done; before, it is refused: again then.
+            for (int tries = 0; tries < 10 && reportedPlayers(server) < 2 && bRun.running(); ++tries) {
+                giveInput(b.dir.file("script.txt"), press(1, kReturn));
+                runA([&] { return reportedPlayers(server) == 2 || !bRun.running(); }, 150);
+            }
+        }
         EXPECT_TRUE(runA([&] { return reportedPlayers(server) == 2 || !bRun.running(); }, 20000))
             << bRun.errors() << bRun.output();
         EXPECT_EQ(reportedPlayers(server), 2) << "B joined A's session";
+        // Both show the battle: B before it quits, A after.
+        Frame bBattle;
+        const auto onTheDunes = [](const Frame& f) { return f.count(0, 230, 639, 299, sand) > 30000; };
+        EXPECT_TRUE(runA([&] { return bShows(onTheDunes, bBattle, path) || !bRun.running(); }, 20000))
+            << "B's battle on the Dunes\n" << bRun.errors();
+        if (!path.empty()) keepForInspection(path, "arena-b-in-battle.png");
+        giveInput(b.dir.file("script.txt"), "10 quit\n");
         EXPECT_TRUE(runA([&] { return !bRun.running(); }, 20000));
         EXPECT_EQ(bRun.wait(kGameRunLimit), 0) << bRun.errors();
         EXPECT_EQ(bRun.errors().find("Termination"), std::string::npos) << bRun.errors();
-        // Both show the battle: B before it quit, A now.
-        const Frame bBattle = b.frame(1590, "arena-b-in-battle.png");
-        EXPECT_GT(bBattle.count(0, 230, 639, 299, sand), 30000) << "B's battle on the Dunes";
         EXPECT_TRUE(inBattle());
         EXPECT_GT(console->modeFrameCount, 100);
     }
+    Frame listedFrame;
 };
 }  // namespace
 
@@ -132,12 +155,11 @@ TEST_F(TwoGames, BJoinsTheListedRoomAndTheHostKeepsItAlive) {
     EXPECT_EQ(rooms[0].players, 1);
     EXPECT_FALSE(received(server, LOBBY_GAME_KEEPALIVE));
 
-    joinB(press(560, kT) + press(660, kReturn));
-    // The list is in by the time Return joins.
-    const Frame listed = b.frame(690, "arena-b-lists-duel.png");
-    EXPECT_GT(listed.count(52, 140, 100, 156, bright), 15) << "the title Duel in the first row";
-    EXPECT_GT(listed.count(532, 140, 560, 156, bright), 4) << "its ping";
-    EXPECT_LT(listed.count(52, 164, 100, 180, bright), 5) << "one room only";
+    // Return joins once the list shows the room with its ping.
+    joinB(press(560, kT), [](const Frame& f) {
+        return f.count(52, 140, 100, 156, bright) > 15 && f.count(532, 140, 560, 156, bright) > 4;
+    });
+    EXPECT_LT(listedFrame.count(52, 164, 100, 180, bright), 5) << "one room only";
 
     ASSERT_TRUE(runA([&] { return received(server, LOBBY_GAME_KEEPALIVE); }, 3000, kLongerFrame));
     // The timer runs from the window's creation, a few seconds of loading into the start.

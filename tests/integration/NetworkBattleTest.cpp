@@ -15,9 +15,6 @@
 
 namespace {
 
-// A captured pass about twenty seconds into the battle.
-constexpr int kMidBattlePass = 1000;
-
 // Every station exits 0; the logs agree but for MyID and the play times, which stay within
 // 5 s of the host's.
 void expectAgreeingLogs(NetworkBattle& battle, int gameEnd) {
@@ -49,7 +46,6 @@ TEST(NetworkBattle, FourStationsOnLoopbackEndAtTheTimeLimitWithOneResult) {
 TEST(NetworkBattle, SixteenStationsAllReachTheirResult) {
     NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     battle.setEnv("LP_NUM_THREADS", "0");
-    battle.joinUntil(battle.firstJoinPass() + 8 * battle.joinStep());
     battle.host();
     for (int i = 0; i < 15; ++i) battle.join("127.0.0.1");
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(2 * kGameRunLimit);
@@ -63,29 +59,29 @@ TEST(NetworkBattle, SixteenStationsAllReachTheirResult) {
 }
 
 // 30% of the UDP datagrams into every station are lost: the joins take longer, so the fight is
-// joined later, and the battle still ends at its time limit with more than one player ranked.
+// joined later (fire is given again until each station shows the fight), and the battle still
+// ends at its time limit.
 TEST(NetworkBattle, FourStationsLosingThirtyPercentOfUdpEndAtTheLimit) {
     BridgedNamespaces spaces(4);
     SKIP_WITHOUT(spaces);
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(spaces.dropUdp(i, 30, false));
     NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
-    battle.joinUntil(battle.firstJoinPass() + 8 * battle.joinStep());
     battle.host(spaces.inside(0));
     for (int i = 1; i < 4; ++i) battle.join(BridgedNamespaces::address(0), spaces.inside(i));
+    EXPECT_TRUE(battle.waitForTheFight(kGameRunLimit)) << "every station in the fight";
     for (auto& s : battle.stations()) {
         EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->name << s->run.errors();
         EXPECT_EQ(resultLogLinesOf(s->resultLog()).gameEnd, 1) << s->name << ":\n" << s->resultLog();
     }
 }
 
-// Twenty seconds into the battle (by the station's own passes) a joiner is killed: the others
-// play on to the limit.
+// Once every station plays in the fight a joiner is killed: the others play on to the limit.
 TEST(NetworkBattle, AKilledJoinerLeavesTheOthersToTheLimit) {
     NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     battle.host();
     for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
     BattleStation& killed = *battle.stations()[2];
-    ASSERT_TRUE(killed.run.waitForFile(killed.frameAt(kMidBattlePass), kGameRunLimit)) << killed.run.errors();
+    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << killed.run.errors();
     killed.run.terminate();
     for (auto& s : battle.stations()) {
         if (s.get() == &killed) continue;
@@ -94,12 +90,12 @@ TEST(NetworkBattle, AKilledJoinerLeavesTheOthersToTheLimit) {
     }
 }
 
-// With the host killed in the battle, every joiner ends the game itself: GameEnd 0, exit 0.
+// With the host killed in the fight, every joiner ends the game itself: GameEnd 0, exit 0.
 TEST(NetworkBattle, AKilledHostEndsEveryJoinersGame) {
     NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     BattleStation& host = battle.host();
     for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
-    ASSERT_TRUE(host.run.waitForFile(host.frameAt(kMidBattlePass), kGameRunLimit)) << host.run.errors();
+    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << host.run.errors();
     host.run.terminate();
     for (auto& s : battle.stations()) {
         if (s.get() == &host) continue;

@@ -3,7 +3,11 @@
 // host with "-net" and its game-connect file, each joiner with "X -ip ADDRESS". Every station
 // plays in a game folder of its own (its qorvwl.dat and qorvwl.log, its pilot, its settings
 // store with the session port, its instance lock), makes a new pilot on the pilot screen, takes
-// the hangar's set-up, joins the fight through the menu and plays no input after it.
+// the hangar's set-up, joins the fight through the menu and plays no input after it. The
+// menus before the battle are each station's own and go by pass; the join goes over the
+// network, so a station not yet seen in the fight is given fire again until its frames show it.
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +15,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "tests/support/GameFolder.h"
+#include "tests/support/PngFrame.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
@@ -24,17 +30,23 @@ struct BattleStation {
     std::string game;  // its game folder
     ProgramRun run;
 
+    std::atomic<bool> inTheFight{false};  // a frame of it has shown the fight's gauges
+
+    std::string script() const { return dir + "/script.txt"; }
     std::string resultLog() const {
         std::ifstream in(game + "/qorvwl.log", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // The frame the run captured at that pass, made once the station has played so far.
-    std::string frameAt(int pass) const {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06d.png", pass);
-        return dir + "/frames" + name;
-    }
 };
+
+// The fight's gauges along the bottom: the green one on the left or the blue one on the right
+// (a station watching before its join shows neither).
+inline bool showsTheFight(const Frame& f) {
+    if (f.width != 640 || f.height != 480) return false;
+    const int green = f.count(30, 430, 170, 470, [](const unsigned char* p) { return p[1] > p[0] + 25 && p[1] > p[2] + 40; });
+    const int blue = f.count(470, 430, 610, 470, [](const unsigned char* p) { return p[2] > p[0] + 30 && p[2] > p[1] + 20; });
+    return green > 2000 || blue > 2000;
+}
 
 // The result log's lines by what they start with, a player's line without its play time, and
 // the play times apart.
@@ -64,7 +76,7 @@ inline ResultLogLines resultLogLinesOf(const std::string& text) {
 
 class NetworkBattle {
 public:
-    static constexpr int kCaptureEvery = 250;
+    static constexpr int kCaptureEvery = 100;
 
     // The coarsest step the battle clock takes whole (a frame is at most 1/15 s): the minute
     // and its result in about a third of the passes. Screens that count passes rather than
@@ -73,9 +85,13 @@ public:
 
     // A deathmatch on the Dunes whose frag limit no station without input reaches.
     explicit NetworkBattle(uint16_t port, const std::string& frameTime = "0.02")
-        : port_(port), frameTime_(frameTime), coarse_(frameTime == kCoarseFrameTime) {
-        if (coarse_) lastJoinPass_ = firstJoinPass() + 4 * joinStep();
+        : port_(port), frameTime_(frameTime), coarse_(frameTime == kCoarseFrameTime) {}
+    ~NetworkBattle() {
+        stop_ = true;
+        if (watcher_.joinable()) watcher_.join();
     }
+    NetworkBattle(const NetworkBattle&) = delete;
+    NetworkBattle& operator=(const NetworkBattle&) = delete;
 
     // prefix: a command that runs the station elsewhere (e.g. in a network namespace);
     // moreInput: script lines the host plays besides the others' (e.g. its in-game menu).
@@ -94,16 +110,24 @@ public:
     }
     std::vector<std::unique_ptr<BattleStation>>& stations() { return stations_; }
 
-    // A station reaches the battle when its join has gone through, which takes longer on a
-    // lossy link or a crowded machine: the fire pairs that join the fight go on to this pass.
-    void joinUntil(int pass) { lastJoinPass_ = pass; }
-    // The pass of a station's first fire pair, and the passes between two pairs.
+    // The pass of a station's first fire pair.
     int firstJoinPass() const { return coarse_ ? 700 : 1300; }
-    int joinStep() const { return coarse_ ? 100 : 300; }
     // The battle's time limit in minutes (one unless told), for a host started after.
     void setTimeLimit(int minutes) { timeLimit_ = minutes; }
     // An environment setting for every station started after.
     void setEnv(const std::string& key, const std::string& value) { extraEnv_.push_back({key, value}); }
+
+    // True once every station's frames have shown the fight; false when the bound ran out.
+    bool waitForTheFight(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            bool all = true;
+            for (auto& s : stations_) all = all && s->inTheFight;
+            if (all) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
 
 private:
     BattleStation& make() {
@@ -115,7 +139,9 @@ private:
         // A recording goes into the station's own AutoPlay folder, never the demo folder's.
         makeGameFolderCopy(s->game, {"initdata"}, {"save", "AutoPlay"});
         std::filesystem::remove(s->game + "/initdata/qorvuser.dat");
+        stations_.reserve(64);  // the watcher reads the list while stations are added
         stations_.push_back(std::move(s));
+        ++stationCount_;
         return *stations_.back();
     }
     void start(BattleStation& s, const std::vector<std::string>& args, const std::vector<std::string>& prefix,
@@ -127,11 +153,9 @@ private:
                << "210 key 23 down\n212 key 23 up\n";  // I: start
         const int hangar = coarse_ ? 400 : 850;
         script << hangar << " key 24 down\n" << hangar + 2 << " key 24 up\n";  // O: the hangar's set-up
-        // In the battle fire opens the menu on its join and fire again joins; the pairs repeat
-        // for a station still loading at the first.
-        for (int pass = firstJoinPass(); pass <= lastJoinPass_; pass += joinStep())
-            script << pass << " button 1 down\n" << pass + 2 << " button 1 up\n"
-                   << pass + 30 << " button 1 down\n" << pass + 32 << " button 1 up\n";
+        // In the battle fire opens the menu on its join and fire again joins; the watcher gives
+        // the pair again to a station whose frames do not show the fight yet.
+        script << fireToJoin(firstJoinPass());
         script << moreInput;
         script.close();
         auto env = headlessGameEnv(s.dir);
@@ -151,14 +175,48 @@ private:
         if (!prefix.empty()) all.push_back(game);
         all.insert(all.end(), args.begin(), args.end());
         s.run.start(program, all, s.game, env);
+        if (!watcher_.joinable()) watcher_ = std::thread([this] { watch(); });
+    }
+
+    static std::string fireToJoin(int pass) {
+        return std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n" +
+               std::to_string(pass + 30) + " button 1 down\n" + std::to_string(pass + 32) + " button 1 up\n";
+    }
+
+    // Each new frame of a station not yet in the fight gives it fire again once its first pair
+    // has gone by. Only files are touched here; the runs stay the test's.
+    void watch() {
+        std::map<const BattleStation*, std::string> lastSeen;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(2 * kGameRunLimit);
+        while (!stop_ && std::chrono::steady_clock::now() < until) {
+            const size_t count = stationCount_;
+            for (size_t i = 0; i < count; ++i) {
+                BattleStation& s = *stations_[i];
+                if (s.inTheFight) continue;
+                const std::string newest = newestFrame(s.dir + "/frames");
+                if (newest.empty() || newest == lastSeen[&s]) continue;
+                lastSeen[&s] = newest;
+                // The hangar before the battle is no fight, whatever it shows.
+                if (frameNumberOf(newest) <= firstJoinPass() + 100) continue;
+                Frame f;
+                if (!readPng(newest, f)) continue;
+                if (showsTheFight(f))
+                    s.inTheFight = true;
+                else
+                    giveInput(s.script(), fireToJoin(1));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
 
     TempDir dir_;
     uint16_t port_;
     std::string frameTime_;
     bool coarse_;
-    int lastJoinPass_ = 2500;
     int timeLimit_ = 1;
     std::vector<std::pair<std::string, std::string>> extraEnv_;
     std::vector<std::unique_ptr<BattleStation>> stations_;
+    std::atomic<size_t> stationCount_{0};
+    std::atomic<bool> stop_{false};
+    std::thread watcher_;
 };

@@ -45,11 +45,9 @@ std::string press(int pass, int code) {
 
 std::string type(int pass, const char* text) { return std::to_string(pass) + " text " + text + "\n"; }
 
-// The ladder run's passes, at frames of 0.1 s: the menus' flights take a fifth of the passes
-// they take at 0.02 s. Both pilots fight a few hundred passes of the round; Bee leaves for the
-// lobby first, then Ace, whose leaving ends the game.
+// The ladder run's frames are of 0.1 s: the menus' flights take a fifth of the passes they
+// take at 0.02 s.
 const char* const kBattleFrameTime = "0.1";
-constexpr int kBeeLeaves = 1500, kAceLeaves = 1650, kRankingAfterBattle = 1850, kLastPass = 2050;
 constexpr int kEscape = 1, kEnter = 28, kL = 38, kI = 23, kN = 49, kO = 24, kP = 25, kR = 19, kC = 46, kJ = 36;
 
 lobbyserver::LobbyServerState::Account account(const char* name, const char* password, int points) {
@@ -96,6 +94,13 @@ struct LadderRun {
         return program.start(binDir() + "/qorvgame", {}, game, env);
     }
     bool finish(double limit = kGameRunLimit) { return program.wait(limit) == 0; }
+    // Input once the test has seen the state it needs (passes counted from the pass that reads it).
+    void give(const std::string& lines) { giveInput(dir.file("script.txt"), lines); }
+    // The newest captured frame from frame `after` on; false before it.
+    bool newest(Frame& f, int after) const {
+        const std::string path = newestFrame(dir.file("frames"));
+        return frameNumberOf(path) > after && readPng(path, f);
+    }
     Frame frame(int n, const char* keepAs) const {
         char name[40];
         std::snprintf(name, sizeof name, "frames/frame-%06d.png", n);
@@ -202,17 +207,17 @@ std::string loginAs(const char* password) {
 }
 
 // Fire opens the battle's menu on its join and fire again joins; the pairs repeat for a
-// station still loading at the first. After the round the call-menu key opens the menu on
-// QUIT, Enter twice (QUIT, YES) leaves for the lobby, whose menu page R asks the ranking.
-std::string joinTheFightAndAskTheRankingAfter(int from, int leave, int rankingFrom) {
+// station still loading at the first.
+std::string joinTheFight(int from, int pairs) {
     std::string s;
-    for (int pass = from; pass < from + 400; pass += 200)
+    for (int pass = from; pass < from + 200 * pairs; pass += 200)
         s += std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n" +
              std::to_string(pass + 30) + " button 1 down\n" + std::to_string(pass + 32) + " button 1 up\n";
-    s += press(leave, kEscape) + press(leave + 40, kEnter) + press(leave + 80, kEnter);
-    for (int pass = rankingFrom; pass < rankingFrom + 200; pass += 100) s += press(pass, kR);
     return s;
 }
+
+// The call-menu key opens the battle's menu on QUIT, Enter twice (QUIT, YES) leaves for the lobby.
+std::string leaveTheBattle(int at) { return press(at, kEscape) + press(at + 40, kEnter) + press(at + 80, kEnter); }
 
 // The ladder record the server took last from an account.
 bool lastRecordOf(LoopbackLobbyServer& server, const char* name, LadderRecord& out) {
@@ -230,6 +235,8 @@ bool lastRecordOf(LoopbackLobbyServer& server, const char* name, LadderRecord& o
 // Ace opens a ladder room (C, O) and flies into its battle; Bee lists the rooms (J, R), sees
 // it with a ping and joins (J). Both leave the battle for the lobby, whose menu page asks the
 // ranking, and the server holds a record of one game from each; the records agree on the fight.
+// Each step waits for what the one before left: the room at the server, the room in Bee's list,
+// the host's room of two, each record before the lobby's R.
 TEST(OnlineLobbyStart, TwoPilotsMeetInALadderRoom) {
     LoopbackLobbyServer server;
     ASSERT_TRUE(server.listening()) << server.error();
@@ -240,21 +247,62 @@ TEST(OnlineLobbyStart, TwoPilotsMeetInALadderRoom) {
     const uint16_t sessionPort = freeStationPort();
     char session[64];
     std::snprintf(session, sizeof session, "\"SessionPort\"=dword:%08x\n", sessionPort);
+    constexpr double kStep = 120.0;  // the bound of one step on a busy machine
 
     LadderRun a, b;
     a.captureEvery = "100000";  // no frame of A's is looked at
     b.captureEvery = "15";
-    const std::string hostScript = loginAs("secret") + press(540, kC) + press(680, kO) +
-                                   joinTheFightAndAskTheRankingAfter(900, kAceLeaves, kRankingAfterBattle) +
-                                   std::to_string(kLastPass) + " quit\n";
-    ASSERT_TRUE(a.start(hostScript, server.ladderPort(),
+    ASSERT_TRUE(a.start(loginAs("secret") + press(540, kC) + press(680, kO) + joinTheFight(900, 3),
+                        server.ladderPort(),
                         "\"Name\"=sz:\"ace\\x00\"\n\"TimeLimit\"=dword:00000005\n\"FlagLimit\"=dword:0000001e\n",
                         session, kBattleFrameTime));
+    ASSERT_TRUE(b.start(loginAs("honey") + press(540, kJ), server.ladderPort(), "\"Name\"=sz:\"bee\\x00\"\n", session,
+                        kBattleFrameTime));
+    auto count = [&](int32_t type) { return requestsOf(server, type).size(); };
 
-    const std::string joinScript = loginAs("honey") + press(540, kJ) + press(820, kR) + press(970, kJ) +
-                                   joinTheFightAndAskTheRankingAfter(1150, kBeeLeaves, kRankingAfterBattle) +
-                                   std::to_string(kLastPass) + " quit\n";
-    ASSERT_TRUE(b.start(joinScript, server.ladderPort(), "\"Name\"=sz:\"bee\\x00\"\n", session, kBattleFrameTime));
+    ASSERT_TRUE(waitUntil(a.program, [&] { return count(LOBBY_LADDER_ROOM_OPEN) == 1; }, kStep)) << a.program.errors();
+    // R asks the list again until the room is in it, its row selected (frames after J's list
+    // at pass 540, not the title's letters).
+    auto listsTheRoom = [&](Frame& f) { return b.newest(f, 600) && f.count(52, 136, 300, 150, bright) > 20; };
+    Frame listed;
+    bool seen = false;
+    for (int ask = 0; ask < 10 && !seen; ++ask) {
+        b.give(press(1, kR));
+        seen = waitUntil(b.program, [&] { return listsTheRoom(listed); }, kStep / 10);
+    }
+    ASSERT_TRUE(seen) << "the room in Bee's list\n" << b.program.errors();
+    keepForInspection(newestFrame(b.dir.file("frames")), "online-room-list-with-the-room.png");
+
+    // J joins the room's session: the host tells the server its room holds two.
+    b.give(press(1, kJ));
+    auto roomOfTwo = [&] {
+        for (const auto& r : requestsOf(server, LOBBY_LADDER_ROOM_UPDATE)) {
+            if (r.body.size() < kLadderRoomRecordSize) continue;
+            LadderRoomRecord update{};
+            readLadderRoomRecord(reinterpret_cast<const unsigned char*>(r.body.data()), update);
+            if (update.players == 2) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(b.program, roomOfTwo, kStep)) << "the host's room of two\n" << b.program.errors();
+    // Bee fights a few hundred passes of the round and leaves first; its record is sent as it
+    // leaves, and back in the lobby R asks the ranking.
+    b.give(joinTheFight(50, 3) + leaveTheBattle(700));
+    LadderRecord ace{}, bee{};
+    ASSERT_TRUE(waitUntil(b.program, [&] { return lastRecordOf(server, "bee", bee); }, kStep)) << b.program.errors();
+    auto askTheRanking = [&](LadderRun& run, size_t before) {
+        for (int ask = 0; ask < 5; ++ask) {
+            run.give(press(40, kR));
+            if (waitUntil(run.program, [&] { return count(LOBBY_RANKING_PAGE) > before; }, kStep / 5)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(askTheRanking(b, 0)) << "Bee's ranking request after the battle";
+    a.give(leaveTheBattle(1));
+    ASSERT_TRUE(waitUntil(a.program, [&] { return lastRecordOf(server, "ace", ace); }, kStep)) << a.program.errors();
+    EXPECT_TRUE(askTheRanking(a, count(LOBBY_RANKING_PAGE))) << "Ace's ranking request after the battle";
+    a.give("20 quit\n");
+    b.give("20 quit\n");
     ASSERT_TRUE(a.finish()) << a.program.errors() << a.program.output();
     ASSERT_TRUE(b.finish()) << b.program.errors() << b.program.output();
 
@@ -265,12 +313,8 @@ TEST(OnlineLobbyStart, TwoPilotsMeetInALadderRoom) {
     EXPECT_EQ(room.timeLimit, 5);
     EXPECT_STREQ(room.hostAccount, "ace");
 
-    const Frame listed = b.frame(990, "online-room-list-with-the-room.png");
-    EXPECT_GT(listed.count(52, 136, 300, 150, bright), 20) << "the room's row, selected";
-
     // The battle left, each reported the one game it played; what one counts as its kills the
     // other counts as its deaths.
-    LadderRecord ace{}, bee{};
     ASSERT_TRUE(lastRecordOf(server, "ace", ace));
     ASSERT_TRUE(lastRecordOf(server, "bee", bee));
     EXPECT_EQ(ace.games, 1);

@@ -129,5 +129,46 @@ void ProgramRun::terminate() {
     }
 }
 
+bool waitUntil(ProgramRun& run, const std::function<bool()>& condition, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        const bool ended = !run.running();
+        if (condition()) return true;
+        if (ended || std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void giveInput(const std::string& script, const std::string& lines) {
+    std::string relative;
+    std::istringstream in(lines);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) relative += (line[0] == '+' ? "" : "+") + line + "\n";
+    // One write of whole lines: the game reads a line only once its end is there.
+    const int fd = open(script.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (fd < 0) return;
+    const ssize_t written = ::write(fd, relative.data(), relative.size());
+    (void)written;
+    close(fd);
+}
+
+std::string newestFrame(const std::string& dir) {
+    std::string newest;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("frame-", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 &&
+            name > std::filesystem::path(newest).filename().string())
+            newest = entry.path().string();
+    }
+    return newest;
+}
+
+int frameNumberOf(const std::string& path) {
+    const size_t at = path.rfind("frame-");
+    return at == std::string::npos ? -1 : std::atoi(path.c_str() + at + 6);
+}
+
 std::string ProgramRun::output() const { return readFile(outPath_); }
 std::string ProgramRun::errors() const { return readFile(errPath_); }

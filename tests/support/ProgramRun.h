@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,20 @@ private:
     std::string outPath_;
     std::string errPath_;
 };
+
+// Polls the condition until it holds; false when the program ended first (the condition is
+// asked once more then) or the time ran out. The time is a bound for a busy machine only.
+bool waitUntil(ProgramRun& run, const std::function<bool()>& condition, double seconds);
+
+// Input given to a running game once the test sees the state it waits for: the lines of a
+// script ("N key ...") are appended to the script the game follows (QORV_INPUT_SCRIPT), each N
+// turned into "+N", N passes after the pass that reads them.
+void giveInput(const std::string& script, const std::string& lines);
+
+// The newest frame a run captured into dir ("" before the first), and the number of a frame's
+// file (-1 for none).
+std::string newestFrame(const std::string& dir);
+int frameNumberOf(const std::string& path);
 
 // The folder of the built programs and the demo game folder, from the test environment.
 std::string binDir();

@@ -59,3 +59,15 @@ TEST(InputScript, BadLinesAreReportedAndSkipped) {
         EXPECT_EQ(events[0].kind, ScriptEvent::quit);
     }
 }
+
+// "+N" counts from the pass that reads the line; the errors number the lines from where the
+// read began.
+TEST(InputScript, RelativePassesCountFromTheReadingPass) {
+    std::vector<std::string> errors;
+    auto events = platform::parseInputScript("+3 quit\n7 key 28 down\n+0 quit\n", errors, 40, 12);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].pass, 7);
+    EXPECT_EQ(events[1].pass, 43);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("line 14:", 0), 0u) << errors[0];
+}

@@ -263,3 +263,35 @@ TEST_F(WindowFixture, ScriptedEventsArriveAtTheirPass) {
     EXPECT_EQ(count(platform::kMsgQuitRequest), 1);
     SDL_StopTextInput();
 }
+
+// A followed script: lines appended while the program runs are read on the next pass, "+N"
+// counts from that pass, an unended line waits for its end, and a pass gone by is skipped.
+TEST_F(WindowFixture, AFollowedScriptTakesLinesAppendedWhileItRuns) {
+    char path[] = "/tmp/followed-script-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    auto append = [&](const std::string& bytes) { ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); };
+    ASSERT_TRUE(platform::followInputScript(path));
+    SDL_StartTextInput();
+    pass();
+    append("+2 quit\n+1 text a");
+    pass();  // reads the quit for two passes on; the text is not ended yet
+    append("b\n");
+    pass();  // reads the text for the next pass, with the quit
+    EXPECT_EQ(count(platform::kMsgChar), 0);
+    EXPECT_EQ(count(platform::kMsgQuitRequest), 0);
+    pass();
+    std::string typed;
+    for (const Seen& s : seen)
+        if (s.message == platform::kMsgChar) typed += s.text;
+    EXPECT_EQ(typed, "ab");
+    EXPECT_EQ(count(platform::kMsgQuitRequest), 1);
+    append("1 quit\n");
+    pass();
+    pass();
+    EXPECT_EQ(count(platform::kMsgQuitRequest), 1) << "a pass gone by is skipped";
+    SDL_StopTextInput();
+    platform::setInputScript({});
+    close(fd);
+    unlink(path);
+}
