@@ -43,13 +43,23 @@ void zeroBytes(const std::string& path, size_t at, size_t count) {
     writeBytes(path, bytes);
 }
 
-// The payload of an archive's second item zeroed (its first bytes, the image's header).
-void zeroSecondItem(const std::string& path) {
+// The payload of a named archive item zeroed (its first bytes, the image's header).
+void zeroItem(const std::string& path, const std::string& name) {
     const std::string bytes = readBytes(path);
-    ASSERT_GE(loadI32(bytes, 0), 2) << path;
-    const int32_t second = loadI32(bytes, 4 + 68 + 64);
-    const int32_t third = loadI32(bytes, 4 + 2 * 68 + 64);
-    zeroBytes(path, static_cast<size_t>(second), static_cast<size_t>(third - second));
+    const int32_t count = loadI32(bytes, 0);
+    ASSERT_GT(count, 0) << path;
+    ASSERT_LE(4 + static_cast<size_t>(count) * 68, bytes.size()) << path;
+    int32_t start = -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (bytes.compare(4 + static_cast<size_t>(i) * 68, name.size() + 1, name.c_str(), name.size() + 1) == 0)
+            start = loadI32(bytes, 4 + static_cast<size_t>(i) * 68 + 64);
+    ASSERT_GE(start, 0) << name << " in " << path;
+    int32_t end = static_cast<int32_t>(bytes.size());
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t at = loadI32(bytes, 4 + static_cast<size_t>(i) * 68 + 64);
+        if (at > start && at < end) end = at;
+    }
+    zeroBytes(path, static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
 // The first lines of a text table, the comments among them.
@@ -72,7 +82,7 @@ const Damage damages[] = {
      1, {"Error in class ShapeManager - Termination", "in file(Data\\Shape.dat)"}},
     {"image archive with its first 64 bytes zeroed", [](const std::string& f) { zeroBytes(f + "/Data/Image0.dat", 0, 64); },
      1, {"Error in class Texture - Termination", "in file(Data\\Image0.dat)"}},
-    {"image archive with an item zeroed", [](const std::string& f) { zeroSecondItem(f + "/Data/Image0.dat"); }, 1,
+    {"image archive with an item zeroed", [](const std::string& f) { zeroItem(f + "/Data/Image0.dat", "DEMO\\ITEM"); }, 1,
      {"Error in class Texture - Termination", "damaged image(", "in file(Data\\Image0.dat)"}},
     {"empty text table", [](const std::string& f) { writeBytes(f + "/initdata/msgeng.dat", ""); }, 255,
      {"initdata/msgeng.dat: damaged", "Text Message Data File Not Found"}},

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
-constexpr int kMidBattlePass = 1000;
 
 // Four times a second, connect requests for every slot of the host, never followed up: each
 // would hold its slot for the handshake's whole time-out.
@@ -82,7 +81,7 @@ TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
     {
         HalfOpenBursts bursts(port);
         joiner = &battle.join("127.0.0.1");
-        ASSERT_TRUE(joiner->run.waitForFile(joiner->frameAt(kMidBattlePass), kGameRunLimit)) << joiner->run.errors();
+        ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << joiner->run.errors();
         EXPECT_GE(bursts.bursts(), 8);
     }
 

@@ -29,8 +29,10 @@ enum class Shown { battle, result, other };
 Shown shownIn(const Frame& f) {
     auto white = [](const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
     auto red = [](const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; };
-    if (f.count(367, 6, 390, 26, white) > 40) return Shown::battle;
+    // The board first: the result phase draws over the battle's picture, sky and clouds
+    // included, and a white cloud where the clock stood is no counter.
     if (f.count(112, 142, 528, 154, red) > 2000) return Shown::result;
+    if (f.count(367, 6, 390, 26, white) > 40) return Shown::battle;
     return Shown::other;
 }
 
@@ -104,10 +106,19 @@ TEST(QuickLaunchJoin, ALoneHostJoinsPlaysToTheTimeLimitAndLeavesItsResultLog) {
         if (shown.back() == Shown::result && std::count(shown.begin(), shown.end(), Shown::result) == 1)
             keepForInspection(file, "quick-launch-result.png");
     }
+    // The pass that ends the result phase draws the map again before the game leaves on the
+    // next pass; a capture may fall on it.
+    if (shown.size() > 1 && shown.back() == Shown::battle && shown[shown.size() - 2] == Shown::result) {
+        shown.pop_back();
+        files.pop_back();
+    }
     const auto firstResult = std::find(shown.begin(), shown.end(), Shown::result);
     ASSERT_NE(firstResult, shown.end()) << "no result phase";
     EXPECT_GT(std::count(shown.begin(), firstResult, Shown::battle), 60 * 16 / kCaptureEvery / 2) << "the battle ran";
-    EXPECT_EQ(std::count(firstResult, shown.end(), Shown::battle), 0);
+    const auto battleAfter = std::find(firstResult, shown.end(), Shown::battle);
+    if (battleAfter != shown.end()) keepForInspection(files[battleAfter - shown.begin()], "quick-launch-battle-after-result.png");
+    EXPECT_EQ(battleAfter, shown.end()) << "a battle frame after the result phase began: "
+                                        << (battleAfter == shown.end() ? "" : files[battleAfter - shown.begin()]);
     EXPECT_EQ(shown.back(), Shown::result);
     const long resultFrames = std::count(firstResult, shown.end(), Shown::result) * kCaptureEvery;
     EXPECT_NEAR(resultFrames, 10 / kFrameTime, kCaptureEvery) << "ten seconds of the result phase";
