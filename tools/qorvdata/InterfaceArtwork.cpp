@@ -281,9 +281,11 @@ ArtCanvas cursorFrames() {
     return c;
 }
 
-// The tube: rings and a lengthwise seam of light over a faint body; tinted by the tunnel.
+// The tube: rings and a lengthwise seam of light over a dark body; tinted by the tunnel. The
+// loading screen draws it over its pale blue at half strength: the dark body is what keeps
+// the loading texts readable there.
 ArtCanvas tubeTexture() {
-    ArtCanvas c(128, 128, {0.6f, 0.6f, 0.6f, 0.25f});
+    ArtCanvas c(128, 128, {0.1f, 0.1f, 0.2f, 0.8f});
     for (int y = 0; y < 128; ++y) {
         const float ring = std::pow(std::max(0.0f, std::cos((y + 0.5f) / 128.0f * 2 * kPi)), 16.0f);
         c.fillRect(0, static_cast<float>(y), 128, y + 1.0f, withAlpha(kWhite, ring));
