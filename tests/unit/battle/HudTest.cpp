@@ -100,13 +100,21 @@ TEST_F(HudTest, RecordingSignBlinksOnTheClocksFraction) {
     EXPECT_TRUE(texts().empty());
     EXPECT_TRUE(quads().empty());
 
-    console->autoPlayClock = 66.2f;
-    draw([](Console& con) { con.drawRecordingSign(); });
-    const HudText clock = text("01:06");
-    EXPECT_FLOAT_EQ(clock.x, 290);
-    EXPECT_FLOAT_EQ(clock.y, 320);
-    EXPECT_EQ(text("\"AutoPlay\\duel\"").y, 296);
-    EXPECT_EQ(quadsOfCell(0.5f, 0.375f, 0.625f, 0.5f).size(), 1u);  // icon 4
+    // Open, the in-game menu's rows reach to y 356: the sign stands below them then.
+    for (const int open : {0, 1}) {
+        SCOPED_TRACE(open);
+        console->menuOpen = open;
+        console->autoPlayClock = 66.2f;
+        draw([](Console& con) { con.drawRecordingSign(); });
+        const int nameY = open ? 380 : 296;
+        const HudText clock = text("01:06");
+        EXPECT_FLOAT_EQ(clock.x, 290);
+        EXPECT_FLOAT_EQ(clock.y, nameY + 24);
+        EXPECT_EQ(text("\"AutoPlay/duel\"").y, nameY);
+        const auto icons = quadsOfCell(0.5f, 0.375f, 0.625f, 0.5f);  // icon 4
+        ASSERT_EQ(icons.size(), 1u);
+        EXPECT_FLOAT_EQ(icons[0].top, nameY + 16);  // centred on the clock's line
+    }
 }
 
 TEST_F(HudTest, ResultBannerNamesTheWinningTeamOrADraw) {
