@@ -220,6 +220,27 @@ TEST_F(HudTest, MessageBoxFadesWithItsTimer) {
     for (const HudText& t : texts()) EXPECT_EQ(t.color >> 24, 0u) << t.text;
 }
 
+// A full ring of five kill lines stays inside the box drawn behind it.
+TEST_F(HudTest, MessageBoxHoldsEveryLineOfTheLog) {
+    startPlay(0);
+    const char* lines[] = {"ONE", "TWO", "THREE", "FOUR", "FIVE"};
+    for (const char* line : lines) console->addMessageBy(1, line);
+    console->messageBoxTimer = 1.0f;
+    draw([](Console& con) { con.drawMessageLog(); });
+    const auto q = quads();
+    ASSERT_FALSE(q.empty());
+    float previous = 0;
+    for (const char* line : lines) {
+        const HudText t = text(line);
+        EXPECT_GE(t.y, q[0].top) << line;
+        EXPECT_LE(t.y + 16, q[0].bottom) << line;
+        EXPECT_GE(t.y - previous, 13) << line << ": the letters of two lines clear each other";
+        previous = t.y;
+    }
+    // The ranking board's title bar starts where the box ends.
+    EXPECT_LE(q[0].bottom, 112);
+}
+
 TEST_F(HudTest, PendingMissionMessageHidesTheLogUntilRead) {
     startPlay(0);
     console->addMessageBy(1, "LOG LINE");
