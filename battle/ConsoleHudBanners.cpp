@@ -166,8 +166,9 @@ void Console::drawRecordingSign() {
     const float whole = std::floor(clock);
     if (clock - whole >= 0.5f) return;
     // The in-game menu's rows reach down to y 356, over the sign's own place: while the menu is
-    // open the sign stands below them.
-    const int nameY = menuOpen ? 380 : 296;
+    // open the sign stands at the foot of the screen, below the camera target's name (y 402),
+    // where the status panel it hides would be.
+    const int nameY = menuOpen ? 432 : 296;
     setHudColor(1, 1, 1, 1);
     drawIconBy(266, nameY + 24, 4);
     const int seconds = static_cast<int>(whole);

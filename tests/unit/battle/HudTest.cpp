@@ -100,13 +100,14 @@ TEST_F(HudTest, RecordingSignBlinksOnTheClocksFraction) {
     EXPECT_TRUE(texts().empty());
     EXPECT_TRUE(quads().empty());
 
-    // Open, the in-game menu's rows reach to y 356: the sign stands below them then.
+    // Open, the in-game menu's rows reach to y 356 and the camera target's name follows at 402:
+    // the sign stands below both then.
     for (const int open : {0, 1}) {
         SCOPED_TRACE(open);
         console->menuOpen = open;
         console->autoPlayClock = 66.2f;
         draw([](Console& con) { con.drawRecordingSign(); });
-        const int nameY = open ? 380 : 296;
+        const int nameY = open ? 432 : 296;
         const HudText clock = text("01:06");
         EXPECT_FLOAT_EQ(clock.x, 290);
         EXPECT_FLOAT_EQ(clock.y, nameY + 24);
