@@ -60,6 +60,9 @@ void Console::renderPreviewBy(const Vector3& eye, const Vector3& target, const V
 
     Vector3 toward = target;
     toward.normalize();
+    // The menu camera looks at the turning mech from elsewhere than the light comes from: a dim
+    // ambient keeps the side turned away from the light from going pitch black.
+    light.addAmbientFactorBy({72, 72, 72, 255});
     light.addDirectionalFactorBy(white, toward);
 
     for (int unit = 0; unit < kActorModelCount; ++unit) {

@@ -11,6 +11,7 @@
 
 #include "platform/base/Counter.h"
 #include "platform/render/Display.h"
+#include "platform/render/FramePacer.h"
 
 namespace platform::render {
 namespace {
@@ -207,6 +208,8 @@ private:
     GLsizeiptr vboBytes_ = 0, vboHead_ = 0;
     bool dirty_ = true;
     std::unordered_map<TextureHandle, TextureInfo> textures_;
+    bool paced_ = false;
+    FramePacer pacer_;
 };
 
 GlDevice::~GlDevice() {
@@ -268,6 +271,11 @@ bool GlDevice::open(SDL_Window* window, GlDeviceStatus* status, std::string* err
     bool headless = ownWindow_ || counterIsFixed() ||
                     (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
     if (headless || (SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0)) SDL_GL_SetSwapInterval(0);
+    // Some displays accept a swap interval and still never wait (an X server without vertical
+    // blank): presents are paced to the refresh rate as well, which a waiting swap never feels.
+    paced_ = !headless;
+    SDL_DisplayMode mode{};
+    pacer_.setRefreshRate(SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0);
 
     std::string log;
     GLuint vs = compile(GL_VERTEX_SHADER, "", vertexSource, &log);
@@ -507,6 +515,7 @@ void GlDevice::present() {
     makeCurrent();
     ++presents_;
     notifyFrameListener(*this);
+    if (paced_) pacer_.waitForPresent();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w > 0 && h > 0) {

@@ -62,8 +62,9 @@ double meanDifference(const Frame& a, const Frame& b) {
 }
 
 // What a captured frame of a placed pilot's battle shows, from the Dunes' brown walls, the
-// spectator's "FREE CAMERA" label and how much of the view's middle the new pilot's teal mech
-// covers: none from the cockpit, most of it just behind the mech, a figure from far behind.
+// spectator's "FREE CAMERA" label and where the new pilot's teal mech stands in the view's
+// middle: nowhere from the cockpit; just behind the mech its head and shoulders fill the foot
+// of the view and leave the rest clear to look over; from far behind a whole figure.
 enum class View { freeCamera, cockpit, chase, far, stageSelect, other };
 View viewIn(const Frame& f) {
     // Mean colours of the upper band and of the whole screen below the title.
@@ -83,10 +84,11 @@ View viewIn(const Frame& f) {
     auto white = [](const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
     if (f.count(240, 402, 400, 416, white) > 60) return View::freeCamera;
     auto teal = [](const unsigned char* p) { return p[1] > p[0] + 25 && p[2] > p[0] + 15 && p[1] >= p[2]; };
-    const int mech = f.count(160, 120, 479, 409, teal);  // of 92,800 pixels
-    if (mech < 1000) return View::cockpit;
-    if (mech > 30000) return View::chase;
-    if (mech > 2000 && mech < 20000) return View::far;
+    const int high = f.count(160, 120, 479, 300, teal);  // of 58,240 pixels
+    const int low = f.count(160, 301, 479, 409, teal);   // of 34,560 pixels
+    if (high + low < 1000) return View::cockpit;
+    if (low > 6000 && high < 1000) return View::chase;
+    if (high > 1500 && high + low < 20000) return View::far;
     return View::other;
 }
 

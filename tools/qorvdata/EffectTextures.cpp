@@ -242,8 +242,9 @@ void paintScorch(ArtCanvas& canvas, const StageTextureCell& cell) {
 
 // ---- The textures of the effect meshes ----
 
-// A 64 x 64 glow: bright along its middle row and column, fading to the edges.
-DemoTexture meshGlow(const char* name, ArtColor edge, ArtColor core) {
+// A 64 x 64 glow: bright along its middle row and column, fading to the edges, where it keeps
+// edgeAlpha of its cover.
+DemoTexture meshGlow(const char* name, ArtColor edge, ArtColor core, float edgeAlpha = 0.25f) {
     DemoTexture t;
     t.name = name;
     t.width = t.height = 64;
@@ -254,7 +255,7 @@ DemoTexture meshGlow(const char* name, ArtColor edge, ArtColor core) {
             const float heat = std::pow(clamp01(across), 1.5f);
             const ArtColor c = mixColor(edge, core, heat);
             const uint8_t px[4] = {uint8_t(c.r * 255), uint8_t(c.g * 255), uint8_t(c.b * 255),
-                                   uint8_t(clamp01(0.25f + 0.75f * heat) * 255)};
+                                   uint8_t(clamp01(edgeAlpha + (1.0f - edgeAlpha) * heat) * 255)};
             t.rgba.insert(t.rgba.end(), px, px + 4);
         }
     return t;
@@ -278,7 +279,8 @@ bool addEffectMeshTextures(const GameContext&) {
     std::string error;
     const bool ok =
         addDemoTexture(meshGlow("EFFECT\\FLAME", {1.0f, 0.45f, 0.1f, 1}, {1.0f, 0.95f, 0.7f, 1}), error) &&
-        addDemoTexture(meshGlow("EFFECT\\SHELL", {1.0f, 0.6f, 0.15f, 1}, {1.0f, 1.0f, 0.8f, 1}), error) &&
+        // Shell tracers fly over pale sand and sky: a deep orange, nearly opaque, stands out there.
+        addDemoTexture(meshGlow("EFFECT\\SHELL", {1.0f, 0.3f, 0.02f, 1}, {1.0f, 0.85f, 0.3f, 1}, 0.8f), error) &&
         addDemoTexture(meshGlow("EFFECT\\RAIL", {0.2f, 0.45f, 1.0f, 1}, {0.85f, 0.95f, 1.0f, 1}), error) &&
         addDemoTexture(meshGlow("EFFECT\\LIGHTNING", {0.6f, 0.3f, 1.0f, 1}, {1.0f, 0.95f, 1.0f, 1}), error) &&
         addDemoTexture(missileSkin(), error);

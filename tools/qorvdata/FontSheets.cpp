@@ -47,9 +47,11 @@ public:
 };
 
 // Draws one character at its natural size with its baseline at (x, baseline), squeezed
-// horizontally to at most maxWidth pixels of advance, clipped to the cell.
-bool drawLatin(Font& font, int pixelSize, unsigned long code, const GlyphCellPixels& cell, int baseline,
-               int maxWidth, Plane& plane, std::string& error) {
+// horizontally to at most maxWidth pixels of advance, clipped to the cell. The text layout steps
+// every letter of a size by the same advance, so a proportional font's letters are centred in
+// that advance (centred): drawn from the cell's left edge, a narrow letter leaves a gap after it.
+bool drawLatin(Font& font, int pixelSize, unsigned long code, const GlyphCellPixels& cell, int baseline, int maxWidth,
+               bool centred, Plane& plane, std::string& error) {
     FT_Face face = font.face;
     FT_Set_Pixel_Sizes(face, 0, pixelSize);
     FT_UInt index = FT_Get_Char_Index(face, code);
@@ -70,9 +72,10 @@ bool drawLatin(Font& font, int pixelSize, unsigned long code, const GlyphCellPix
     FT_Set_Transform(face, nullptr, nullptr);
     const FT_GlyphSlot g = face->glyph;
     const FT_Bitmap& bm = g->bitmap;
+    const int inkLeft = centred ? std::max(0, (maxWidth - static_cast<int>(bm.width)) / 2) : g->bitmap_left;
     for (unsigned row = 0; row < bm.rows; ++row) {
         for (unsigned col = 0; col < bm.width; ++col) {
-            int x = cell.left + g->bitmap_left + static_cast<int>(col);
+            int x = cell.left + inkLeft + static_cast<int>(col);
             int y = cell.top + baseline - g->bitmap_top + static_cast<int>(row);
             if (x < cell.left || x >= cell.right || y < cell.top || y >= cell.bottom) continue;
             plane.put(x, y, bm.buffer[row * bm.pitch + col]);
@@ -215,9 +218,9 @@ bool renderFontSheets(std::vector<FontSheet>& sheets, std::string& error) {
         Font mono(library, latinMonoFont, error), sans(library, latinFont, error), hangul(library, hangulFont, error);
         good = mono.ok() && sans.ok() && hangul.ok();
         for (int c = 33; good && c < 127; ++c) {
-            good = drawLatin(mono, 12, c, asciiStandardCellPixels(c - 1), 11, 7, english8, error) &&
-                   drawLatin(mono, 8, c, asciiSmallCellPixels(c - 1), 6, 6, english8, error) &&
-                   drawLatin(sans, 14, c, asciiLargeCellPixels(c - 1), 12, (c == 'I' || c == 'i') ? 11 : 13,
+            good = drawLatin(mono, 12, c, asciiStandardCellPixels(c - 1), 11, 7, false, english8, error) &&
+                   drawLatin(mono, 8, c, asciiSmallCellPixels(c - 1), 6, 6, false, english8, error) &&
+                   drawLatin(sans, 14, c, asciiLargeCellPixels(c - 1), 12, (c == 'I' || c == 'i') ? 11 : 13, true,
                              english16, error);
         }
         for (int set = 0; good && set < 8; ++set)

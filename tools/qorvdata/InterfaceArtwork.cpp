@@ -262,27 +262,30 @@ ArtCanvas buttonSheet() {
     return c;
 }
 
-// Fifteen frames of the cursor in a 4 x 4 grid: the arrow with a pulsing ring at its tip.
+// Fifteen frames of the cursor in a 4 x 4 grid: the arrow with a pulsing ring at its tip. The
+// game tests the point at the cell's top-left corner, so the tip sits there; each frame is drawn
+// in a cell of its own so that the ring cut at the corner never spills into a neighbour.
 ArtCanvas cursorFrames() {
     ArtCanvas c(256, 256, kClear);
     for (int f = 0; f < 15; ++f) {
-        const float ox = (f % 4) * 64.0f, oy = (f / 4) * 64.0f;
+        ArtCanvas cell(64, 64, kClear);
         const float phase = f / 15.0f;
         const float pulse = 0.5f + 0.5f * std::cos(phase * 2 * kPi);
-        c.ring(ox + 6, oy + 6, 3 + 8 * phase, 5 + 8 * phase, withAlpha(kCyan, 0.8f * (1 - phase)));
-        c.polygon({ox + 4, oy + 4, ox + 44, oy + 26, ox + 26, oy + 30, ox + 34, oy + 48, ox + 26, oy + 52, ox + 19,
-                   oy + 34, ox + 6, oy + 46},
-                  withAlpha(kDeep, 0.8f));
-        c.polygon({ox + 7, oy + 7, ox + 38, oy + 25, ox + 23, oy + 28, ox + 31, oy + 46, ox + 27, oy + 48, ox + 19,
-                   oy + 30, ox + 8, oy + 40},
-                  mixColor(kCyan, kWhite, pulse));
+        cell.ring(1, 1, 3 + 8 * phase, 5 + 8 * phase, withAlpha(kCyan, 0.8f * (1 - phase)));
+        cell.polygon({-1, -1, 39, 21, 21, 25, 29, 43, 21, 47, 14, 29, 1, 41}, withAlpha(kDeep, 0.8f));
+        cell.polygon({2, 2, 33, 20, 18, 23, 26, 41, 22, 43, 14, 25, 3, 35}, mixColor(kCyan, kWhite, pulse));
+        const int ox = (f % 4) * 64, oy = (f / 4) * 64;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) c.set(ox + x, oy + y, cell.at(x, y));
     }
     return c;
 }
 
-// The tube: rings and a lengthwise seam of light over a faint body; tinted by the tunnel.
+// The tube: rings and a lengthwise seam of light over a dark body; tinted by the tunnel. The
+// loading screen draws it over its pale blue at half strength: the dark body is what keeps
+// the loading texts readable there.
 ArtCanvas tubeTexture() {
-    ArtCanvas c(128, 128, {0.6f, 0.6f, 0.6f, 0.25f});
+    ArtCanvas c(128, 128, {0.1f, 0.1f, 0.2f, 0.8f});
     for (int y = 0; y < 128; ++y) {
         const float ring = std::pow(std::max(0.0f, std::cos((y + 0.5f) / 128.0f * 2 * kPi)), 16.0f);
         c.fillRect(0, static_cast<float>(y), 128, y + 1.0f, withAlpha(kWhite, ring));
