@@ -13,10 +13,13 @@ uint8_t unscrambleByte(uint8_t stored) {
 }
 
 size_t scrambledRead(void* buffer, size_t size, size_t count, FILE* file) {
-    size_t items = std::fread(buffer, size, count, file);
+    // Only the bytes read are decoded: a short read of a large batch would otherwise cost as
+    // much as the whole batch.
+    if (size == 0) return 0;
+    const size_t n = std::fread(buffer, 1, size * count, file);
     auto* bytes = static_cast<uint8_t*>(buffer);
-    for (size_t i = 0, n = size * count; i < n; ++i) bytes[i] = unscrambleByte(bytes[i]);
-    return items;
+    for (size_t i = 0; i < n; ++i) bytes[i] = unscrambleByte(bytes[i]);
+    return n / size;
 }
 
 size_t scrambledWrite(void* buffer, size_t size, size_t count, FILE* file) {
