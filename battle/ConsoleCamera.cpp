@@ -231,6 +231,27 @@ void Console::placeCamera() {
         cam.direction = turned({0.0f, 0.0f, 1.0f}, pitch, yaw);
         cam.up = turned(up, pitch, yaw);
     };
+    // The result view looks level from one side; a wall close behind that side would pull the
+    // camera into the mech, so then it looks from the other side, and as a last resort it stays
+    // a radius out (never past what it hit).
+    auto resultView = [&](const Actor& a, const CameraPreset& preset, float pitch, float yaw) {
+        const Vector3 pivot = a.current.position;
+        chaseView(a, preset, pitch, yaw, true);
+        if ((cam.position - pivot).length() >= a.radius) return;
+        const FreeCamera first = cam;
+        chaseView(a, preset, pitch, yaw + 1800.0f, true);
+        if ((cam.position - pivot).length() >= a.radius) return;
+        if ((first.position - pivot).length() > (cam.position - pivot).length()) {
+            cam.position = first.position;
+            cam.direction = first.direction;
+            cam.up = first.up;
+        }
+        Vector3 out{};
+        if (!unitOf(cam.direction * -1.0f, out)) return;
+        const Vector3 rim = pivot + out * a.radius;
+        Vector3 hit{};
+        cam.position = stage.getLineHitBy(pivot, rim, hit) ? hit : rim;
+    };
     auto presetAngles = [](const CameraPreset& preset, const Actor& a, float& pitch, float& yaw) {
         pitch = clampPitch(preset.pitch + (preset.isPitchAbsolute ? 0.0f : a.current.pitch));
         yaw = preset.yaw + (preset.isYawAbsolute ? 0.0f : a.current.yaw);
@@ -265,8 +286,10 @@ void Console::placeCamera() {
                 cam.position = pivot + (sight - pivot) * a->raise;
                 cam.direction = turned({0.0f, 0.0f, 1.0f}, pitch, yaw);
                 cam.up = turned(up, pitch, yaw);
+            } else if (viewMode == kResultViewMode) {
+                resultView(*a, preset, pitch, yaw);
             } else {
-                chaseView(*a, preset, pitch, yaw, viewMode == kResultViewMode);
+                chaseView(*a, preset, pitch, yaw, false);
             }
         }
     } else if (followedPlayer >= 0 && spectatorPreset >= 0 && actors.isUsed(followedPlayer)) {

@@ -256,6 +256,44 @@ TEST_F(BattleCamera, TheResultViewHoldsTheLastDestroyedMechTwoSecondsThenTheLead
     expectNear(camera(), {-8000, 1000, 8000 - 1800}, 0.05f);
 }
 
+TEST_F(BattleCamera, TheResultViewNeverSitsInsideTheWinnerNearAWall) {
+    struct Row {
+        const char* name;
+        Vector3 at;
+        bool shelf;  // a second wall 700 in front of the winner, at z = -kWall + 1300
+        Vector3 camera;
+        float lookZ;
+    } rows[] = {
+        {"open ground", {0, 1000, 0}, false, {0, 1000, -1800}, 1.0f},
+        // 1800 + 300 fit before the wall: the usual side.
+        {"the wall 2100 behind", {0, 1000, -kWall + 2100.0f}, false, {0, 1000, -kWall + 300.0f}, 1.0f},
+        // The wall pull would leave the camera 300 from the centre: it looks from the open side.
+        {"the wall 600 behind", {0, 1000, -kWall + 600.0f}, false, {0, 1000, -kWall + 2400.0f}, -1.0f},
+        // Walls close on both sides: the roomier side, a radius out.
+        {"walls on both sides", {0, 1000, -kWall + 600.0f}, true, {0, 1000, -kWall + 1100.0f}, -1.0f},
+    };
+    Console& c = *console;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.shelf) {
+            const float z = -kWall + 1300.0f;
+            quad({-kWall, 0, z}, {-kWall, kWall, z}, {kWall, kWall, z}, {kWall, 0, z});  // facing -z
+        }
+        Actor& winner = addPlayer(0, r.at);
+        c.localPlayerIndex = 0;
+        c.electKing();
+        c.isLocalActorPlaced = 1;
+        c.resultPhase = 1;
+        c.resultTimer = 5.0f;
+        c.placeCamera();
+        EXPECT_EQ(c.viewMode, 9);
+        expectNear(camera(), r.camera, 0.05f);
+        EXPECT_GE((camera() - winner.current.position).length(), winner.radius - 0.05f);
+        expectNear(c.freeCamera.direction, {0.0f, 0.0f, r.lookZ}, 1e-5f);
+        c.stage.removeActorBy(0);
+    }
+}
+
 TEST_F(BattleCamera, TheKillerViewLooksFromBehindTheFallenMechAndNeedsAKillerInUse) {
     Console& c = *console;
     Actor& local = addPlayer(0, {0, 1000, 0});
