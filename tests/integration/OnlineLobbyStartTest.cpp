@@ -235,8 +235,8 @@ bool lastRecordOf(LoopbackLobbyServer& server, const char* name, LadderRecord& o
 // Ace opens a ladder room (C, O) and flies into its battle; Bee lists the rooms (J, R), sees
 // it with a ping and joins (J). Both leave the battle for the lobby, whose menu page asks the
 // ranking, and the server holds a record of one game from each; the records agree on the fight.
-// Each step waits for what the one before left: the room at the server, the room in Bee's list,
-// the host's room of two, each record before the lobby's R.
+// Each step waits for what the one before left: the room at the server, Bee's rooms page, the
+// room in Bee's list, the host's room of two, each record before the lobby's R.
 TEST(OnlineLobbyStart, TwoPilotsMeetInALadderRoom) {
     LoopbackLobbyServer server;
     ASSERT_TRUE(server.listening()) << server.error();
@@ -261,6 +261,19 @@ TEST(OnlineLobbyStart, TwoPilotsMeetInALadderRoom) {
     auto count = [&](int32_t type) { return requestsOf(server, type).size(); };
 
     ASSERT_TRUE(waitUntil(a.program, [&] { return count(LOBBY_LADDER_ROOM_OPEN) == 1; }, kStep)) << a.program.errors();
+    // Bee's J has opened the rooms page (its title and column headers): R refreshes it there,
+    // where on the menu page, which a slow station may still show, it would open the ranking.
+    auto onTheRoomsPage = [&] {
+        Frame f;
+        return b.newest(f, 540) && f.count(52, 56, 204, 72, cyan) > 200 && f.count(36, 96, 570, 110, cyan) > 100;
+    };
+    // A J that came while the login still went on is pressed again.
+    bool onRooms = false;
+    for (int ask = 0; ask < 4 && !onRooms; ++ask) {
+        onRooms = waitUntil(b.program, onTheRoomsPage, kStep / 4);
+        if (!onRooms) b.give(press(1, kJ));
+    }
+    ASSERT_TRUE(onRooms) << "Bee's rooms page\n" << b.program.errors();
     // R asks the list again until the room is in it, its row selected (frames after J's list
     // at pass 540, not the title's letters).
     auto listsTheRoom = [&](Frame& f) { return b.newest(f, 600) && f.count(52, 136, 300, 150, bright) > 20; };
