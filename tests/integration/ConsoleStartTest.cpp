@@ -4,16 +4,10 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/GameFolder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
-
-namespace {
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-}  // namespace
 
 // Start-up makes the Console: with no chat macros in the folder it writes them, all empty.
 TEST(ConsoleStart, TheGameReachesTheTitleAndWritesEmptyChatMacros) {

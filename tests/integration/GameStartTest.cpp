@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/GameFolder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
@@ -15,11 +16,6 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The first pass presents the loading screen's 40 frames, so this one comes from a later pass.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hangar/ProfileFormat.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/GameFolder.h"
 #include "tests/support/PngFrame.h"
 #include "tests/support/ProgramRun.h"
@@ -15,11 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool cyan(const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; }
 bool lit(const unsigned char* p) { return p[0] + p[1] + p[2] > 90; }
 

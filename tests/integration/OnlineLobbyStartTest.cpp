@@ -15,6 +15,7 @@
 #include "net/LobbyProtocol.h"
 #include "net/LobbyRecords.h"
 #include "tests/integration/StationRuns.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/GameFolder.h"
 #include "tests/support/LoopbackLobbyServer.h"
 #include "tests/support/PngFrame.h"
@@ -24,10 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 bool cyan(const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; }
 bool bright(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/GameFolder.h"
 #include "tests/support/PngFrame.h"
 #include "tests/support/ProgramRun.h"
@@ -21,11 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 
 // Creating pilot Ace and starting it (Enter breaks the title, the name dialog opens by itself).
 const char* const kCreateAce =

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/GameFolder.h"
 #include "tests/support/PngFrame.h"
 #include "tests/support/ProgramRun.h"
@@ -16,15 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 int32_t int32At(const std::string& bytes, size_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);

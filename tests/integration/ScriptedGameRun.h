@@ -8,19 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/GameFolder.h"
 #include "tests/support/PngFrame.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
-
-inline std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // Creating a pilot and starting it, as a new user does (Enter breaks the title, the name
 // dialog opens by itself); the main menu is up by pass 300.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/GameFolder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
@@ -20,15 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 using Env = std::vector<std::pair<std::string, std::string>>;
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 int32_t loadI32(const std::string& bytes, size_t at) {
     uint32_t v = 0;

@@ -33,6 +33,7 @@
 #include "shell/ScreenState.h"
 #include "shell/TextEntry.h"
 #include "tests/integration/StationRuns.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/GameFolder.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/LoopbackLobbyServer.h"
@@ -48,11 +49,6 @@ namespace {
 // A pass lasts 1/16 s, as long as the game lets a frame be.
 constexpr int kCaptureEvery = 20;
 constexpr double kWholeGameRunLimit = 840.0;
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A script by pass. The menus count frames, the battle's clock counts seconds.
 class Script {
