@@ -266,6 +266,29 @@ void returnToStageSelect() {
     flyIntoMenus(1, -450.0f, -550.0f, 0, 0);
 }
 
+namespace {
+// Out of a network game back to its lobby: a host ends its session and its ladder room, and
+// a ladder game that was played reports its record.
+void returnFromNetworkGame(bool played) {
+    if (GameOrigin == 1) {
+        if (askHook(shellHooks.hostsSession)) callHook(shellHooks.announceSessionEnd);
+        returnToArenaLobby();
+        return;
+    }
+    if (askHook(shellHooks.hostsSession)) {
+        callHook(shellHooks.announceSessionEnd);
+        callHook(shellHooks.prepareLadderRoomClose);
+        callHook(shellHooks.sendLobbyRequest, kLobbyLadderRoomClose, kLadderChannel);
+    }
+    if (askHook(shellHooks.ladderLinkOpen)) {
+        if (played) callHook(shellHooks.submitLadderRecord);
+        returnToOnlineLobby();
+    } else {
+        returnToMainMenu();
+    }
+}
+}  // namespace
+
 void onGameServerLost() {
     callHook(shellHooks.freeTunnelNodes);
     returnToArenaLobby();
@@ -304,8 +327,11 @@ void startStage() {
     if (!mapFileExist(map)) {
         // Back to the screen the game came from, so the notice can be closed there.
         switch (GameOrigin) {
-        case 1: screenState = SCREEN_ARENA; break;
-        case 2: screenState = SCREEN_ONLINE_LOBBY; break;
+        case 1:
+        case 2:
+            // As after a played battle: the flight back to the lobby lets go of the start.
+            returnFromNetworkGame(false);
+            break;
         case 3: {
             // As after a played stage: the flight into the game has freed the tunnel and left
             // the start raised, which would hold every key and click of the menus for good.
@@ -356,22 +382,8 @@ void endStage() {
     if (playDemo) GameOrigin = 0;
     switch (GameOrigin) {
     case 1:
-        if (askHook(shellHooks.hostsSession)) callHook(shellHooks.announceSessionEnd);
-        returnToArenaLobby();
-        playMusicBy(menuMusicTrack);
-        break;
     case 2:
-        if (askHook(shellHooks.hostsSession)) {
-            callHook(shellHooks.announceSessionEnd);
-            callHook(shellHooks.prepareLadderRoomClose);
-            callHook(shellHooks.sendLobbyRequest, kLobbyLadderRoomClose, kLadderChannel);
-        }
-        if (askHook(shellHooks.ladderLinkOpen)) {
-            callHook(shellHooks.submitLadderRecord);
-            returnToOnlineLobby();
-        } else {
-            returnToMainMenu();
-        }
+        returnFromNetworkGame(true);
         playMusicBy(menuMusicTrack);
         break;
     case 3: {

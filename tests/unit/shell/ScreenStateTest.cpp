@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "net/LobbyProtocol.h"
 #include "platform/base/Counter.h"
 #include "platform/registry/RegistryStore.h"
 #include "shell/Clock.h"
@@ -231,15 +232,25 @@ TEST_F(ScreenMachine, NoticeIsCutToItsBoxAndStopsAGameConnectWalk) {
     }
 }
 
+// The lobbies are flown back to as after a played battle: the start is let go of, so the
+// notice closes and the lobby takes input again; a host ends its session and its ladder room,
+// and no ladder record is sent for a game that was never played.
 TEST_F(ScreenMachine, MissingMapReturnsToTheScreenOfItsOrigin) {
     TempDir dir;
     ScopedChdir cd(dir.path());
     useMap("arena01");
     shellHooks.startPlayBy = [](int, int) { note("startPlay"); };
+    shellHooks.hostsSession = [] { return 1; };
+    shellHooks.ladderLinkOpen = [] { return 1; };
+    shellHooks.announceSessionEnd = [] { note("sessionEnd"); };
+    shellHooks.sendLobbyRequest = [](int type, int) {
+        if (type == LOBBY_LADDER_ROOM_CLOSE) note("roomClose");
+    };
+    shellHooks.submitLadderRecord = [] { note("ladderRecord"); };
     setScreenHandlers(SCREEN_SKIRMISH, {[] { note("stageSelectEnter"); }, nullptr, nullptr, nullptr});
     struct Case {
         int origin;
-        int screen;
+        int screen;  // where the flight back ends
     } cases[] = {{1, SCREEN_ARENA}, {2, SCREEN_ONLINE_LOBBY}, {3, SCREEN_SKIRMISH}, {0, SCREEN_MAIN_MENU}};
     for (const Case& c : cases) {
         GameOrigin = c.origin;
@@ -248,11 +259,17 @@ TEST_F(ScreenMachine, MissingMapReturnsToTheScreenOfItsOrigin) {
         screenState = SCREEN_IN_GAME;
         enteredScreenState = SCREEN_MAIN_MENU;
         dispatchTick();
-        EXPECT_EQ(screenState, c.screen) << c.origin;
+        EXPECT_EQ(c.origin == 1 ? nextScreenState : screenState, c.screen) << c.origin;
         EXPECT_EQ(noticeOpen, 1) << c.origin;
         EXPECT_EQ(stageRunning, 0) << c.origin;
+        if (c.origin != 0) {
+            EXPECT_EQ(gameStarting, 0) << c.origin;
+        }
     }
     EXPECT_EQ(calls["startPlay"], 0);
+    EXPECT_EQ(calls["sessionEnd"], 2);
+    EXPECT_EQ(calls["roomClose"], 1);
+    EXPECT_EQ(calls["ladderRecord"], 0);
     // The stage select opens again as after a played stage, with no start left pending.
     EXPECT_EQ(calls["stageSelectEnter"], 1);
     GameOrigin = 3;
