@@ -42,10 +42,12 @@ TEST(NetworkBattle, FourStationsOnLoopbackEndAtTheTimeLimitWithOneResult) {
 // Sixteen software-rendered programs share the machine: the renderer draws on each program's
 // own thread, and the stations that reach the battle late still join the fight. The host,
 // which relays every record, plays its passes slowest; on a crowded machine all sixteen
-// together get twice the bound of one run.
+// together get twice the bound of one run, and two minutes of battle leave a station the
+// scheduler starved time to join before the end.
 TEST(NetworkBattle, SixteenStationsAllReachTheirResult) {
     NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     battle.setEnv("LP_NUM_THREADS", "0");
+    battle.setTimeLimit(2);
     battle.host();
     for (int i = 0; i < 15; ++i) battle.join("127.0.0.1");
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(2 * kGameRunLimit);
@@ -55,6 +57,7 @@ TEST(NetworkBattle, SixteenStationsAllReachTheirResult) {
         const ResultLogLines log = resultLogLinesOf(s->resultLog());
         EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
         EXPECT_EQ(log.playTime.size(), 16u) << s->name;
+        EXPECT_TRUE(s->inTheFight) << s->name << " never showed the fight";
     }
 }
 
