@@ -24,6 +24,9 @@ public:
         T* array;
         int32_t freeHead;
         int32_t used;
+        // One past the highest record handed out since the last reset: the records above it
+        // still hold what that reset left, so the next reset stops there.
+        int32_t reach;
     };
 
     static constexpr int64_t getDataSizeBy(int64_t planes, int64_t nodes, int64_t units, int64_t blocks,
