@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -49,7 +50,9 @@ bool nameBefore(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
-UserProfileStore::UserProfileStore(std::string root) : root_(std::move(root)), filler_(std::random_device{}()) {
+UserProfileStore::UserProfileStore(std::string root) : root_(std::move(root)) {
+    std::random_device seed;
+    filler_.state = (uint64_t(seed()) << 32) | seed();
     for (PilotListEntry& e : pilotList) clearEntry(e);
     setDefaultProfileBlock(block, "", 0);
 }
@@ -198,10 +201,16 @@ bool UserProfileStore::writeList(bool scanForm, int count) {
 bool UserProfileStore::writeProfileFile(int entry) {
     const std::string path = profileFilePath(entry);
     if (path.empty()) return false;
-    // One draw a byte: the generator's 31 bits leave the remainder's bias far below notice, and
-    // ten thousand bytes go into every profile written.
+    // Ten thousand bytes go into every profile written: each draw gives three, each byte the
+    // top of 21 random bits times the 254 values (no value's share is off by more than 1/8256).
     uint8_t filler[kProfileFillerSize];
-    for (uint8_t& b : filler) b = static_cast<uint8_t>(filler_() % (kFillerByteLimit + 1));
+    constexpr uint64_t kValues = kFillerByteLimit + 1;
+    for (size_t i = 0; i < kProfileFillerSize; i += 3) {
+        const uint64_t bits = filler_.next();
+        const size_t n = kProfileFillerSize - i < 3 ? kProfileFillerSize - i : 3;
+        for (size_t k = 0; k < n; ++k)
+            filler[i + k] = static_cast<uint8_t>((((bits >> (21 * k)) & 0x1FFFFF) * kValues) >> 21);
+    }
     const std::string bytes = formatProfileFile(block, filler);
     return platform::writeFileAtomically(path, bytes.data(), bytes.size());
 }
