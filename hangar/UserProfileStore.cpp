@@ -43,6 +43,14 @@ void setName(char* field, size_t size, const char* name) {
     std::strncpy(field, name, size - 1);
 }
 
+// Three filler bytes, 0 to kFillerByteLimit, from 63 random bits.
+void putFillerBytes(uint8_t* out, uint64_t bits) {
+    constexpr uint64_t kValues = kFillerByteLimit + 1;
+    out[0] = static_cast<uint8_t>(((bits & 0x1FFFFF) * kValues) >> 21);
+    out[1] = static_cast<uint8_t>((((bits >> 21) & 0x1FFFFF) * kValues) >> 21);
+    out[2] = static_cast<uint8_t>((((bits >> 42) & 0x1FFFFF) * kValues) >> 21);
+}
+
 // Case-blind by ASCII letters, then by the exact bytes, so the order never depends on the folder.
 bool nameBefore(const std::string& a, const std::string& b) {
     int c = strcasecmp(a.c_str(), b.c_str());
@@ -203,13 +211,12 @@ bool UserProfileStore::writeProfileFile(int entry) {
     if (path.empty()) return false;
     // Ten thousand bytes go into every profile written: each draw gives three, each byte the
     // top of 21 random bits times the 254 values (no value's share is off by more than 1/8256).
-    uint8_t filler[kProfileFillerSize];
-    constexpr uint64_t kValues = kFillerByteLimit + 1;
-    for (size_t i = 0; i < kProfileFillerSize; i += 3) {
-        const uint64_t bits = filler_.next();
-        const size_t n = kProfileFillerSize - i < 3 ? kProfileFillerSize - i : 3;
-        for (size_t k = 0; k < n; ++k)
-            filler[i + k] = static_cast<uint8_t>((((bits >> (21 * k)) & 0x1FFFFF) * kValues) >> 21);
+    // Two draws a pass keep the loop short.
+    constexpr size_t kWhole = kProfileFillerSize / 6 * 6;
+    uint8_t filler[kWhole + 6];
+    for (size_t i = 0; i < kWhole + 6; i += 6) {
+        putFillerBytes(filler + i, filler_.next());
+        putFillerBytes(filler + i + 3, filler_.next());
     }
     const std::string bytes = formatProfileFile(block, filler);
     return platform::writeFileAtomically(path, bytes.data(), bytes.size());
