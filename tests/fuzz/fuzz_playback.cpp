@@ -4,7 +4,6 @@
 // what the stage holds, sends a message or loops without end.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "battle/BattleInstall.h"
@@ -36,10 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return c;
     }();
     Console& c = *console;
-    {
-        std::ofstream out("AutoPlay/fuzz.ape", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    fuzzWriteFile("AutoPlay/fuzz.ape", {{reinterpret_cast<const char*>(data), size}});
     c.startPlayBy(0, 3);
     fillPartTables(c, kParts, kItems);
     c.autoPlayCount = 1;
