@@ -32,12 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Console* console = [] {
         Console* c = new Console();
         fuzzUseSmallCollisionPools(*c);
+        // A play only reads the part tables: they are filled once.
+        fillPartTables(*c, kParts, kItems);
         return c;
     }();
     Console& c = *console;
     fuzzWriteFile("AutoPlay/fuzz.ape", {{reinterpret_cast<const char*>(data), size}});
     c.startPlayBy(0, 3);
-    fillPartTables(c, kParts, kItems);
     c.autoPlayCount = 1;
     std::snprintf(c.autoPlayList[0], sizeof c.autoPlayList[0], "fuzz.ape");
     try {
