@@ -24,8 +24,9 @@ public:
         T* array;
         int32_t freeHead;
         int32_t used;
-        // One past the highest record handed out since the last reset: the records above it
-        // still hold what that reset left, so the next reset stops there.
+        // One past the highest record handed out since the last reset: from there on the records
+        // hold what that reset left, but for the first one's back link, so the next reset stops
+        // after that one.
         int32_t reach;
     };
 
