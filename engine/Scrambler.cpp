@@ -1,5 +1,7 @@
 #include "engine/Scrambler.h"
 
+#include <cstring>
+
 #include "engine/ScramblerKey.h"
 
 uint8_t scrambleByte(uint8_t plain) {
@@ -18,7 +20,18 @@ size_t scrambledRead(void* buffer, size_t size, size_t count, FILE* file) {
     if (size == 0) return 0;
     const size_t n = std::fread(buffer, 1, size * count, file);
     auto* bytes = static_cast<uint8_t*>(buffer);
-    for (size_t i = 0; i < n; ++i) bytes[i] = unscrambleByte(bytes[i]);
+    // Eight bytes at a time, each byte on its own: the key in every byte, then every byte
+    // rotated left by one bit.
+    constexpr uint64_t kKeys = 0x0101010101010101ull * kScramblerKey;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        word ^= kKeys;
+        word = ((word << 1) & 0xFEFEFEFEFEFEFEFEull) | ((word >> 7) & 0x0101010101010101ull);
+        std::memcpy(bytes + i, &word, 8);
+    }
+    for (; i < n; ++i) bytes[i] = unscrambleByte(bytes[i]);
     return n / size;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,14 @@ void setName(char* field, size_t size, const char* name) {
     std::strncpy(field, name, size - 1);
 }
 
+// Three filler bytes, 0 to kFillerByteLimit, from 63 random bits.
+void putFillerBytes(uint8_t* out, uint64_t bits) {
+    constexpr uint64_t kValues = kFillerByteLimit + 1;
+    out[0] = static_cast<uint8_t>(((bits & 0x1FFFFF) * kValues) >> 21);
+    out[1] = static_cast<uint8_t>((((bits >> 21) & 0x1FFFFF) * kValues) >> 21);
+    out[2] = static_cast<uint8_t>((((bits >> 42) & 0x1FFFFF) * kValues) >> 21);
+}
+
 // Case-blind by ASCII letters, then by the exact bytes, so the order never depends on the folder.
 bool nameBefore(const std::string& a, const std::string& b) {
     int c = strcasecmp(a.c_str(), b.c_str());
@@ -49,7 +58,9 @@ bool nameBefore(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
-UserProfileStore::UserProfileStore(std::string root) : root_(std::move(root)), filler_(std::random_device{}()) {
+UserProfileStore::UserProfileStore(std::string root) : root_(std::move(root)) {
+    std::random_device seed;
+    filler_.state = (uint64_t(seed()) << 32) | seed();
     for (PilotListEntry& e : pilotList) clearEntry(e);
     setDefaultProfileBlock(block, "", 0);
 }
@@ -198,10 +209,15 @@ bool UserProfileStore::writeList(bool scanForm, int count) {
 bool UserProfileStore::writeProfileFile(int entry) {
     const std::string path = profileFilePath(entry);
     if (path.empty()) return false;
-    // One draw a byte: the generator's 31 bits leave the remainder's bias far below notice, and
-    // ten thousand bytes go into every profile written.
-    uint8_t filler[kProfileFillerSize];
-    for (uint8_t& b : filler) b = static_cast<uint8_t>(filler_() % (kFillerByteLimit + 1));
+    // Ten thousand bytes go into every profile written: each draw gives three, each byte the
+    // top of 21 random bits times the 254 values (no value's share is off by more than 1/8256).
+    // Two draws a pass keep the loop short.
+    constexpr size_t kWhole = kProfileFillerSize / 6 * 6;
+    uint8_t filler[kWhole + 6];
+    for (size_t i = 0; i < kWhole + 6; i += 6) {
+        putFillerBytes(filler + i, filler_.next());
+        putFillerBytes(filler + i + 3, filler_.next());
+    }
     const std::string bytes = formatProfileFile(block, filler);
     return platform::writeFileAtomically(path, bytes.data(), bytes.size());
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "hangar/ProfileFormat.h"
@@ -71,8 +70,20 @@ private:
     bool writeList(bool scanForm, int count);
     bool writeProfileFile(int entry);
 
+    // Filler bytes for the profile files: 64 random bits a draw (a split-mix sequence from a
+    // random seed), cut into three bytes.
+    struct FillerDraws {
+        uint64_t state;
+        uint64_t next() {
+            uint64_t z = state += 0x9E3779B97F4A7C15ull;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            return z ^ (z >> 31);
+        }
+    };
+
     std::string root_;
-    std::minstd_rand filler_;
+    FillerDraws filler_{};
 };
 
 // The game's store, of the working folder.

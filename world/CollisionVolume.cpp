@@ -8,10 +8,13 @@
 #include "engine/ClassTags.h"
 
 namespace {
-// Clears every record and chains them all into the free list in array order.
+// Clears every record and chains them all into the free list in array order. Only the records
+// handed out since the last reset, and the free head after them whose back link was cut, can
+// differ from what that reset left.
 template <typename T>
 void resetPool(CollisionVolume::Pool<T>& pool) {
-    for (int32_t i = 0; i < pool.capacity; ++i) {
+    const int32_t end = pool.reach < pool.capacity ? pool.reach + 1 : pool.capacity;
+    for (int32_t i = 0; i < end; ++i) {
         T& record = pool.array[i];
         record.clear();
         record.prev = i - 1;
@@ -19,6 +22,7 @@ void resetPool(CollisionVolume::Pool<T>& pool) {
     }
     pool.freeHead = pool.capacity > 0 ? 0 : -1;
     pool.used = 0;
+    pool.reach = 0;
 }
 
 // Takes the head of the free list (null when it is empty); the caller clears it.
@@ -26,6 +30,7 @@ template <typename T>
 T* takeFromPool(CollisionVolume::Pool<T>& pool) {
     if (pool.freeHead < 0) return nullptr;
     T* record = &pool.array[pool.freeHead];
+    if (pool.freeHead >= pool.reach) pool.reach = pool.freeHead + 1;
     pool.freeHead = record->next;
     if (pool.freeHead >= 0) pool.array[pool.freeHead].prev = -1;
     ++pool.used;
@@ -48,6 +53,7 @@ void carvePool(CollisionVolume::Pool<T>& pool, int32_t capacity, unsigned char*&
     pool.array = reinterpret_cast<T*>(cursor);
     pool.freeHead = -1;
     pool.used = 0;
+    pool.reach = capacity;  // fresh memory: the first reset goes through all of it
     cursor += static_cast<size_t>(capacity) * sizeof(T);
 }
 

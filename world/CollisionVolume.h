@@ -24,6 +24,10 @@ public:
         T* array;
         int32_t freeHead;
         int32_t used;
+        // One past the highest record handed out since the last reset: from there on the records
+        // hold what that reset left, but for the first one's back link, so the next reset stops
+        // after that one.
+        int32_t reach;
     };
 
     static constexpr int64_t getDataSizeBy(int64_t planes, int64_t nodes, int64_t units, int64_t blocks,

@@ -16,6 +16,7 @@ void StageFileReader::openBy(const char* mapFolder, const char* fileName, const 
     method_ = method;
     file_ = platform::openGameFile(path_, "rb");
     if (!file_) stageTag.errorTermination(openFailure, path_);
+    std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
 }
 
 void StageFileReader::openFrom(FILE* file, const char* fileName, const char* method) {

@@ -42,4 +42,7 @@ private:
     char path_[512] = {};
     const char* fileName_ = "";
     const char* method_ = "";
+    // The opened file's buffer: the library need not ask the system for a size and allocate one
+    // on every open.
+    char buffer_[4096];
 };

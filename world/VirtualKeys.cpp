@@ -17,11 +17,12 @@ struct ScanPair {
     int second;
 };
 
-ScanPair scanCodesOf(int vk) {
-    static constexpr int kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                         49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    static constexpr int kNumpad[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
-    static constexpr int kFunction[12] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 87, 88};
+constexpr int kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+constexpr int kNumpad[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+constexpr int kFunction[12] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 87, 88};
+
+constexpr ScanPair scanCodesOf(int vk) {
     if (vk >= 'A' && vk <= 'Z') return {kLetters[vk - 'A'], 0};
     if (vk >= '1' && vk <= '9') return {vk - '1' + 2, 0};
     if (vk == '0') return {11, 0};
@@ -55,7 +56,7 @@ ScanPair scanCodesOf(int vk) {
 }
 
 // The mouse button of a virtual key, -1 for a key of the keyboard.
-int buttonOf(int vk) {
+constexpr int buttonOf(int vk) {
     switch (vk) {
     case VK_LBUTTON: return 0;
     case VK_RBUTTON: return 1;
@@ -65,17 +66,34 @@ int buttonOf(int vk) {
     }
 }
 
+// Each virtual key's button and scan codes, worked out when compiling: every play start asks
+// about all the keys.
+struct KeySource {
+    int button;
+    ScanPair scan;
+};
+
+constexpr auto kKeySources = [] {
+    struct Table {
+        KeySource of[kVirtualKeyCount];
+    } table{};
+    for (int vk = 0; vk < kVirtualKeyCount; ++vk) table.of[vk] = {buttonOf(vk), scanCodesOf(vk)};
+    return table;
+}();
+
 uint32_t pressesOf(int vk) {
     namespace pin = platform::input;
-    if (const int button = buttonOf(vk); button >= 0) return pin::buttonPressCount(button);
-    const ScanPair scan = scanCodesOf(vk);
+    const KeySource& source = kKeySources.of[vk];
+    if (source.button >= 0) return pin::buttonPressCount(source.button);
+    const ScanPair scan = source.scan;
     return (scan.first ? pin::keyPressCount(scan.first) : 0) + (scan.second ? pin::keyPressCount(scan.second) : 0);
 }
 
 bool isHeld(int vk) {
     namespace pin = platform::input;
-    if (const int button = buttonOf(vk); button >= 0) return pin::isButtonHeld(button);
-    const ScanPair scan = scanCodesOf(vk);
+    const KeySource& source = kKeySources.of[vk];
+    if (source.button >= 0) return pin::isButtonHeld(source.button);
+    const ScanPair scan = source.scan;
     return (scan.first && pin::isKeyHeld(scan.first)) || (scan.second && pin::isKeyHeld(scan.second));
 }
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -6,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "engine/ClassTag.h"
 
@@ -26,6 +29,23 @@ inline void fuzzInstallHooks() {
 inline FILE* fuzzOpenBytes(const uint8_t* data, size_t size) {
     if (size == 0) return nullptr;
     return fmemopen(const_cast<uint8_t*>(data), size, "rb");
+}
+
+// The parts one after another as the whole file at path, made or emptied first; false when it
+// cannot be written. Plain system calls: a stream's set-up for every input costs more than the
+// write.
+inline bool fuzzWriteFile(const char* path, std::initializer_list<std::string_view> parts) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::string_view part : parts) {
+        while (ok && !part.empty()) {
+            const ssize_t n = write(fd, part.data(), part.size());
+            ok = n > 0;
+            if (ok) part.remove_prefix(static_cast<size_t>(n));
+        }
+    }
+    return close(fd) == 0 && ok;
 }
 
 // A reserved block for readers that are lent their memory, as a manager's pool lends it.

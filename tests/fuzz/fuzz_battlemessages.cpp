@@ -22,7 +22,6 @@ constexpr int kItems = 10;
 constexpr int kItemPoints = 6;
 
 void setUp(Console& c, uint8_t setting) {
-    fillPartTables(c, kParts, kItems);
     const int state = setting & 3;
     const int slot = setting >> 4;
     c.startPlayBy(state == BATTLE_FUZZ_REPLAY ? 3 : 1, 1);
@@ -79,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Console* console = [] {
         Console* c = new Console();
         fuzzUseSmallCollisionPools(*c);
+        // Messages only read the part tables: they are filled once.
+        fillPartTables(*c, kParts, kItems);
         return c;
     }();
     if (size < 1) return 0;

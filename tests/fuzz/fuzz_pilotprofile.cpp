@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "hangar/ProfileFormat.h"
@@ -21,6 +20,7 @@ namespace {
 struct Folder {
     FuzzGameFolder folder{"pilotprofile"};
     std::string root = folder.root;
+    std::string profile = root + "/save/Ace.qvs";
     UserProfileStore store;
     Folder() {
         initFolders();
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     UserProfileStore& store = folder.store;
-    std::ofstream(folder.root + "/save/Ace.qvs", std::ios::binary | std::ios::trunc) << bytes;
+    fuzzWriteFile(folder.profile.c_str(), {bytes});
     store.selectedPilot = 0;
     store.pilotCount = 1;
     store.loadProfile();
@@ -61,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (part < 0 || part > 19) std::abort();
     for (int32_t id : b.loadout)
         if (id < -1 || id > 36) std::abort();
-    if (!good && std::filesystem::file_size(folder.root + "/save/Ace.qvs") != kProfileFileSize) std::abort();
+    if (!good && std::filesystem::file_size(folder.profile) != kProfileFileSize) std::abort();
     return 0;
 }

@@ -4,7 +4,6 @@
 // what the stage holds, sends a message or loops without end.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "battle/BattleInstall.h"
@@ -33,15 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Console* console = [] {
         Console* c = new Console();
         fuzzUseSmallCollisionPools(*c);
+        // A play only reads the part tables: they are filled once.
+        fillPartTables(*c, kParts, kItems);
         return c;
     }();
     Console& c = *console;
-    {
-        std::ofstream out("AutoPlay/fuzz.ape", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    fuzzWriteFile("AutoPlay/fuzz.ape", {{reinterpret_cast<const char*>(data), size}});
     c.startPlayBy(0, 3);
-    fillPartTables(c, kParts, kItems);
     c.autoPlayCount = 1;
     std::snprintf(c.autoPlayList[0], sizeof c.autoPlayList[0], "fuzz.ape");
     try {

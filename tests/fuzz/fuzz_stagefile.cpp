@@ -91,13 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first byte picks the game type, whose rules the item points and loadouts follow.
     if (size < 1) return 0;
     stage->setGameTypeBy(data[0] % 14);
-    FILE* f = std::fopen("Map/F.bfd", "wb");
-    if (!f) return 0;
     unsigned char version[4];
     storeI32(version, kStageFileVersion);
-    std::fwrite(version, 1, 4, f);
-    std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
+    if (!fuzzWriteFile("Map/F.bfd", {{reinterpret_cast<const char*>(version), 4},
+                                     {reinterpret_cast<const char*>(data + 1), size - 1}}))
+        return 0;
     for (int reader = 0; reader < 4; ++reader) {
         try {
             if (reader == 0) stage->loadPlayInfoFrom("F.bfd");

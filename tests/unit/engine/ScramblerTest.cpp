@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -38,6 +39,12 @@ TEST(Scrambler, FileRoundTripOfAllValuesLeavesCallerBufferUnchanged) {
     std::vector<uint8_t> back(256, 0);
     EXPECT_EQ(scrambledRead(back.data(), 1, 256, f), 256u);
     EXPECT_EQ(back, original);
+
+    // A length that is no multiple of eight, into a buffer that starts off a word boundary.
+    std::fseek(f, 3, SEEK_SET);
+    std::vector<uint8_t> odd(254, 0);
+    EXPECT_EQ(scrambledRead(odd.data() + 1, 1, 253, f), 253u);
+    EXPECT_TRUE(std::equal(odd.begin() + 1, odd.end(), original.begin() + 3));
     std::fclose(f);
 }
 

@@ -122,7 +122,8 @@ TEST_F(ProfileStore, ANewPilotsFileIsTheBlockBetweenFreshFiller) {
         EXPECT_EQ(file.substr(at, kProfileFillerSize), filler) << "filler at " << at;
     EXPECT_EQ(file.substr(40940), filler.substr(0, 4999));
     EXPECT_TRUE(std::all_of(filler.begin(), filler.end(), [](char c) { return static_cast<uint8_t>(c) <= 253; }));
-    EXPECT_GT(std::set<char>(filler.begin(), filler.end()).size(), 200u) << "drawn, not constant";
+    // Ten thousand uniform draws miss one of the 254 values with a chance near 1e-15.
+    EXPECT_EQ(std::set<char>(filler.begin(), filler.end()).size(), 254u) << "drawn over every value";
 
     ProfileBlock expected;
     setDefaultProfileBlock(expected, "Ace", 3);

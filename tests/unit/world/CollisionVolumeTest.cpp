@@ -143,6 +143,34 @@ TEST(CollisionVolume, SplittingStopsAtTheDepth) {
     EXPECT_EQ(v->nodes.used, 40);
 }
 
+// Each pool's free list runs through every record in array order, each record cleared.
+template <typename T, typename Cleared>
+void expectFreshPool(const char* name, const CollisionVolume::Pool<T>& pool, Cleared cleared) {
+    EXPECT_EQ(pool.used, 0) << name;
+    EXPECT_EQ(pool.freeHead, pool.capacity > 0 ? 0 : -1) << name;
+    for (int32_t i = 0; i < pool.capacity; ++i) {
+        const T& r = pool.array[i];
+        ASSERT_EQ(r.prev, i - 1) << name << " " << i;
+        ASSERT_EQ(r.next, i + 1 < pool.capacity ? i + 1 : -1) << name << " " << i;
+        ASSERT_TRUE(cleared(r)) << name << " " << i;
+    }
+}
+
+TEST(CollisionVolume, ANewStartLeavesEveryPoolAsFreshAsTheFirst) {
+    // Splits give nodes back in the middle of the pool, and the free head after the last record
+    // taken has lost its back link; the second fill reaches further than the first.
+    auto v = makeVolume(200, 800, 16, 200, 64);
+    for (int fill : {40, 90, 0}) {
+        v->setBy({0, 0, 0}, {16000, 16000, 16000}, 1, 1, 1, 0, 16, 3);
+        expectFreshPool("plane", v->planes, [](const CollisionPlane& p) { return p.flags == 0 && p.unit == -1; });
+        expectFreshPool("node", v->nodes, [](const CollisionNode& n) { return n.plane == -1 && n.block == -1; });
+        expectFreshPool("block", v->blocks, [](const CollisionBlock& b) { return b.nodeList == -1 && b.split == 0; });
+        expectFreshPool("unit", v->units, [](const CollisionUnit& u) { return u.planeChain == -1; });
+        for (int i = 0; i < fill; ++i) addSmallTriangle(*v, 100, 100.0f + 10.0f * i);
+        v->getNextFreeUnitPtr()->planeChain = 0;
+    }
+}
+
 TEST(CollisionVolume, EmptyPoolsTerminateWithEveryPoolsCount) {
     struct Case {
         int32_t planes, nodes, units, blocks;
