@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     UserProfileStore& store = folder.store;
-    fuzzWriteFile(folder.profile.c_str(), {bytes});
+    if (!fuzzWriteFile(folder.profile.c_str(), {bytes})) return 0;  // the last input would be read again
     store.selectedPilot = 0;
     store.pilotCount = 1;
     store.loadProfile();

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return c;
     }();
     Console& c = *console;
-    fuzzWriteFile("AutoPlay/fuzz.ape", {{reinterpret_cast<const char*>(data), size}});
+    if (!fuzzWriteFile("AutoPlay/fuzz.ape", {{reinterpret_cast<const char*>(data), size}})) return 0;
     c.startPlayBy(0, 3);
     c.autoPlayCount = 1;
     std::snprintf(c.autoPlayList[0], sizeof c.autoPlayList[0], "fuzz.ape");
