@@ -469,6 +469,8 @@ public:
 
     // Replay file and recording
     FILE* autoPlayFile{};
+    // A replay file's read buffer, so opening one allocates none.
+    char autoPlayBuffer[4096]{};
     int32_t isRecording{};
     char recordName[64]{};  // the file name below "AutoPlay" being recorded
     float autoPlayClock{};

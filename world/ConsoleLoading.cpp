@@ -39,6 +39,7 @@ void Console::openAutoPlayFile() {
     if (autoPlayFile) std::fclose(autoPlayFile);
     autoPlayFile = listed ? platform::openGameFile(path, "rb") : nullptr;
     if (!autoPlayFile) consoleTag.errorTermination("can't open file %s - processAutoPlayMode()", path);
+    std::setvbuf(autoPlayFile, autoPlayBuffer, _IOFBF, sizeof autoPlayBuffer);
     AutoPlayHeader header;
     const AutoPlayHeaderRead read = readAutoPlayHeaderFrom(autoPlayFile, header);
     autoPlayVersion = header.version;

@@ -31,22 +31,37 @@ inline FILE* fuzzOpenBytes(const uint8_t* data, size_t size) {
     return fmemopen(const_cast<uint8_t*>(data), size, "rb");
 }
 
-// The parts one after another as the whole file at path, made or emptied first; false when it
-// cannot be written. Plain system calls: a stream's set-up for every input costs more than the
-// write.
-inline bool fuzzWriteFile(const char* path, std::initializer_list<std::string_view> parts) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = true;
+// The parts one after another as the whole of the open file fd; false when it cannot be
+// written. Plain system calls: a stream's set-up for every input costs more than the write.
+// The old bytes are written over and only what is left past the end is cut, so the file keeps
+// the memory it has instead of freeing it all and taking it again.
+inline bool fuzzWriteFile(int fd, std::initializer_list<std::string_view> parts) {
+    bool ok = fd >= 0;
+    off_t at = 0;
     for (std::string_view part : parts) {
         while (ok && !part.empty()) {
-            const ssize_t n = write(fd, part.data(), part.size());
+            const ssize_t n = pwrite(fd, part.data(), part.size(), at);
             ok = n > 0;
-            if (ok) part.remove_prefix(static_cast<size_t>(n));
+            if (ok) {
+                part.remove_prefix(static_cast<size_t>(n));
+                at += n;
+            }
         }
     }
+    return ok && ftruncate(fd, at) == 0;
+}
+
+// The same as the whole file at path, for a file the code under test may replace.
+inline bool fuzzWriteFile(const char* path, std::initializer_list<std::string_view> parts) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool ok = fuzzWriteFile(fd, parts);
     return close(fd) == 0 && ok;
 }
+
+// A file each input is written into, open for the whole run: only for a file nothing under
+// test replaces or removes. -1 when it cannot be made.
+inline int fuzzOpenInputFile(const char* path) { return open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666); }
 
 // A reserved block for readers that are lent their memory, as a manager's pool lends it.
 alignas(16) inline unsigned char fuzzReservedMemory[1 << 20];

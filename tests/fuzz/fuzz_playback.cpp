@@ -20,8 +20,10 @@ constexpr int kPasses = 64;
 
 struct Folder {
     FuzzBattleFolder battle{"playback"};
+    int input = -1;  // AutoPlay/fuzz.ape: playback only reads it
     Folder() {
         std::filesystem::create_directories(battle.folder.root + "/AutoPlay");
+        input = fuzzOpenInputFile("AutoPlay/fuzz.ape");
         installBattle();
     }
 };
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return c;
     }();
     Console& c = *console;
-    if (!fuzzWriteFile("AutoPlay/fuzz.ape", {{reinterpret_cast<const char*>(data), size}})) return 0;
+    if (!fuzzWriteFile(folder.input, {{reinterpret_cast<const char*>(data), size}})) return 0;
     c.startPlayBy(0, 3);
     c.autoPlayCount = 1;
     std::snprintf(c.autoPlayList[0], sizeof c.autoPlayList[0], "fuzz.ape");

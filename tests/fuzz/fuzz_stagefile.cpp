@@ -1,12 +1,12 @@
 // Stage files: any bytes as sections 1 to 4 give objects, play points, a mission and computer
 // players within the Stage's tables, with every index they carry inside what it indexes, or a
 // termination. The objects' manager holds no meshes: a named model ends the run there.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "engine/ByteOrder.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -15,6 +15,7 @@
 namespace {
 
 Stage* stage;
+int input = -1;  // Map/F.bfd: the readers only read it
 
 void checkPlayPoints(const Stage& s);
 void checkMission(const Stage& s);
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static FuzzGameFolder folder("stagefile");
     if (chdir(folder.root.c_str()) != 0) std::abort();
     mkdir("Map", 0755);
+    input = fuzzOpenInputFile("Map/F.bfd");
     stage = new Stage;
     std::snprintf(stage->mapFolder, sizeof stage->mapFolder, "Map");
     stage->setStageNameBy("F");
@@ -88,24 +90,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzInstallHooks();
-    // The first byte picks the game type, whose rules the item points and loadouts follow.
-    if (size < 1) return 0;
+    // The first byte picks the game type, whose rules the item points and loadouts follow, and
+    // the second the reader: one file open an input, so the inputs go through at memory speed.
+    if (size < 2) return 0;
     stage->setGameTypeBy(data[0] % 14);
+    const int reader = data[1] % 4;
     unsigned char version[4];
     storeI32(version, kStageFileVersion);
-    if (!fuzzWriteFile("Map/F.bfd", {{reinterpret_cast<const char*>(version), 4},
-                                     {reinterpret_cast<const char*>(data + 1), size - 1}}))
+    if (!fuzzWriteFile(
+            input, {{reinterpret_cast<const char*>(version), 4}, {reinterpret_cast<const char*>(data + 2), size - 2}}))
         return 0;
-    for (int reader = 0; reader < 4; ++reader) {
-        try {
-            if (reader == 0) stage->loadPlayInfoFrom("F.bfd");
-            if (reader == 1) stage->loadMissionInfoFrom("F.bfd");
-            if (reader == 2) stage->loadActorInfoFrom("F.bfd");
-            if (reader == 3) stage->loadObjectInfoFrom("F.bfd", 0);
-        } catch (const FuzzTerminated&) {
-            continue;
-        }
-        checkLoaded(reader);
+    try {
+        if (reader == 0) stage->loadPlayInfoFrom("F.bfd");
+        if (reader == 1) stage->loadMissionInfoFrom("F.bfd");
+        if (reader == 2) stage->loadActorInfoFrom("F.bfd");
+        if (reader == 3) stage->loadObjectInfoFrom("F.bfd", 0);
+    } catch (const FuzzTerminated&) {
+        return 0;
     }
+    checkLoaded(reader);
     return 0;
 }

@@ -39,9 +39,12 @@ bool writeSeed(const std::string& path, const std::string& bytes) {
     return std::fclose(f) == 0 && ok;
 }
 
-// The target's input: a game type byte, then the stage file after its version word.
-std::string stageInput(uint8_t gameType, const std::vector<std::string>& sections) {
-    std::string out(1, static_cast<char>(gameType));
+// The stage file target's readers, as its reader byte names them.
+enum StageReader : uint8_t { kPlayReader, kMissionReader, kActorReader, kObjectReader, kStageReaders };
+
+// The target's input: a game type byte, a reader byte, then the stage file after its version word.
+std::string stageInput(uint8_t gameType, uint8_t reader, const std::vector<std::string>& sections) {
+    std::string out{static_cast<char>(gameType), static_cast<char>(reader)};
     for (const std::string& section : sections) {
         std::string length;
         qorvdata::putI32(length, static_cast<int32_t>(section.size()));
@@ -61,8 +64,8 @@ bool stageFileSeeds(const std::string& dir) {
     warpA.itemType = warpB.itemType = 24;
     warpA.link = 2;  // item points 1 and 2 lead to each other
     warpB.link = 1;
-    const std::string points =
-        counted(std::vector<PlayPointRecord>{start, net, item, warpA, warpB}, kPlayPointRecordSize, encodePlayPointRecord);
+    const std::string points = counted(std::vector<PlayPointRecord>{start, net, item, warpA, warpB},
+                                       kPlayPointRecordSize, encodePlayPointRecord);
 
     MissionCommand spawn{}, sound{};
     spawn.opcode = COMMAND_SPAWN;
@@ -71,9 +74,10 @@ bool stageFileSeeds(const std::string& dir) {
     sound.setTextOperand(1, "alarm");
     WayPoint point{{0, 0, 0}, 2, 0}, empty{{100, 0, 0}, 0, 0};
     Trigger trigger{2, 0, 1, 1, 0.5f, 30.0f, 0};
-    const std::string mission = counted(std::vector<MissionCommand>{spawn, sound}, kMissionCommandSize, encodeMissionCommand) +
-                                counted(std::vector<WayPoint>{point, empty}, kWayPointRecordSize, encodeWayPoint) +
-                                counted(std::vector<Trigger>{trigger}, kTriggerRecordSize, encodeTrigger);
+    const std::string mission =
+        counted(std::vector<MissionCommand>{spawn, sound}, kMissionCommandSize, encodeMissionCommand) +
+        counted(std::vector<WayPoint>{point, empty}, kWayPointRecordSize, encodeWayPoint) +
+        counted(std::vector<Trigger>{trigger}, kTriggerRecordSize, encodeTrigger);
 
     ActorTypeInfo local{}, red{};
     std::snprintf(red.name, sizeof red.name, "Red");
@@ -95,23 +99,27 @@ bool stageFileSeeds(const std::string& dir) {
     decor.orientation = {0, 0, 0, 1};
     decor.flags = OBJECT_FLARE;
     const std::string objects = counted(std::vector<ObjectInfo>{decor, decor}, kObjectRecordSize, encodeObjectRecord);
-    bool ok = writeSeed(dir + "/stage", stageInput(0, {objects, points, mission, actors}));
-    ok = writeSeed(dir + "/ioncannon", stageInput(6, {objects, points, mission, actors})) && ok;
+    bool ok = true;
+    for (uint8_t reader = 0; reader < kStageReaders; ++reader) {
+        const std::string n = std::to_string(reader);
+        ok = writeSeed(dir + "/stage" + n, stageInput(0, reader, {objects, points, mission, actors})) && ok;
+        ok = writeSeed(dir + "/ioncannon" + n, stageInput(6, reader, {objects, points, mission, actors})) && ok;
+    }
     // A way point list whose command counts add up to one more than the commands.
     std::string skewed = mission;
     storeI32(reinterpret_cast<unsigned char*>(skewed.data()) + 4 + 2 * kMissionCommandSize + 4 + 12, 3);
-    ok = writeSeed(dir + "/skewed", stageInput(0, {objects, points, skewed, actors})) && ok;
+    ok = writeSeed(dir + "/skewed", stageInput(0, kMissionReader, {objects, points, skewed, actors})) && ok;
     // An actor type whose stored character is the lowest 32-bit value.
     ActorTypeInfo lowest = red;
     lowest.character = INT32_MIN;
     const std::string lowActors =
         counted(std::vector<ActorTypeInfo>{local, lowest}, kActorTypeInfoSize, encodeActorTypeInfo) +
         counted(std::vector<ActorSpawnInfo>{placeholder, computer}, kActorSpawnInfoSize, encodeActorSpawnInfo);
-    ok = writeSeed(dir + "/lowcharacter", stageInput(0, {objects, points, mission, lowActors})) && ok;
+    ok = writeSeed(dir + "/lowcharacter", stageInput(0, kActorReader, {objects, points, mission, lowActors})) && ok;
     // 33 network starts.
-    ok = writeSeed(dir + "/starts",
-                   stageInput(0, {objects, counted(std::vector<PlayPointRecord>(33, net), kPlayPointRecordSize,
-                                                   encodePlayPointRecord)})) &&
+    ok = writeSeed(dir + "/starts", stageInput(0, kPlayReader,
+                                               {objects, counted(std::vector<PlayPointRecord>(33, net),
+                                                                 kPlayPointRecordSize, encodePlayPointRecord)})) &&
          ok;
     return ok;
 }
