@@ -81,6 +81,20 @@ constexpr auto kKeySources = [] {
     return table;
 }();
 
+// The virtual keys with a button or a scan code: the others never see a press.
+constexpr auto kSourcedKeys = [] {
+    struct List {
+        uint8_t key[kVirtualKeyCount];
+        int count;
+    } list{};
+    for (int vk = 0; vk < kVirtualKeyCount; ++vk) {
+        const KeySource& source = kKeySources.of[vk];
+        if (source.button >= 0 || source.scan.first || source.scan.second)
+            list.key[list.count++] = static_cast<uint8_t>(vk);
+    }
+    return list;
+}();
+
 uint32_t pressesOf(int vk) {
     namespace pin = platform::input;
     const KeySource& source = kKeySources.of[vk];
@@ -118,7 +132,7 @@ int isVirtualKeyPressed(int vk) {
 }
 
 void forgetVirtualKeyPresses() {
-    for (int vk = 0; vk < kVirtualKeyCount; ++vk) seenPresses[vk] = pressesOf(vk);
+    for (int i = 0; i < kSourcedKeys.count; ++i) seenPresses[kSourcedKeys.key[i]] = pressesOf(kSourcedKeys.key[i]);
 }
 
 void resetVirtualKeyLatches() {
