@@ -24,6 +24,7 @@ struct Folder {
     Folder() {
         std::filesystem::create_directories(battle.folder.root + "/AutoPlay");
         input = fuzzOpenInputFile("AutoPlay/fuzz.ape");
+        if (input < 0) std::abort();
         installBattle();
     }
 };

@@ -70,6 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (chdir(folder.root.c_str()) != 0) std::abort();
     mkdir("Map", 0755);
     input = fuzzOpenInputFile("Map/F.bfd");
+    if (input < 0) std::abort();
     stage = new Stage;
     std::snprintf(stage->mapFolder, sizeof stage->mapFolder, "Map");
     stage->setStageNameBy("F");
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzInstallHooks();
     // The first byte picks the game type, whose rules the item points and loadouts follow, and
-    // the second the reader: one file open an input, so the inputs go through at memory speed.
+    // the second the reader: an input costs one read of its file.
     if (size < 2) return 0;
     stage->setGameTypeBy(data[0] % 14);
     const int reader = data[1] % 4;
