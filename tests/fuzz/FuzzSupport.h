@@ -51,17 +51,18 @@ inline bool fuzzWriteFile(int fd, std::initializer_list<std::string_view> parts)
     return ok && ftruncate(fd, at) == 0;
 }
 
-// The same as the whole file at path, for a file the code under test may replace.
+// A file each input is written into, open for the whole run: only for a file nothing under
+// test replaces or removes. -1 when it cannot be made.
+inline int fuzzOpenInputFile(const char* path) { return open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666); }
+
+// The parts as the whole file at path, opened for this write only: for a file the code under
+// test may replace.
 inline bool fuzzWriteFile(const char* path, std::initializer_list<std::string_view> parts) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = fuzzOpenInputFile(path);
     if (fd < 0) return false;
     const bool ok = fuzzWriteFile(fd, parts);
     return close(fd) == 0 && ok;
 }
-
-// A file each input is written into, open for the whole run: only for a file nothing under
-// test replaces or removes. -1 when it cannot be made.
-inline int fuzzOpenInputFile(const char* path) { return open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666); }
 
 // A reserved block for readers that are lent their memory, as a manager's pool lends it.
 alignas(16) inline unsigned char fuzzReservedMemory[1 << 20];
