@@ -28,7 +28,8 @@ void expectAgreeingLogs(NetworkBattle& battle, int gameEnd) {
         EXPECT_EQ(mine.lines, host.lines) << s->name << ":\n" << s->resultLog();
         for (const auto& [player, seconds] : mine.playTime)
             EXPECT_NEAR(seconds, host.playTime.count(player) ? host.playTime.at(player) : -100, 5) << player;
-        EXPECT_NE(s->resultLog().find("MyID " + s->name + "\n"), std::string::npos) << s->resultLog();
+        EXPECT_NE(s->resultLog().find("MyID " + s->name + "\n"), std::string::npos)
+            << s->name << ":\n" << s->resultLog() << s->run.errors();
     }
 }
 
@@ -56,7 +57,7 @@ TEST(NetworkBattle, SixteenStationsAllReachTheirResult) {
         EXPECT_EQ(s->run.wait(std::max(left.count(), 1.0)), 0) << s->name << s->run.errors();
         const ResultLogLines log = resultLogLinesOf(s->resultLog());
         EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
-        EXPECT_EQ(log.playTime.size(), 16u) << s->name;
+        EXPECT_EQ(log.playTime.size(), 16u) << s->name << s->run.errors();
         EXPECT_TRUE(s->inTheFight) << s->name << " never showed the fight";
     }
 }

@@ -4,11 +4,17 @@
 // plays in a game folder of its own (its qorvwl.dat and qorvwl.log, its pilot, its settings
 // store with the session port, its instance lock), makes a new pilot on the pilot screen, takes
 // the hangar's set-up, joins the fight through the menu and plays no input after it. The
-// menus before the battle are each station's own and go by pass; the join goes over the
-// network, so a station not yet seen in the fight is given fire again until its frames show it.
+// menus up to the hangar are each station's own and go by pass. A joiner looks for the host's
+// session for a minute of its own clock, which a fast station spends before a slow host is
+// there, so a joiner takes the hangar's set-up only once the host holds its session socket.
+// The join goes over the network, so a station not yet seen in the fight is given fire again
+// until its frames show it.
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -31,6 +37,7 @@ struct BattleStation {
     ProgramRun run;
 
     std::atomic<bool> inTheFight{false};  // a frame of it has shown the fight's gauges
+    bool hosts = false;
 
     std::string script() const { return dir + "/script.txt"; }
     std::string resultLog() const {
@@ -100,7 +107,9 @@ public:
         std::ofstream(s.game + "/qorvwl.dat", std::ios::binary)
             << "// game settings of the launcher\ngamename NetBattle\ngametype 0\nmaxplayer 16\nmap 0\n"
                "fraglimit 99\ntimelimit " << timeLimit_ << "\n";
+        s.hosts = true;
         start(s, {"-net"}, prefix, moreInput);
+        hostPid_ = s.run.pid();
         return s;
     }
     BattleStation& join(const std::string& address, const std::vector<std::string>& prefix = {}) {
@@ -110,8 +119,10 @@ public:
     }
     std::vector<std::unique_ptr<BattleStation>>& stations() { return stations_; }
 
-    // The pass of a station's first fire pair.
-    int firstJoinPass() const { return coarse_ ? 700 : 1300; }
+    // The pass of the hangar's set-up, by which every station shows the hangar, and the
+    // passes from it to the first fire pair.
+    int hangarPass() const { return coarse_ ? 400 : 850; }
+    int hangarToFire() const { return coarse_ ? 300 : 450; }
     // The battle's time limit in minutes (one unless told), for a host started after.
     void setTimeLimit(int minutes) { timeLimit_ = minutes; }
     // An environment setting for every station started after.
@@ -151,11 +162,10 @@ private:
                << "115 text " << s.name << "\n125 key 28 down\n127 key 28 up\n"
                << "195 key 24 down\n197 key 24 up\n"  // O: accept
                << "210 key 23 down\n212 key 23 up\n";  // I: start
-        const int hangar = coarse_ ? 400 : 850;
-        script << hangar << " key 24 down\n" << hangar + 2 << " key 24 up\n";  // O: the hangar's set-up
-        // In the battle fire opens the menu on its join and fire again joins; the watcher gives
-        // the pair again to a station whose frames do not show the fight yet.
-        script << fireToJoin(firstJoinPass());
+        // O: the hangar's set-up, and in the battle fire opens the menu on its join and fire
+        // again joins; the watcher gives a joiner both, and the pair again to a station whose
+        // frames do not show the fight yet.
+        if (s.hosts) script << connectAndJoin(hangarPass());
         script << moreInput;
         script.close();
         auto env = headlessGameEnv(s.dir);
@@ -178,26 +188,78 @@ private:
         if (!watcher_.joinable()) watcher_ = std::thread([this] { watch(); });
     }
 
+    std::string connectAndJoin(int pass) const {
+        return std::to_string(pass) + " key 24 down\n" + std::to_string(pass + 2) + " key 24 up\n" +
+               fireToJoin(pass + hangarToFire());
+    }
     static std::string fireToJoin(int pass) {
         return std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n" +
                std::to_string(pass + 30) + " button 1 down\n" + std::to_string(pass + 32) + " button 1 up\n";
     }
 
-    // Each new frame of a station not yet in the fight gives it fire again once its first pair
-    // has gone by. Only files are touched here; the runs stay the test's.
+    // Whether the host's process holds a UDP socket on the session port, in its own network
+    // namespace.
+    bool hostHoldsTheSession() const {
+        const pid_t pid = hostPid_;
+        if (pid <= 0) return false;
+        std::ifstream in("/proc/" + std::to_string(pid) + "/net/udp");
+        char bound[8];
+        std::snprintf(bound, sizeof bound, ":%04X ", port_);
+        std::string line;
+        std::getline(in, line);  // the column names
+        while (std::getline(in, line)) {
+            // "  sl  local_address rem_address ...": the local address is the second column
+            std::istringstream columns(line);
+            std::string slot, local;
+            columns >> slot >> local;
+            if ((local + " ").find(bound) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // Whether the host's process has ended (and may not be waited for yet).
+    bool hostEnded() const {
+        const pid_t pid = hostPid_;
+        if (pid <= 0) return false;
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), {});
+        const size_t name = stat.rfind(')');
+        return name == std::string::npos || stat.compare(name, 3, ") Z") == 0;
+    }
+
+    // A joiner that shows the hangar takes its set-up once the host holds its session, or
+    // quits should the host end first. Each new frame of a station not yet in the fight gives
+    // it fire again once its first pair has gone by. Only files are touched here; the runs
+    // stay the test's.
     void watch() {
         std::map<const BattleStation*, std::string> lastSeen;
+        std::map<const BattleStation*, int> firstFire;  // the frame after which its first pair has gone
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(2 * kGameRunLimit);
+        bool hostReady = false;
         while (!stop_ && std::chrono::steady_clock::now() < until) {
             const size_t count = stationCount_;
+            if (!hostReady) hostReady = hostHoldsTheSession();
+            const bool hostGone = !hostReady && hostEnded();
             for (size_t i = 0; i < count; ++i) {
                 BattleStation& s = *stations_[i];
                 if (s.inTheFight) continue;
                 const std::string newest = newestFrame(s.dir + "/frames");
                 if (newest.empty() || newest == lastSeen[&s]) continue;
+                const int number = frameNumberOf(newest);
+                if (s.hosts && !firstFire.count(&s)) firstFire[&s] = hangarPass() + hangarToFire() + 100;
+                if (!firstFire.count(&s)) {
+                    if (hostGone) {
+                        giveInput(s.script(), "1 quit\n");
+                        firstFire[&s] = 1 << 30;
+                    }
+                    if (!hostReady || number < hangarPass()) continue;
+                    // The station reads the lines after the newest frame's pass and, but for the
+                    // passes of a moment, before its next frame's.
+                    giveInput(s.script(), connectAndJoin(1));
+                    firstFire[&s] = number + kCaptureEvery + hangarToFire() + 100;
+                }
                 lastSeen[&s] = newest;
                 // The hangar before the battle is no fight, whatever it shows.
-                if (frameNumberOf(newest) <= firstJoinPass() + 100) continue;
+                if (number <= firstFire[&s]) continue;
                 Frame f;
                 if (!readPng(newest, f)) continue;
                 if (showsTheFight(f))
@@ -218,5 +280,6 @@ private:
     std::vector<std::unique_ptr<BattleStation>> stations_;
     std::atomic<size_t> stationCount_{0};
     std::atomic<bool> stop_{false};
+    std::atomic<pid_t> hostPid_{-1};
     std::thread watcher_;
 };

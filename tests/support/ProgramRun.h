@@ -28,6 +28,7 @@ public:
     void terminate();  // SIGTERM, then SIGKILL after 5 s
     std::string output() const;  // standard output so far
     std::string errors() const;  // standard error so far
+    pid_t pid() const { return pid_; }  // -1 before the start and once a wait has seen the end
 
 private:
     pid_t pid_ = -1;
