@@ -57,25 +57,6 @@ int newestFrameNumber(const BattleStation& s) {
     return frameNumberOf(newestFrame(s.dir + "/frames"));
 }
 
-// Whether a process in the namespace holds a UDP socket, bound to port when it is not 0.
-bool holdsUdpSocket(const BridgedNamespaces& spaces, int i, uint16_t port) {
-    std::string command;
-    for (const std::string& word : spaces.inside(i)) command += word + " ";
-    command += "ss -uanpH";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return false;
-    bool found = false;
-    char line[512];
-    const std::string bound = ":" + std::to_string(port) + " ";
-    while (std::fgets(line, sizeof line, p)) {
-        const std::string text = line;
-        if (text.find("qorvgame") != std::string::npos && (port == 0 || text.find(bound) != std::string::npos))
-            found = true;
-    }
-    pclose(p);
-    return found;
-}
-
 int fail(NetworkBattle& battle, const std::string& why) {
     std::printf("netrate: FAILED: %s\n", why.c_str());
     for (auto& s : battle.stations()) s->run.terminate();
@@ -110,7 +91,7 @@ int main(int argc, char** argv) {
     }
     // The session socket: the host's on the session port, one on each joiner.
     for (int i = 0; i < kStations; ++i)
-        if (!holdsUdpSocket(spaces, i, i == 0 ? port : 0))
+        if (!holdsUdpSocket(battle.stations()[i]->run.pid(), i == 0 ? port : 0))
             return fail(battle, battle.stations()[i]->name + " holds no session socket");
 
     // Each station's own window of game time: its counters when its frames pass the first

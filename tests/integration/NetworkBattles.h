@@ -14,7 +14,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -79,6 +78,25 @@ inline ResultLogLines resultLogLinesOf(const std::string& text) {
         out.lines.push_back(line);
     }
     return out;
+}
+
+// Whether a UDP socket is bound in the network namespace of process pid (a station's own in
+// a namespace run), on port unless it is 0.
+inline bool holdsUdpSocket(pid_t pid, uint16_t port) {
+    if (pid <= 0) return false;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/net/udp");
+    char bound[8];
+    std::snprintf(bound, sizeof bound, ":%04X", port);
+    std::string line;
+    std::getline(in, line);  // the column names
+    while (std::getline(in, line)) {
+        // "  sl  local_address rem_address ...": the local address is the second column
+        std::istringstream columns(line);
+        std::string slot, local;
+        columns >> slot >> local;
+        if (!local.empty() && (port == 0 || local.ends_with(bound))) return true;
+    }
+    return false;
 }
 
 class NetworkBattle {
@@ -197,25 +215,7 @@ private:
                std::to_string(pass + 30) + " button 1 down\n" + std::to_string(pass + 32) + " button 1 up\n";
     }
 
-    // Whether the host's process holds a UDP socket on the session port, in its own network
-    // namespace.
-    bool hostHoldsTheSession() const {
-        const pid_t pid = hostPid_;
-        if (pid <= 0) return false;
-        std::ifstream in("/proc/" + std::to_string(pid) + "/net/udp");
-        char bound[8];
-        std::snprintf(bound, sizeof bound, ":%04X ", port_);
-        std::string line;
-        std::getline(in, line);  // the column names
-        while (std::getline(in, line)) {
-            // "  sl  local_address rem_address ...": the local address is the second column
-            std::istringstream columns(line);
-            std::string slot, local;
-            columns >> slot >> local;
-            if ((local + " ").find(bound) != std::string::npos) return true;
-        }
-        return false;
-    }
+    bool hostHoldsTheSession() const { return holdsUdpSocket(hostPid_, port_); }
     // Whether the host's process has ended (and may not be waited for yet).
     bool hostEnded() const {
         const pid_t pid = hostPid_;
