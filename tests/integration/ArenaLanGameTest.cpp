@@ -37,13 +37,15 @@ bool inBattle() {
     return screenState == SCREEN_IN_GAME && console && console->mode == 2 && console->isStageLoaded == 1;
 }
 
-// Fire opens the battle's menu on its join and fire again joins; the pairs repeat for a
-// station still loading at the first.
+// Fire opens the battle's menu on its join and fire again joins.
+std::string fireToJoin(int pass) {
+    return std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n" +
+           std::to_string(pass + 30) + " button 1 down\n" + std::to_string(pass + 32) + " button 1 up\n";
+}
+// The pairs repeat for a station still loading at the first.
 std::string joinTheFight(int from) {
     std::string s;
-    for (int pass = from; pass < from + 600; pass += 200)
-        s += std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n" +
-             std::to_string(pass + 30) + " button 1 down\n" + std::to_string(pass + 32) + " button 1 up\n";
+    for (int pass = from; pass < from + 600; pass += 200) s += fireToJoin(pass);
     return s;
 }
 
@@ -153,7 +155,19 @@ TEST(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
             },
             maxPasses);
     };
-    ASSERT_TRUE(paced([&] { return c.numOfRankedPlayer == 2; }, 6000, 0.0, 40)) << bRun.errors();
+    // How many passes B spends loading and waiting for A's stage follows the wall clock, so its
+    // pairs above can all go by before it shows the battle: fire again every four seconds
+    // until A ranks it.
+    int lastFire = a.passes();
+    const auto bRanked = [&] {
+        if (c.numOfRankedPlayer >= 2) return true;
+        if (a.passes() - lastFire >= 100) {
+            giveInput(b.dir.file("script.txt"), fireToJoin(1));
+            lastFire = a.passes();
+        }
+        return false;
+    };
+    ASSERT_TRUE(paced(bRanked, 6000, 0.0, 40)) << bRun.errors();
     ASSERT_TRUE(bRun.running()) << bRun.errors() << bRun.output();
     ASSERT_EQ(c.numOfRankedPlayer, 2) << "both in the fight";
     EXPECT_LT(c.stage.missionTime, 50) << "B joined well before the limit";
