@@ -1,6 +1,7 @@
 // The hangar's preview of the local mech: re-created to show a weapon, turned and drawn.
 #include "engine/GlWindow.h"
 #include "engine/Light.h"
+#include "engine/Matrix4.h"
 #include "world/Console.h"
 
 void Console::respawnPreviewActorBy(int itemSlot) {
@@ -58,11 +59,13 @@ void Console::renderPreviewBy(const Vector3& eye, const Vector3& target, const V
     a.next.yaw = previewTurnAngle;
     s.processActorBy(slot, timeSync.frameSeconds);
 
+    // The light comes along the view: the target's direction in the eye space of the view the
+    // mech is drawn with, taken back into the world of its model matrices, so the side the viewer
+    // sees is lit at every turn.
     Vector3 toward = target;
+    Matrix4 fromEye;
+    if (invertMatrixBy(fromEye, viewVolume.modelview)) toward = transformDirectionBy(fromEye, target);
     toward.normalize();
-    // The menu camera looks at the turning mech from elsewhere than the light comes from: a dim
-    // ambient keeps the side turned away from the light from going pitch black.
-    light.addAmbientFactorBy({72, 72, 72, 255});
     light.addDirectionalFactorBy(white, toward);
 
     for (int unit = 0; unit < kActorModelCount; ++unit) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +30,21 @@ int differing(const Frame& a, const Frame& b, int x1, int y1, int x2, int y2) {
             if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60) ++n;
         }
     return n;
+}
+
+// The mean brightness (0-255) of the pixels of a box that are not background black.
+double meanOfLit(const Frame& f, int x1, int y1, int x2, int y2) {
+    double sum = 0;
+    int n = 0;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) {
+            const unsigned char* p = f.at(x, y);
+            const int v = p[0] + p[1] + p[2];
+            if (v <= 60) continue;
+            sum += v / 3.0;
+            ++n;
+        }
+    return n ? sum / n : 0.0;
 }
 }  // namespace
 
@@ -92,4 +108,44 @@ TEST(HangarStart, PartPaintAndOkReachTheProfile) {
         const float expected[6] = {0.0f, 0.4f, 0.0f, 170.0f, 0.4f, 0.0f};
         for (int v = 0; v < 6; ++v) EXPECT_NEAR(block.paint[row][v], expected[v], 0.02f) << row << " " << v;
     }
+}
+
+// The hangar's turning preview is lit along the view: whichever side of the mech turns toward the
+// viewer is as bright as the front was, over a whole turn.
+TEST(HangarStart, ThePreviewMechIsLitFromTheViewerAtEveryTurn) {
+    TempDir dir;
+    const std::string game = dir.file("game");
+    makeGameFolderCopy(game, {"initdata"}, {"save"});
+    fs::remove(game + "/initdata/qorvuser.dat");
+    std::ofstream(dir.file("script.txt")) << "50 key 28 down\n52 key 28 up\n"
+                                             "115 text Ace\n125 key 28 down\n127 key 28 up\n"
+                                             "195 key 24 down\n197 key 24 up\n"
+                                             "210 key 23 down\n212 key 23 up\n"  // Ace started
+                                             "320 key 30 down\n322 key 30 up\n"  // A: the hangar
+                                             "900 quit\n";
+    auto env = headlessGameEnv(dir.path());
+    env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+    env.push_back({"QORV_CAPTURE", dir.file("frames")});
+    env.push_back({"QORV_CAPTURE_EVERY", "5"});
+    ProgramRun run;
+    ASSERT_TRUE(run.start(binDir() + "/qorvgame", {}, game, env));
+    ASSERT_EQ(run.wait(kGameRunLimit), 0) << run.errors();
+
+    // At 0.02 s a pass the preview turns once in 375 passes; pass p presents frame 39 + p.
+    double darkest = 1e9, brightest = 0;
+    for (int pass = 481; pass < 481 + 375; pass += 25) {
+        char name[40];
+        std::snprintf(name, sizeof name, "frames/frame-%06d.png", pass + 39);
+        Frame f;
+        ASSERT_TRUE(readPng(dir.file(name), f)) << name;
+        // The mech over the hangar's dark space, above the floor's rings and left of the sheet.
+        const double mean = meanOfLit(f, 230, 70, 410, 250);
+        if (mean < darkest) {
+            darkest = mean;
+            keepForInspection(dir.file(name), "hangar-preview-darkest-turn.png");
+        }
+        brightest = std::max(brightest, mean);
+    }
+    EXPECT_GT(brightest, 90.0) << "the mech is lit";
+    EXPECT_GT(darkest, 0.7 * brightest) << "no side of the mech turns dark";
 }

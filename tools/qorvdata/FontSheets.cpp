@@ -46,14 +46,19 @@ public:
     FT_Face face = nullptr;
 };
 
+// The size a face is rendered at, in pixels of its em: as wide as high, or narrower in height.
+struct FaceSize {
+    int width, height;
+};
+
 // Draws one character at its natural size with its baseline at (x, baseline), squeezed
 // horizontally to at most maxWidth pixels of advance, clipped to the cell. The text layout steps
 // every letter of a size by the same advance, so a proportional font's letters are centred in
 // that advance (centred): drawn from the cell's left edge, a narrow letter leaves a gap after it.
-bool drawLatin(Font& font, int pixelSize, unsigned long code, const GlyphCellPixels& cell, int baseline, int maxWidth,
+bool drawLatin(Font& font, FaceSize size, unsigned long code, const GlyphCellPixels& cell, int baseline, int maxWidth,
                bool centred, Plane& plane, std::string& error) {
     FT_Face face = font.face;
-    FT_Set_Pixel_Sizes(face, 0, pixelSize);
+    FT_Set_Char_Size(face, size.width * 64, size.height * 64, 72, 72);
     FT_UInt index = FT_Get_Char_Index(face, code);
     if (index == 0) {
         char text[64];
@@ -191,6 +196,20 @@ Box medialBox(int jung, int set) {
 // Final sets by the vowel above: 0 a ya wa, 1 eo yeo and the like, 2 double-stroke vowels, 3 flat ones.
 const Box finalBoxes[4] = {{2, 10, 12, 14.5f}, {2, 10, 12, 14.5f}, {2, 10, 12.5f, 14.5f}, {3, 10.5f, 12, 14.5f}};
 
+// The small font's 7 x 7 quad samples with pixel centres on texel edges: each screen row blends
+// the two texel rows either side of it, so the quad sees from the row above its cell to the
+// cell's last row, both at half weight. The letters (caps 5 rows, ascenders 6, descenders 1) are
+// drawn one row up in that window: ascenders in the row above the cell, the baseline after its
+// fifth row, the descenders on its sixth, so no letter loses its descender and the last row,
+// which the quad shows at half weight only, stays clear.
+constexpr FaceSize kSmallSize{8, 7};
+constexpr int kSmallBaseline = 6;  // from the top of the box below
+GlyphCellPixels smallGlyphBox(int n) {
+    GlyphCellPixels box = asciiSmallCellPixels(n);
+    --box.top;
+    return box;
+}
+
 // The list marker of a game with a password, a padlock in the cell below the last finals
 // (pixels 0-15 across, 208-223 down), clear of every glyph cell.
 void drawPasswordMarker(Plane& plane) {
@@ -218,10 +237,10 @@ bool renderFontSheets(std::vector<FontSheet>& sheets, std::string& error) {
         Font mono(library, latinMonoFont, error), sans(library, latinFont, error), hangul(library, hangulFont, error);
         good = mono.ok() && sans.ok() && hangul.ok();
         for (int c = 33; good && c < 127; ++c) {
-            good = drawLatin(mono, 12, c, asciiStandardCellPixels(c - 1), 11, 7, false, english8, error) &&
-                   drawLatin(mono, 8, c, asciiSmallCellPixels(c - 1), 6, 6, false, english8, error) &&
-                   drawLatin(sans, 14, c, asciiLargeCellPixels(c - 1), 12, (c == 'I' || c == 'i') ? 11 : 13, true,
-                             english16, error);
+            good = drawLatin(mono, {12, 12}, c, asciiStandardCellPixels(c - 1), 11, 7, false, english8, error) &&
+                   drawLatin(mono, kSmallSize, c, smallGlyphBox(c - 1), kSmallBaseline, 6, false, english8, error) &&
+                   drawLatin(sans, {14, 14}, c, asciiLargeCellPixels(c - 1), 12, (c == 'I' || c == 'i') ? 11 : 13,
+                             true, english16, error);
         }
         for (int set = 0; good && set < 8; ++set)
             for (int i = 1; good && i < 20; ++i)

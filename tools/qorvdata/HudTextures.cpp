@@ -105,35 +105,42 @@ void paintWeaponCell(ArtCanvas& canvas, const StageTextureCell& c) {
     for (int k = 0; k <= slot; ++k) canvas.disc(c.x + 5.0f + k * 4.0f, c.y + 27.0f, 1.5f, kWhite);
 }
 
+// The HUD draws a number 24 texels after the left edge of icons 0 to 7, so their art keeps to
+// texels 2 to 20 of the cell (at most 9 from this middle): the sampling blurs each edge by a
+// texel, and a gap stays before the first digit.
+constexpr float kIconMiddle = 11.5f;
+
 void paintIcon(ArtCanvas& canvas, const StageTextureCell& c) {
     const int cell = (c.y / 32 - 3) * 8 + c.x / 32;
-    const float x = cx(c), y = cy(c);
+    const float x = c.x + kIconMiddle, y = cy(c);
     switch (cell) {
     case 0:  // points
-        canvas.ring(x, y, 8, 11, kGold);
-        canvas.disc(x, y, 4, kGold);
+        canvas.ring(x, y, 6.5f, 9, kGold);
+        canvas.disc(x, y, 3.5f, kGold);
         break;
-    case 1:  // frags: a target
-        canvas.ring(x, y, 9, 11, {1.0f, 0.3f, 0.25f, 1});
-        canvas.line(x - 13, y, x + 13, y, 2, {1.0f, 0.3f, 0.25f, 1});
-        canvas.line(x, y - 13, x, y + 13, 2, {1.0f, 0.3f, 0.25f, 1});
+    case 1: {  // frags: a target
+        const ArtColor red{1.0f, 0.3f, 0.25f, 1};
+        canvas.ring(x, y, 5.5f, 7.5f, red);
+        canvas.line(x - 8, y, x + 8, y, 2, red);
+        canvas.line(x, y - 8, x, y + 8, 2, red);
         break;
+    }
     case 2:  // time: a clock
-        canvas.ring(x, y, 10, 12, kWhite);
-        canvas.line(x, y, x, y - 8, 2, kWhite);
-        canvas.line(x, y, x + 6, y, 2, kWhite);
+        canvas.ring(x, y, 7, 9, kWhite);
+        canvas.line(x, y, x, y - 6, 2, kWhite);
+        canvas.line(x, y, x + 4.5f, y, 2, kWhite);
         break;
     case 3:  // frame rate: a screen
-        canvas.fillRect(x - 11, y - 8, x + 11, y + 6, {0.4f, 0.9f, 1.0f, 1});
-        canvas.fillRect(x - 9, y - 6, x + 9, y + 4, {0.05f, 0.1f, 0.15f, 1});
-        canvas.fillRect(x - 4, y + 7, x + 4, y + 9, {0.4f, 0.9f, 1.0f, 1});
+        canvas.fillRect(x - 9, y - 7, x + 9, y + 5, {0.4f, 0.9f, 1.0f, 1});
+        canvas.fillRect(x - 7, y - 5, x + 7, y + 3, {0.05f, 0.1f, 0.15f, 1});
+        canvas.fillRect(x - 3, y + 6, x + 3, y + 8, {0.4f, 0.9f, 1.0f, 1});
         break;
     case 4:  // recording
-        canvas.disc(x, y, 9, {1.0f, 0.15f, 0.1f, 1});
+        canvas.disc(x, y, 8, {1.0f, 0.15f, 0.1f, 1});
         break;
     case 6:  // camera preset
-        canvas.fillRect(x - 11, y - 6, x + 5, y + 7, kWhite);
-        canvas.polygon({x + 5, y - 1, x + 12, y - 6, x + 12, y + 7, x + 5, y + 2}, kWhite);
+        canvas.fillRect(x - 9, y - 6, x + 3, y + 7, kWhite);
+        canvas.polygon({x + 3, y - 1, x + 9, y - 6, x + 9, y + 7, x + 3, y + 2}, kWhite);
         break;
     case 8:  // king
         crown(canvas, c, kGold);
@@ -141,10 +148,11 @@ void paintIcon(ArtCanvas& canvas, const StageTextureCell& c) {
     default:
         if (cell >= 9 && cell < 12) {  // team commanders
             const ArtColor colour = kTeamColors[cell - 9];
-            canvas.line(x - 10, y - 4, x, y + 4, 4, colour);
-            canvas.line(x, y + 4, x + 10, y - 4, 4, colour);
-            canvas.line(x - 10, y + 3, x, y + 11, 4, colour);
-            canvas.line(x, y + 11, x + 10, y + 3, 4, colour);
+            const float mx = cx(c);
+            canvas.line(mx - 10, y - 4, mx, y + 4, 4, colour);
+            canvas.line(mx, y + 4, mx + 10, y - 4, 4, colour);
+            canvas.line(mx - 10, y + 3, mx, y + 11, 4, colour);
+            canvas.line(mx, y + 11, mx + 10, y + 3, 4, colour);
         }
         break;
     }

@@ -86,3 +86,26 @@ TEST(StageTextures, HudCellsArePaintedWhereTheHudReadsThem) {
     // paint over each other.
     EXPECT_EQ(qorvdata::paintCommonTexture(6, cells).at(4, 4).a, 0.0f);
 }
+
+// The HUD draws a number 24 texels after the left edge of these icons: their art keeps clear
+// of the texels from 22 on, so the first digit is never covered.
+TEST(StageTextures, IconsFollowedByANumberLeaveItsPlaceClear) {
+    const struct {
+        const char* what;
+        int cell;
+    } icons[] = {{"ladder points", 0}, {"frags to go", 1}, {"time to go", 2},
+                 {"frame rate", 3},    {"recording", 4},   {"camera preset", 6}};
+    const qorvdata::ArtCanvas sheet = qorvdata::paintCommonTexture(5, qorvdata::stageTextureCells());
+    for (const auto& icon : icons) {
+        const int left = icon.cell % 8 * 32, top = (icon.cell / 8 + 3) * 32;
+        int inked = 0, past = 0;
+        for (int y = top; y < top + 32; ++y)
+            for (int x = left; x < left + 32; ++x) {
+                if (sheet.at(x, y).a <= 0.0f) continue;
+                ++inked;
+                if (x - left >= 22) ++past;
+            }
+        EXPECT_GT(inked, 40) << icon.what;
+        EXPECT_EQ(past, 0) << icon.what;
+    }
+}
