@@ -71,7 +71,7 @@ int Stage::loadGroundInfoFrom(const char* name) {
     viewRange = loadF32(head + kGroundFolderSize);
 
     reportProgressBy(0, 0, "load light");
-    stageLight.loadFrom(file);
+    stageLight.loadFrom(file, path);
 
     reportProgressBy(0, 0, "load clearing color");
     unsigned char block[kGroundSettingsSize];
