@@ -6,6 +6,7 @@
 
 #include "engine/ByteOrder.h"
 #include "engine/ClassTag.h"
+#include "engine/ItemNameSource.h"
 #include "platform/base/GamePath.h"
 
 static_assert(sizeof(ItemEntry) == kItemEntrySize);
@@ -99,8 +100,12 @@ int ItemArchive::findItemBy(const char* name) const {
 
 FILE* ItemArchive::getItemFileBy(const char* name, const ClassTag& tag) {
     int index = findItemBy(name);
-    if (index < 0 || !file)
+    if (index < 0 || !file) {
+        if (const char* source = ItemNameSource::current())
+            tag.errorTermination("can't find item(%s), named in file(%s), in file(%s) - getItemFileBy()",
+                                 name ? name : "", source, filePath.c_str());
         tag.errorTermination("can't find item(%s) in file(%s) - getItemFileBy()", name ? name : "", filePath.c_str());
+    }
     std::fseek(file, itemBuffer[index].offset, SEEK_SET);
     return file;
 }

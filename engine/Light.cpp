@@ -72,24 +72,24 @@ void Light::addPointFactorBy(PackedColor color, float range, const Vector3& posi
     addFactorBy(f);
 }
 
-void Light::loadFrom(FILE* file) {
+void Light::loadFrom(FILE* file, const char* path) {
     unsigned char word[4];
-    if (scrambledRead(word, 4, 1, file) != 1) stageTag.errorTermination("light block truncated - loadFrom()");
+    if (scrambledRead(word, 4, 1, file) != 1) stageTag.errorTermination("light block truncated in file %s - loadFrom()", path);
     int32_t newCount = loadI32(word);
-    if (scrambledRead(word, 4, 1, file) != 1) stageTag.errorTermination("light block truncated - loadFrom()");
+    if (scrambledRead(word, 4, 1, file) != 1) stageTag.errorTermination("light block truncated in file %s - loadFrom()", path);
     int32_t newFirstFree = loadI32(word);
     // The format has no limit of its own; what the pool cannot hold is refused.
     if (newCount < 0 || newCount > kPoolSize)
-        stageTag.errorTermination("light factor count(%d/%d) - loadFrom()", newCount, kPoolSize);
+        stageTag.errorTermination("light factor count(%d/%d) in file %s - loadFrom()", newCount, kPoolSize, path);
     if (newFirstFree < 0 || newFirstFree > newCount)
-        stageTag.errorTermination("light first free(%d/%d) - loadFrom()", newFirstFree, newCount);
+        stageTag.errorTermination("light first free(%d/%d) in file %s - loadFrom()", newFirstFree, newCount, path);
     unsigned char record[kLightFactorFileSize];
     for (int i = 0; i < newCount; ++i) {
         if (scrambledRead(record, kLightFactorFileSize, 1, file) != 1)
-            stageTag.errorTermination("light block truncated - loadFrom()");
+            stageTag.errorTermination("light block truncated in file %s - loadFrom()", path);
         decodeLightFactor(record, factorPool[i]);
     }
-    if (scrambledRead(word, 4, 1, file) != 1) stageTag.errorTermination("light block truncated - loadFrom()");
+    if (scrambledRead(word, 4, 1, file) != 1) stageTag.errorTermination("light block truncated in file %s - loadFrom()", path);
     count = newCount;
     firstFree = newFirstFree;
     changed = loadI32(word);

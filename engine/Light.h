@@ -44,8 +44,9 @@ public:
     void addDirectionalFactorBy(PackedColor color, const Vector3& direction);
     void addPointFactorBy(PackedColor color, float range, const Vector3& position);
 
-    // The light block of a stage file's ground section, read through the scrambler.
-    void loadFrom(FILE* file);
+    // The light block of a stage file's ground section, read through the scrambler; path names
+    // the file in reports.
+    void loadFrom(FILE* file, const char* path);
 
     LightFactor factorPool[kPoolSize] = {};
     int32_t count = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/ClassTags.h"
+#include "engine/ItemNameSource.h"
 
 namespace {
 ItemArchive shapeArchive;
@@ -51,20 +52,22 @@ void ShapeManager::closeItemFile() { shapeArchive.close(); }
 
 Shape* ShapeManager::getShapePtrBy(const char* name, int bind) {
     Shape* shape = pool.getBy(name, shapeManagerTag, kTexts, [&](Shape& fresh, const char* key) {
+        // The texture names a shape holds were read from the shape's own file.
+        char path[512] = {};
         switch (pool.sourceKind) {
             case SHAPE_SOURCE_ARCHIVE:
                 fresh.loadShpFormatFrom(getItemFileBy(key), pool.poolFree(), pool.poolLeft(), key);
+                std::snprintf(path, sizeof path, "%s", shapeArchive.path());
                 break;
             case SHAPE_SOURCE_SHP:
-            case SHAPE_SOURCE_OBJ: {
-                char path[512];
+            case SHAPE_SOURCE_OBJ:
                 pool.filePathBy(path, key, pool.sourceKind == SHAPE_SOURCE_SHP ? "shp" : "obj");
                 fresh.loadFrom(path, pool.poolFree(), pool.poolLeft());
                 break;
-            }
             default:
                 shapeManagerTag.errorTermination("unknown source kind(%d)-getShapePtrBy()", pool.sourceKind);
         }
+        const ItemNameSource source(path);
         fresh.bindTextureBy(suffix, flags, recolour[0], recolour[1], recolour[2], recolour[3], recolour[4],
                             recolour[5]);
     });

@@ -89,9 +89,11 @@ int initSoundTable(const char* path, int volumePercent) {
     FILE* f = platform::openGameFile(path, "rb");
     if (!f) soundTag.errorTermination("can't open file %s - initSoundTable()", path);
     bool reportedId = false;
+    bool empty = true;
     SoundInfo info;
     SoundInfoRead r;
     while ((r = readSoundInfo(f, info)) == SoundInfoRead::record) {
+        empty = false;
         if (info.id >= kSoundTableSize) {
             if (!reportedId) soundTag.errorMessage("sound id %d out of range in %s - initSoundTable()", info.id, path);
             reportedId = true;
@@ -101,8 +103,11 @@ int initSoundTable(const char* path, int volumePercent) {
         deleteSoundBuffer(soundTable[info.id]);
         soundTable[info.id] = createSoundBufferFrom(info.path);
     }
+    // Not even the end record: a table of no byte is as damaged as one cut inside a record.
+    const bool noByte = empty && r == SoundInfoRead::end && std::ftell(f) == 0;
     std::fclose(f);
     if (r == SoundInfoRead::truncated) soundTag.errorMessage("%s ends inside a record - initSoundTable()", path);
+    if (noByte) soundTag.errorMessage("%s is empty - initSoundTable()", path);
     return 1;
 }
 

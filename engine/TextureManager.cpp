@@ -1,6 +1,7 @@
 #include "engine/TextureManager.h"
 
 #include "engine/ClassTags.h"
+#include "engine/ItemNameSource.h"
 
 TextureManager theTextureManager;
 TextureManager* textureManager = nullptr;
@@ -24,6 +25,9 @@ int TextureManager::getIdBy(const char* name, int flags, float hue1, float satur
         int index = sets[s]->getIdBy(name, flags, hue1, saturation1, value1, hue2, saturation2, value2);
         if (index >= 0) return s * textureObjectCapacity + index;
     }
+    if (const char* source = ItemNameSource::current())
+        textureManagerTag.errorTermination("can't find texture object (%s), named in file(%s) - getIdBy()",
+                                           name ? name : "", source);
     textureManagerTag.errorTermination("can't find texture object (%s) - getIdBy()", name ? name : "");
 }
 

@@ -223,12 +223,15 @@ bool UserProfileStore::writeProfileFile(int entry) {
 }
 
 void UserProfileStore::createProfileFile() {
-    if (!writeProfileList()) return;
-    ensureSaveFolder();
-    if (selectedPilot < 0 || selectedPilot >= pilotCount) return;
-    const PilotListEntry& e = pilotList[selectedPilot];
-    setDefaultProfileBlock(block, e.name, e.character);
-    writeProfileFile(selectedPilot);
+    // The profile goes before the list that names it: a run stopped between the two leaves a
+    // pilot the next scan lists, never a list naming a pilot that has no profile.
+    if (selectedPilot >= 0 && selectedPilot < std::clamp(pilotCount, 0, kPilotListCapacity)) {
+        ensureSaveFolder();
+        const PilotListEntry& e = pilotList[selectedPilot];
+        setDefaultProfileBlock(block, e.name, e.character);
+        writeProfileFile(selectedPilot);
+    }
+    writeProfileList();
 }
 
 void UserProfileStore::loadProfile() {

@@ -36,7 +36,7 @@ public:
     // the count and writes position and current index 0.
     bool writeProfileList();
     bool writeProfileList(int count);
-    // A new pilot's file for the pilot just appended at selectedPilot.
+    // A new pilot's file for the pilot just appended at selectedPilot, then the list.
     void createProfileFile();
     // The selected pilot's profile into the block (a missing or bad file is made anew with the
     // defaults), then into the hangar's saved selection.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +100,29 @@ std::FILE* openExistingTarget(const std::string& path) {
     return f;
 }
 
+// The payload bytes announced by the list written so far to out, read back through a second
+// handle; out's position is left at its end. False when it cannot be read.
+bool announcedBytesOf(std::FILE* out, uint64_t& announced) {
+    if (std::fflush(out) != 0) return false;
+    const int fd = ::dup(::fileno(out));
+    if (fd < 0) return false;
+    std::FILE* in = ::fdopen(fd, "rb");
+    if (!in) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = std::fseek(in, 0, SEEK_SET) == 0;
+    if (ok) {
+        PatchListReader reader(in);
+        announced = announcedPayloadBytes(reader);
+        ok = !std::ferror(in);
+    }
+    // The two handles share one position: the list's own goes back to its end.
+    ok = ::lseek(fd, 0, SEEK_END) >= 0 && ok;
+    std::fclose(in);
+    return ok;
+}
+
 bool copyRest(std::FILE* from, std::FILE* to) {
     std::vector<char> block(kCopyBlock);
     size_t got;
@@ -109,13 +133,14 @@ bool copyRest(std::FILE* from, std::FILE* to) {
 
 }  // namespace
 
-uint64_t announcedPayloadBytes(const std::string& listText) {
-    PatchListReader reader(listText);
+uint64_t announcedPayloadBytes(PatchListReader& reader) {
     uint64_t total = 0;
     PatchRecord record;
     while (reader.next(record)) {
         uint32_t size = 0;
-        if (!parsePatchSize(record.sizeLine, size)) break;  // the list is refused when applied
+        // The job stops at a record it refuses: nothing of it or after it is written.
+        if (!parsePatchSize(record.sizeLine, size) || parsePatchCommand(record.command) == PatchCommand::Invalid)
+            break;
         total += size;
         if (reader.atEnd()) break;
     }
@@ -227,7 +252,7 @@ int CPatchDlg::DownloadPatch() {
     options.http10 = true;
     options.connectTimeoutSeconds = connectSeconds_;
     options.stallSeconds = stallSeconds_;
-    options.maxBodyBytes = readMaxDownloadBytes();
+    const uint64_t maxDownload = readMaxDownloadBytes();
     platform::HttpClient client(options);
     if (!client.valid()) {
         ShowMessage(kTransferError);
@@ -243,54 +268,73 @@ int CPatchDlg::DownloadPatch() {
         return 0;
     }
 
-    // limit: the bytes the body may have at most; keep: the body is also kept in memory.
-    auto fetch = [&](const char* object, std::FILE* out, bool withProgress, uint64_t limit, std::string* keep) {
-        uint64_t saved = 0;
-        bool writeFailed = false;
-        bool tooLong = false;
-        std::string url = joinUrl(server_, object);
-        platform::HttpResult result = client.get(url, [&](const char* data, size_t size) {
-            if (withProgress) view_.setProgress(archiveProgressPosition(saved));
-            if (size > limit - saved) {
-                tooLong = true;
-                return false;
-            }
-            if (std::fwrite(data, 1, size, out) != size) {
-                writeFailed = true;
-                return false;
-            }
-            if (keep) keep->append(data, size);
-            saved += size;
-            return true;
-        });
-        if (result.outcome == platform::HttpOutcome::Ok) return true;
-        if (tooLong) {
-            std::fprintf(stderr, "qorvpatch: %s: longer than the %llu bytes its list announces\n", url.c_str(),
-                         static_cast<unsigned long long>(limit));
-            ShowMessage(kArchiveShort);
-            return false;
-        }
-        std::fprintf(stderr, "qorvpatch: %s: %s\n", url.c_str(), result.error.c_str());
+    auto failed = [&](const std::string& url, const platform::HttpResult& result, bool writeFailed) {
+        std::fprintf(stderr, "qorvpatch: %s: %s\n", url.c_str(),
+                     writeFailed ? std::strerror(errno) : result.error.c_str());
         switch (result.outcome) {
         case platform::HttpOutcome::CannotConnect: ShowMessage(kCannotConnect); break;
         case platform::HttpOutcome::BadStatus: ShowMessage(kNotOnServer); break;
         default: ShowMessage(writeFailed ? kCannotSave : kTransferError); break;
         }
-        return false;
+        return 0;
     };
 
-    // The list comes first: the archive may be no longer than the payloads it announces, so
-    // an endless or oversized archive is stopped as soon as it passes them.
-    view_.setProgress(1);
-    view_.setStatus(text(kListBegins));
-    std::string listText;
-    if (!fetch(kPatchListObject, list.file(), false, UINT64_MAX, &listText)) return 0;
-    const uint64_t announced = announcedPayloadBytes(listText);
+    // The list is fetched first, before any status shows: the payloads it announces bound the
+    // archive. Three short lines a record, it has a small bound of its own, and it goes
+    // straight to its file.
+    const std::string listUrl = joinUrl(server_, kPatchListObject);
+    const uint64_t listLimit = std::min(kPatchListMaxBytes, maxDownload);
+    client.setMaxBodyBytes(listLimit);
+    bool writeFailed = false;
+    platform::HttpResult result = client.get(listUrl, [&](const char* data, size_t size) {
+        writeFailed = std::fwrite(data, 1, size, list.file()) != size;
+        return !writeFailed;
+    });
+    if (result.outcome != platform::HttpOutcome::Ok) {
+        if (!result.tooLong) return failed(listUrl, result, writeFailed);
+        std::fprintf(stderr, "qorvpatch: %s: longer than the %llu bytes a patch list may have\n", listUrl.c_str(),
+                     static_cast<unsigned long long>(listLimit));
+        ShowMessage(kListDataError);
+        return 0;
+    }
+    uint64_t announced = 0;
+    if (!announcedBytesOf(list.file(), announced)) {
+        std::fprintf(stderr, "qorvpatch: cannot read back %s: %s\n", kPatchListName, std::strerror(errno));
+        ShowMessage(kCannotSave);
+        return 0;
+    }
+    if (announced > maxDownload) {
+        std::fprintf(stderr, "qorvpatch: %s announces %llu bytes of payloads, more than the %llu a download may have\n",
+                     listUrl.c_str(), static_cast<unsigned long long>(announced),
+                     static_cast<unsigned long long>(maxDownload));
+        ShowMessage(kListDataError);
+        return 0;
+    }
 
+    // The archive: the announced bytes are read and the download stops there; whatever the
+    // server sends after them is ignored, as the list reading ignores it.
+    const std::string archiveUrl = joinUrl(server_, kPatchArchiveObject);
+    view_.setProgress(1);
     view_.setStatus(text(kArchiveBegins));
-    if (!fetch(kPatchArchiveObject, archive.file(), true, announced, nullptr)) return 0;
+    client.setMaxBodyBytes(0);
+    uint64_t saved = 0;
+    bool complete = false;
+    writeFailed = false;
+    result = client.get(archiveUrl, [&](const char* data, size_t size) {
+        view_.setProgress(archiveProgressPosition(saved));
+        const size_t take = static_cast<size_t>(std::min<uint64_t>(size, announced - saved));
+        if (std::fwrite(data, 1, take, archive.file()) != take) {
+            writeFailed = true;
+            return false;
+        }
+        saved += take;
+        complete = saved == announced;
+        return !complete;
+    });
+    if (result.outcome != platform::HttpOutcome::Ok && !complete) return failed(archiveUrl, result, writeFailed);
     view_.setProgress(100);
     view_.setStatus(text(kArchiveEnds));
+    view_.setStatus(text(kListBegins));
     view_.setStatus(text(kListEnds));
     view_.setProgress(100);
 
@@ -330,8 +374,8 @@ int CPatchDlg::ApplyPatch() {
         ShowMessage(kArchiveMissing);
         return 0;
     }
-    std::string listText;
-    if (!platform::readWholeFile(downloadPath(kPatchListName), listText)) {
+    std::FILE* list = std::fopen(downloadPath(kPatchListName).c_str(), "rb");
+    if (!list) {
         std::fclose(archive);
         ShowMessage(kListMissing);
         return 0;
@@ -339,13 +383,17 @@ int CPatchDlg::ApplyPatch() {
     struct stat st {};
     uint64_t archiveLeft = ::fstat(::fileno(archive), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 
-    auto fail = [&](const MessagePair& pair) {
+    auto closeBoth = [&] {
         std::fclose(archive);
+        std::fclose(list);
+    };
+    auto fail = [&](const MessagePair& pair) {
+        closeBoth();
         ShowMessage(pair);
         return 0;
     };
 
-    PatchListReader reader(listText);
+    PatchListReader reader(list);
     for (;;) {
         view_.setProgress(30);
         PatchRecord record;
@@ -355,7 +403,7 @@ int CPatchDlg::ApplyPatch() {
         }
         uint32_t size = 0;
         if (!parsePatchSize(record.sizeLine, size)) {
-            std::fprintf(stderr, "qorvpatch: bad size line \"%s\"\n", record.sizeLine.c_str());
+            std::fprintf(stderr, "qorvpatch: size line \"%s\" beyond 32 bits\n", record.sizeLine.c_str());
             return fail(kListDataError);
         }
         view_.setProgress(70);
@@ -387,12 +435,12 @@ int CPatchDlg::ApplyPatch() {
         bool written = command == PatchCommand::Create ? CreatePatchedFile(shown, path, size, archive)
                                                        : OverwritePatchedFile(shown, path, size, archive);
         if (!written) {
-            std::fclose(archive);
+            closeBoth();
             return 1;  // the writer ended the job
         }
         if (reader.atEnd()) break;
     }
-    std::fclose(archive);
+    closeBoth();
     ShowMessage(kCompleted);
     StartLauncher();
     CleanUpAndExit(kExitPatched);

@@ -66,8 +66,13 @@ private:
     int exitCode_ = kExitFailed;
 };
 
-// The bytes of all payloads a patch list announces, up to its first size line that cannot be read.
-uint64_t announcedPayloadBytes(const std::string& listText);
+class PatchListReader;
+// The bytes of the payloads a patch list announces up to the first record the job refuses
+// (a bad command or a size beyond 32 bits): what the archive must hold.
+uint64_t announcedPayloadBytes(PatchListReader& reader);
+
+// The longest patch list taken: three short lines a record, some 26,000 records.
+inline constexpr uint64_t kPatchListMaxBytes = uint64_t(4) << 20;
 
 // The progress bar while the archive arrives, from the bytes saved before the block.
 int archiveProgressPosition(uint64_t savedBytes);

@@ -1,6 +1,7 @@
 #include "patcher/PatchListReader.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,24 +23,52 @@ int hexDigit(char c) {
 
 }  // namespace
 
-PatchListReader::PatchListReader(std::string_view text) {
-    // The list was read as a text stream: CR LF is one line end.
-    text_.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        text_ += text[i];
+namespace {
+constexpr size_t kReadBlock = 65536;
+constexpr int kNoByte = -2;
+}  // namespace
+
+PatchListReader::PatchListReader(std::string_view text) : buffer_(text.begin(), text.end()), end_(text.size()) {}
+
+PatchListReader::PatchListReader(std::FILE* file) : file_(file), buffer_(kReadBlock) {}
+
+int PatchListReader::rawByte() {
+    if (rawPending_ != kNoByte) return std::exchange(rawPending_, kNoByte);
+    if (pos_ == end_) {
+        if (!file_) return EOF;
+        end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        pos_ = 0;
+        if (end_ == 0) return EOF;
     }
+    return static_cast<unsigned char>(buffer_[pos_++]);
+}
+
+int PatchListReader::get() {
+    if (peeked_ != kNoByte) return std::exchange(peeked_, kNoByte);
+    const int c = rawByte();
+    if (c == '\r') {
+        // The list was read as a text stream: CR LF is one line end, a lone CR a character.
+        const int next = rawByte();
+        if (next == '\n') return '\n';
+        rawPending_ = next;
+    }
+    return c;
+}
+
+int PatchListReader::peek() {
+    if (peeked_ == kNoByte) peeked_ = get();
+    return peeked_;
 }
 
 PatchListReader::Line PatchListReader::readLine(size_t limit, std::string& out) {
     out.clear();
-    if (pos_ >= text_.size()) return Line::Nothing;
-    while (out.size() < limit && pos_ < text_.size() && text_[pos_] != '\n') out += text_[pos_++];
-    if (pos_ < text_.size() && text_[pos_] == '\n') {
-        ++pos_;
+    if (peek() == EOF) return Line::Nothing;
+    while (out.size() < limit && peek() != EOF && peek() != '\n') out += static_cast<char>(get());
+    if (peek() == '\n') {
+        get();
         return Line::Complete;
     }
-    return pos_ < text_.size() ? Line::Cut : Line::Unfinished;
+    return peek() != EOF ? Line::Cut : Line::Unfinished;
 }
 
 bool PatchListReader::next(PatchRecord& record) {
@@ -77,15 +106,12 @@ bool parsePatchSize(std::string_view line, uint32_t& size) {
     size_t i = 0;
     if (line.size() >= 2 && line[0] == '0' && (line[1] == 'x' || line[1] == 'X')) i = 2;
     uint64_t value = 0;
-    size_t digits = 0;
     for (; i < line.size(); ++i) {
         int d = hexDigit(line[i]);
         if (d < 0) break;
         value = value * 16 + static_cast<uint64_t>(d);
         if (value > 0xFFFFFFFFull) return false;
-        ++digits;
     }
-    if (digits == 0) return false;
     size = static_cast<uint32_t>(value);
     return true;
 }

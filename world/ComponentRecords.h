@@ -257,6 +257,9 @@ struct ItemTypeInfo {
     Shape* model;
 };
 
+// The file the component database was last read from: the part and weapon models' names are its.
+const char* componentDatabasePath();
+
 // Ends every text field of a record read from the file and checks its list counts, mount
 // parts and kinds; false with the fault described when the record cannot be used.
 bool prepareComponentRecord(ActorHeadInfo& record, char* fault, int faultSize);

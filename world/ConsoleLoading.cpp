@@ -107,7 +107,8 @@ int Console::processLoadingMode() {
         stage.reportProgressBy(1, 0, ".load zone information");
         sendHostStatus();
         if (stage.loadGroundInfoFrom(stageFileName) == 0 || stage.mapNumber != gameSettings.map)
-            consoleTag.errorTermination("file damaged!");
+            consoleTag.errorTermination("file damaged!(map %d in file %s/%s)", stage.mapNumber, stage.mapFolder,
+                                        stageFileName);
         loadingStep = next;
         break;
     case 4:

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ItemNameSource.h"
 #include "engine/Skeleton.h"
 #include "shell/SettingsRecords.h"
 #include "world/ActorValues.h"
@@ -31,6 +32,7 @@ void loadUnitBy(Actor& a, int model, const RecordImage<Size>& record, const Mode
     UnitPoseInfo poses[kListCapacity];
     const int partCount = readModelPartsBy(record, layout, variant, parts);
     const int poseCount = readModelPosesBy(record, layout, variant, poses);
+    const ItemNameSource source(componentDatabasePath());
     a.units[model].loadFrom(shapes, skeletons, partCount, parts, poseCount, poses, 0, nullptr, nullptr,
                             a.unitMemoryOf(model), Actor::kUnitMemorySize[model]);
 }

@@ -4,11 +4,15 @@
 
 #include "engine/ByteOrder.h"
 #include "engine/ClassTags.h"
+#include "engine/ItemNameSource.h"
 #include "engine/Scrambler.h"
 #include "platform/base/GamePath.h"
 #include "world/Stage.h"
 
 namespace {
+
+// The component database last read, which names every part's meshes and animations.
+char componentDatabase[256] = "Data/Component.dat";
 
 using FileCloser = std::unique_ptr<FILE, int (*)(FILE*)>;
 
@@ -48,7 +52,10 @@ void readComponentSection(FILE* file, const char* path, const char* recordName, 
 
 }  // namespace
 
+const char* componentDatabasePath() { return componentDatabase; }
+
 int Stage::loadActorComponentInfoFrom(const char* path) {
+    std::snprintf(componentDatabase, sizeof componentDatabase, "%s", path);
     const FileCloser closer =
         openDatabaseBy(path, kComponentFileVersion, "can't open file %s - loadActorComponentInfoFrom()",
                        "incorrect file version, remove the file %s - loadActorComponentInfoFrom()");
@@ -91,6 +98,7 @@ int Stage::loadItemInfoFrom(const char* path) {
         type.model = nullptr;
     }
     numOfItemType = count;
+    const ItemNameSource source(path);
     for (int i = 0; i < count; ++i) {
         ItemTypeInfo& type = itemTypeInfo[i];
         if (type.image.name()[0] != '\0')

@@ -54,8 +54,8 @@ void Stage::loadWayPointInfoFrom(StageFileReader& file) {
         total += point.commandCount;
     }
     if (total != numOfMissionCommand)
-        stageTag.errorTermination("mismatch between total num of actor command(%d vs %d)-loadWayPointInfoFrom()",
-                                  printable(total), numOfMissionCommand);
+        stageTag.errorTermination("mismatch between total num of actor command(%d vs %d) in file %s-loadWayPointInfoFrom()",
+                                  printable(total), numOfMissionCommand, file.path());
     numOfWayPoint = count;
 }
 
@@ -76,7 +76,7 @@ void Stage::loadTriggerInfoFrom(StageFileReader& file) {
         t.radiusSquared = radius * radius;
     }
     if (total != numOfWayPoint)
-        stageTag.errorTermination("mismatch between total num of way point(%d vs %d)-loadTriggerInfoFrom()",
-                                  printable(total), numOfWayPoint);
+        stageTag.errorTermination("mismatch between total num of way point(%d vs %d) in file %s-loadTriggerInfoFrom()",
+                                  printable(total), numOfWayPoint, file.path());
     numOfTrigger = count;
 }

@@ -4,6 +4,7 @@
 #include "engine/ByteOrder.h"
 #include "engine/ClassTags.h"
 #include "engine/FileHelpers.h"
+#include "engine/ItemNameSource.h"
 #include "engine/Scrambler.h"
 #include "platform/base/GamePath.h"
 #include "world/Stage.h"
@@ -71,6 +72,8 @@ void Stage::loadObjectInfoFrom(const char* name, int mode) {
             stageTag.errorTermination("invalid object %d in file %s - loadObjectInfoFrom()", i, file.path());
     }
     file.close();
+    // The model and animation names are the stage file's: a missing one is its fault.
+    const ItemNameSource source(file.path());
 
     char base[kNameSize];
     removeFileExtension(name, base);

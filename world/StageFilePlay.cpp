@@ -32,12 +32,13 @@ void Stage::loadPlayInfoFrom(const char* name) {
             startPoint = {p.position, p.pitch * 10.0f, p.yaw * 10.0f};
         } else if (p.kind == PLAY_POINT_NETWORK_START) {
             if (numOfMultiPlayStartPoint >= kMultiPlayStartCapacity)
-                stageTag.errorTermination("numOfMultiPlayStartPoint overflow(limit:%d) - loadPlayInfoFrom()",
-                                          kMultiPlayStartCapacity);
+                stageTag.errorTermination("numOfMultiPlayStartPoint overflow(limit:%d) in file %s - loadPlayInfoFrom()",
+                                          kMultiPlayStartCapacity, file.path());
             multiPlayStartPoint[numOfMultiPlayStartPoint++] = {p.position, p.pitch * 10.0f, p.yaw * 10.0f};
         } else if (p.kind == PLAY_POINT_ITEM) {
             if (numOfItemPoint >= kItemPointCapacity)
-                stageTag.errorTermination("numOfItemPoint overflow(limit:%d) - loadPlayInfoFrom()", kItemPointCapacity);
+                stageTag.errorTermination("numOfItemPoint overflow(limit:%d) in file %s - loadPlayInfoFrom()",
+                                          kItemPointCapacity, file.path());
             ItemPoint& item = itemPoint[numOfItemPoint++];
             item.type = applyItemRulesBy(p.itemType, isSuddenDeath != 0, isShotgunArena != 0, isIonCannonArena != 0,
                                          isRocketArena != 0, isGladiator != 0);

@@ -4,6 +4,7 @@
 
 #include "engine/ByteOrder.h"
 #include "engine/ClassTags.h"
+#include "engine/ItemNameSource.h"
 #include "engine/Scrambler.h"
 #include "engine/TextureManager.h"
 #include "platform/base/GamePath.h"
@@ -70,7 +71,7 @@ int Stage::loadGroundInfoFrom(const char* name) {
     viewRange = loadF32(head + kGroundFolderSize);
 
     reportProgressBy(0, 0, "load light");
-    stageLight.loadFrom(file);
+    stageLight.loadFrom(file, path);
 
     reportProgressBy(0, 0, "load clearing color");
     unsigned char block[kGroundSettingsSize];
@@ -90,6 +91,8 @@ int Stage::loadGroundInfoFrom(const char* name) {
     sideType = settings.sideType;
     floorType = settings.floorType;
 
+    // The texture folder is the stage file's.
+    const ItemNameSource source(path);
     reportProgressBy(0, 0, "load background sphere");
     if (sphereType == SPHERE_BOX_WITH_FLOOR) sphereTextureId[5] = textureIdBy(path, "%s/SphereFloor", folder);
     if (sphereType == SPHERE_BOX || sphereType == SPHERE_BOX_WITH_FLOOR) {

@@ -208,6 +208,7 @@ HttpResult HttpClient::getOnce(const std::string& url, const HttpBodySink& sink,
         result.error = statusText(result.status);
     } else if (t.tooLong || rc == CURLE_FILESIZE_EXCEEDED) {
         result.outcome = HttpOutcome::Failed;
+        result.tooLong = true;
         result.error = "the body is longer than " + std::to_string(options_.maxBodyBytes) + " bytes";
     } else if (t.sinkRefused) {
         result.outcome = HttpOutcome::Failed;

@@ -35,8 +35,9 @@ enum class HttpOutcome {
 struct HttpResult {
     HttpOutcome outcome = HttpOutcome::Failed;
     long status = 0;
-    uint64_t bytes = 0;  // body bytes handed to the sink
-    std::string error;   // why, for anything but Ok
+    uint64_t bytes = 0;    // body bytes handed to the sink
+    bool tooLong = false;  // Failed because the body passed maxBodyBytes, announced or sent
+    std::string error;     // why, for anything but Ok
 };
 
 // Receives the body block by block, only of a 2xx response. Returning false aborts.
@@ -54,6 +55,8 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     bool valid() const { return handle_ != nullptr; }
+    // The limit of the requests made from now on, as maxBodyBytes of the options.
+    void setMaxBodyBytes(uint64_t bytes) { options_.maxBodyBytes = bytes; }
     HttpResult get(const std::string& url, const HttpBodySink& sink);
 
 private:

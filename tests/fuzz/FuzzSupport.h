@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/ClassTag.h"
 
@@ -23,6 +24,56 @@ inline void fuzzIgnoreReport(const char*, const char*) {}
 inline void fuzzInstallHooks() {
     setErrorDisplayHook(fuzzIgnoreReport);
     setTerminationHook(fuzzThrowTermination);
+}
+
+// libFuzzer takes its corpus folders, input files and flag paths as given, often relative to
+// the folder it was started in. A target that makes a game folder of its own the working
+// folder calls this first: every such path becomes absolute, and crash files go where they
+// would have gone, not into the game folder that goes with the run.
+inline void fuzzKeepPathsAbsolute(int* argc, char*** argv) {
+    static std::vector<std::string> args;
+    static std::vector<char*> pointers;
+    const std::string here = std::filesystem::current_path().string() + "/";
+    auto absolute = [&](std::string_view path) {
+        return path.empty() || path[0] == '/' || path[0] == '@' ? std::string(path) : here + std::string(path);
+    };
+    static constexpr std::string_view kPathFlags[] = {
+        "artifact_prefix", "exact_artifact_path", "dict", "merge_control_file", "features_dir",
+        "data_flow_trace", "mutation_graph_file", "merge_inner", "stop_file",
+    };
+    bool hasArtifactPrefix = false;
+    args.assign(*argv, *argv + *argc);
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::string& arg = args[i];
+        if (arg.empty() || arg[0] != '-') {
+            arg = absolute(arg);
+            continue;
+        }
+        const size_t equals = arg.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string_view flag = std::string_view(arg).substr(1, equals - 1);
+        if (flag == "seed_inputs") {
+            std::string list, rest = arg.substr(equals + 1);
+            for (size_t start = 0; start <= rest.size();) {
+                size_t comma = rest.find(',', start);
+                if (comma == std::string::npos) comma = rest.size();
+                if (!list.empty()) list += ',';
+                list += absolute(std::string_view(rest).substr(start, comma - start));
+                start = comma + 1;
+            }
+            arg = arg.substr(0, equals + 1) + list;
+            continue;
+        }
+        for (std::string_view pathFlag : kPathFlags)
+            if (flag == pathFlag) arg = arg.substr(0, equals + 1) + absolute(std::string_view(arg).substr(equals + 1));
+        hasArtifactPrefix = hasArtifactPrefix || flag == "artifact_prefix";
+    }
+    if (!hasArtifactPrefix) args.push_back("-artifact_prefix=" + here);
+    pointers.clear();
+    for (std::string& arg : args) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    *argc = static_cast<int>(args.size());
+    *argv = pointers.data();
 }
 
 // The input as a read-only file (null for an empty input).

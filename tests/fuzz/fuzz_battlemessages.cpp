@@ -72,6 +72,12 @@ void check(const Console& c) {
 
 }  // namespace
 
+// The battle folder becomes the working folder at the first input.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzKeepPathsAbsolute(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzBattleFolder folder{"battlemessages"};
     // One Console for the run (making one is slow); every play start resets its players.

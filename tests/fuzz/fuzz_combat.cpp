@@ -196,7 +196,8 @@ void apply(Stage& s, const CombatScenarioEvent& e, const int* slots, int actors)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzKeepPathsAbsolute(argc, argv);
     fuzzInstallHooks();
     mkdir("fuzz_combat.game", 0755);
     if (chdir("fuzz_combat.game") != 0) std::abort();

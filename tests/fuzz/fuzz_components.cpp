@@ -34,7 +34,8 @@ void checkTable(const ComponentTable<Record>& table, const ModelListLayout& layo
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzKeepPathsAbsolute(argc, argv);
     mkdir("fuzz_components.game", 0755);
     if (chdir("fuzz_components.game") != 0) std::abort();
     stage = new Stage;

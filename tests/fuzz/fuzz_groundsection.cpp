@@ -55,7 +55,8 @@ void writeTextureArchive() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzKeepPathsAbsolute(argc, argv);
     // A game folder of its own beside the run, used again by the next run.
     mkdir("fuzz_groundsection.game", 0755);
     if (chdir("fuzz_groundsection.game") != 0) std::abort();

@@ -15,7 +15,8 @@ namespace {
 Stage* stage;
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzKeepPathsAbsolute(argc, argv);
     mkdir("fuzz_itemtypes.game", 0755);
     if (chdir("fuzz_itemtypes.game") != 0) std::abort();
     stage = new Stage;

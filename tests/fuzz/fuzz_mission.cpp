@@ -56,7 +56,8 @@ void check(const Stage& s) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzKeepPathsAbsolute(argc, argv);
     mkdir("fuzz_mission.game", 0755);
     if (chdir("fuzz_mission.game") != 0) std::abort();
     mkdir("Map", 0755);

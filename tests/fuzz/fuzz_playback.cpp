@@ -30,6 +30,12 @@ struct Folder {
 };
 }  // namespace
 
+// The battle folder becomes the working folder at the first input.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzKeepPathsAbsolute(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Folder folder;
     static Console* console = [] {

@@ -11,6 +11,7 @@
 #include "engine/SoundTable.h"
 #include "platform/audio/RecordingSoundSink.h"
 #include "platform/base/GamePath.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "platform/base/MessageBox.h"
 
 namespace {
@@ -31,7 +32,8 @@ void makeFolder() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzKeepPathsAbsolute(argc, argv);
     makeFolder();
     setErrorDisplayHook(quiet);
     platform::setMessageBoxHook([](const std::string&, const std::string&) {});

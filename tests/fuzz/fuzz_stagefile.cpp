@@ -64,7 +64,8 @@ void checkMission(const Stage& s) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzKeepPathsAbsolute(argc, argv);
     // Each input is written as the stage file: the folder is kept in memory where it can be.
     static FuzzGameFolder folder("stagefile");
     if (chdir(folder.root.c_str()) != 0) std::abort();

@@ -1,6 +1,8 @@
-// Damaged data files of the demo folder: each start-up that meets one ends through the error
-// reporting with a text that names the file (and the item where one is known) and a non-zero
-// exit code; a damaged pilot profile is reported on the pilot screen and kept on disk.
+// Damaged data files of the demo folder: each run that meets one (at start-up, or loading the
+// first skirmish stage) ends through the error reporting with a text that names the damaged
+// file (and the item where one is known) and a non-zero exit code, or, for the sound table,
+// reports it and goes on; a damaged pilot profile is reported on the pilot screen and kept on
+// disk.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -54,6 +56,14 @@ void zeroItem(const std::string& path, const std::string& name) {
     zeroBytes(path, static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
+// One stored bit of a file flipped, as a damaged disk or download does it.
+void flipBits(const std::string& path, size_t at, unsigned char mask) {
+    std::string bytes = readBytes(path);
+    ASSERT_LT(at, bytes.size()) << path;
+    bytes[at] = static_cast<char>(bytes[at] ^ mask);
+    writeBytes(path, bytes);
+}
+
 // The first lines of a text table, the comments among them.
 void cutLines(const std::string& path, size_t lines) {
     const std::string text = readBytes(path);
@@ -62,11 +72,19 @@ void cutLines(const std::string& path, size_t lines) {
     writeBytes(path, text.substr(0, at == std::string::npos ? text.size() : at + 1));
 }
 
+// A run that quits at once unless the damage ends it first, and one that goes on to the
+// first skirmish stage (a new pilot, the stage select, stage 1: the Dunes) and quits after.
+const char kQuitAtOnce[] = "5 quit\n";
+const char kToTheFirstStage[] = "50 key 28 down\n52 key 28 up\n115 text Ace\n125 key 28 down\n127 key 28 up\n"
+                                "195 key 24 down\n197 key 24 up\n210 key 23 down\n212 key 23 up\n"
+                                "320 key 37 down\n322 key 37 up\n440 key 24 down\n442 key 24 up\n900 quit\n";
+
 struct Damage {
     const char* what;
     void (*apply)(const std::string& folder);
     int exitCode;
     std::vector<std::string> named;  // each appears in standard error
+    const char* script = kQuitAtOnce;
 };
 
 const Damage damages[] = {
@@ -80,6 +98,15 @@ const Damage damages[] = {
      {"initdata/msgeng.dat: damaged", "Text Message Data File Not Found"}},
     {"text table cut short", [](const std::string& f) { cutLines(f + "/initdata/msgeng.dat", 300); }, 255,
      {"initdata/msgeng.dat: damaged", "Text Message Data File Not Found"}},
+    // The first item type's model name, ITEM\AMMO, becomes IVEM\AMMO: the item file is at
+    // fault, not the mesh archive that lacks the name.
+    {"item types with a model name flipped", [](const std::string& f) { flipBits(f + "/Data/Item.dat", 8 + 77, 0x01); },
+     1, {"can't find item(", "IVEM\\AMMO), named in file(Data/Item.dat), in file(Data\\Shape.dat)"}},
+    // The Dunes' first object, OBJECT\GATE, becomes OBJEBT\GATE.
+    {"stage file with an object name flipped", [](const std::string& f) { flipBits(f + "/Map/Dunes.bfd", 12 + 4, 0x80); },
+     1, {"OBJEBT\\GATE), named in file(Map/Dunes.bfd), in file(Data\\Shape.dat)"}, kToTheFirstStage},
+    {"empty sound table", [](const std::string& f) { writeBytes(f + "/Data/Sound.dat", ""); }, 0,
+     {"Error in Sound - Message", "Data/Sound.dat is empty - initSoundTable()"}},
 };
 
 void PrintTo(const Damage& d, std::ostream* out) { *out << d.what; }
@@ -88,15 +115,16 @@ class DamagedDataFile : public ::testing::TestWithParam<Damage> {};
 
 }  // namespace
 
-TEST_P(DamagedDataFile, EndsStartupNamingTheFile) {
+TEST_P(DamagedDataFile, IsReportedNamingTheFile) {
     const Damage& d = GetParam();
     TempDir dir;
     const std::string folder = dir.file("game");
     fs::create_directory(folder);
-    makeGameFolderCopy(folder, {"Data", "initdata"});
+    makeGameFolderCopy(folder, {"Data", "initdata", "Map"}, {"save"});
+    fs::remove(folder + "/initdata/qorvuser.dat");
     d.apply(folder);
-    // A start-up that missed the damage quits soon instead of running on.
-    writeBytes(dir.file("script.txt"), "5 quit\n");
+    // A run that missed the damage quits instead of running on.
+    writeBytes(dir.file("script.txt"), d.script);
     auto env = headlessGameEnv(dir.path());
     env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
     ProgramRun game;

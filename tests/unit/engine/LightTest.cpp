@@ -67,7 +67,7 @@ TEST(Light, The1025thFactorTerminates) {
 TEST(Light, LoadAndWriteRoundTrip) {
     FILE* f = lightBlock(3, 3, 3, 1);
     Light light;
-    light.loadFrom(f);
+    light.loadFrom(f, "Map/T.bfd");
     std::fclose(f);
     EXPECT_EQ(light.count, 3);
     EXPECT_EQ(light.firstFree, 3);
@@ -80,7 +80,7 @@ TEST(Light, LoadAndWriteRoundTrip) {
     ASSERT_TRUE(writeLightBlock(light, out));
     std::rewind(out);
     Light again;
-    again.loadFrom(out);
+    again.loadFrom(out, "Map/T.bfd");
     std::fclose(out);
     EXPECT_EQ(again.count, 3);
     EXPECT_EQ(again.factorPool[1].kind, 1);
@@ -94,19 +94,19 @@ TEST(Light, DamagedBlocksAreRefusedThroughTheStage) {
         bool withChanged;
         const char* message;
     } cases[] = {
-        {1025, 0, 0, true, "light factor count(1025/1024) - loadFrom()"},
-        {-1, 0, 0, true, "light factor count(-1/1024) - loadFrom()"},
-        {2, 3, 2, true, "light first free(3/2) - loadFrom()"},
-        {2, -1, 2, true, "light first free(-1/2) - loadFrom()"},
-        {3, 3, 2, false, "light block truncated - loadFrom()"},
-        {1, 1, 1, false, "light block truncated - loadFrom()"},
+        {1025, 0, 0, true, "light factor count(1025/1024) in file Map/T.bfd - loadFrom()"},
+        {-1, 0, 0, true, "light factor count(-1/1024) in file Map/T.bfd - loadFrom()"},
+        {2, 3, 2, true, "light first free(3/2) in file Map/T.bfd - loadFrom()"},
+        {2, -1, 2, true, "light first free(-1/2) in file Map/T.bfd - loadFrom()"},
+        {3, 3, 2, false, "light block truncated in file Map/T.bfd - loadFrom()"},
+        {1, 1, 1, false, "light block truncated in file Map/T.bfd - loadFrom()"},
     };
     for (const auto& c : cases) {
         ErrorCapture capture;
         FILE* f = lightBlock(c.count, c.firstFree, c.records, 0, c.withChanged);
         Light light;
         try {
-            light.loadFrom(f);
+            light.loadFrom(f, "Map/T.bfd");
             ADD_FAILURE() << "accepted " << c.message;
         } catch (const Terminated& t) {
             EXPECT_EQ(t.message, c.message);

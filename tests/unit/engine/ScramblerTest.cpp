@@ -48,14 +48,19 @@ TEST(Scrambler, FileRoundTripOfAllValuesLeavesCallerBufferUnchanged) {
     std::fclose(f);
 }
 
-TEST(Scrambler, ShortReadCountsWholeItems) {
+// A short read counts whole items, and the bytes it did not fill are unscrambled too: the
+// whole span is transformed whatever the file held.
+TEST(Scrambler, ShortReadCountsWholeItemsAndUnscramblesTheWholeSpan) {
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     uint8_t data[6] = {1, 2, 3, 4, 5, 6};
     scrambledWrite(data, 1, 6, f);
     std::rewind(f);
-    uint8_t back[8] = {};
-    EXPECT_EQ(scrambledRead(back, 4, 2, f), 1u);
-    EXPECT_EQ(back[5], 6);
+    uint8_t back[20];
+    for (int i = 0; i < 20; ++i) back[i] = static_cast<uint8_t>(0x40 + i);
+    EXPECT_EQ(scrambledRead(back, 4, 4, f), 1u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(back[i], i + 1) << i;
+    for (int i = 6; i < 16; ++i) EXPECT_EQ(back[i], unscrambleByte(static_cast<uint8_t>(0x40 + i))) << i;
+    for (int i = 16; i < 20; ++i) EXPECT_EQ(back[i], 0x40 + i) << i << ": past the span";
     std::fclose(f);
 }

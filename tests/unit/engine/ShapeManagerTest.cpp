@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ItemNameSource.h"
 #include "engine/ShapeManager.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/ShapeTextures.h"
@@ -150,6 +151,57 @@ TEST(ShapeManager, Terminations) {
          "shape name too long(" + std::string(64, 'A') + ")-getShapePtrBy()"},
     };
     for (const auto& c : cases) EXPECT_EQ(terminationOf(c.run), c.message) << c.what;
+}
+
+// A name that a lookup misses names the file it was read from where that is known: the
+// stage or item file for a mesh name, the mesh archive for a texture name a mesh holds.
+TEST(ShapeManager, MissingNamesNameTheFileTheyWereReadFrom) {
+    TempDir dir;
+    ScopedChdir cd(dir.path());
+    ShapeTextures textures({"TEXTURE\\LEG"});
+    std::string odd, error;
+    ASSERT_TRUE(qorvdata::encodeShp(triangle(1, "TEXTURE\\GONE"), odd, error)) << error;
+    ASSERT_TRUE(qorvdata::writeArchive(dir.file("Data/Shape.dat"), {{"ODD", odd}, {"ROBOT\\ARM", shp(1)}}));
+    ShapeManager::closeItemFile();
+    ShapeManager::openItemFile();
+    auto lookUp = [](const char* name) {
+        ShapeManager m;
+        m.initBy(nullptr, 8, SHAPE_SOURCE_ARCHIVE, 4000, nullptr, 0);
+        m.getShapePtrBy(name, 0);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::string message;
+    } cases[] = {
+        {"a name of no file", [&] { lookUp("OBJEBT\\MAST"); },
+         "can't find item(OBJEBT\\MAST) in file(Data\\Shape.dat) - getItemFileBy()"},
+        {"a name of the stage file",
+         [&] {
+             const ItemNameSource stage("Map/Dunes.bfd");
+             lookUp("OBJEBT\\MAST");
+         },
+         "can't find item(OBJEBT\\MAST), named in file(Map/Dunes.bfd), in file(Data\\Shape.dat) - getItemFileBy()"},
+        {"the innermost file counts, and only while it lasts",
+         [&] {
+             const ItemNameSource stage("Map/Dunes.bfd");
+             {
+                 const ItemNameSource items("Data/Item.dat");
+                 lookUp("ROBOT\\ARM");
+             }
+             lookUp("GONE");
+         },
+         "can't find item(GONE), named in file(Map/Dunes.bfd), in file(Data\\Shape.dat) - getItemFileBy()"},
+        {"a texture name of a mesh",
+         [&] {
+             const ItemNameSource stage("Map/Dunes.bfd");
+             lookUp("ODD");
+         },
+         "can't find texture object (TEXTURE\\GONE), named in file(Data\\Shape.dat) - getIdBy()"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(terminationOf(c.run), c.message) << c.what;
+    EXPECT_EQ(ItemNameSource::current(), nullptr);
+    ShapeManager::closeItemFile();
 }
 
 TEST(ShapeManager, LooseFilesInAFolder) {

@@ -349,14 +349,32 @@ TEST_F(SoundFixture, TableRefusesIdsOutsideItAndReplacesRepeatedOnes) {
     EXPECT_NE(errors.reports()[0].message.find("400"), std::string::npos);
 }
 
-TEST_F(SoundFixture, TableEndingInsideARecordKeepsWhatWasWhole) {
-    std::string file = tableRecord(3, "sound/a.wav") + tableRecord(4, "sound/a.wav");
-    file.resize(file.size() - 10);
-    writeBytes("Data/Sound.dat", scrambled(file));
-    EXPECT_EQ(initSoundTable("Data/Sound.dat", 100), 1);
-    EXPECT_NE(soundTable[3], nullptr);
-    EXPECT_EQ(soundTable[4], nullptr);
-    ASSERT_EQ(errors.reports().size(), 1u);
+// A table cut short, down to no byte at all, is reported naming the file; the game goes on
+// with the sounds that were whole.
+TEST_F(SoundFixture, DamagedTableIsReportedAndKeepsWhatWasWhole) {
+    std::string cut = tableRecord(3, "sound/a.wav") + tableRecord(4, "sound/a.wav");
+    cut.resize(cut.size() - 10);
+    const struct {
+        const char* what;
+        std::string file;
+        bool keepsSound3;
+        const char* report;
+    } cases[] = {
+        {"ends inside a record", cut, true, "Data/Sound.dat ends inside a record - initSoundTable()"},
+        {"ends inside an id", tableRecord(3, "sound/a.wav") + "\x01\x02", true,
+         "Data/Sound.dat ends inside a record - initSoundTable()"},
+        {"empty", "", false, "Data/Sound.dat is empty - initSoundTable()"},
+    };
+    for (const auto& c : cases) {
+        writeBytes("Data/Sound.dat", scrambled(c.file));
+        errors.clear();
+        EXPECT_EQ(initSoundTable("Data/Sound.dat", 100), 1) << c.what;
+        EXPECT_EQ(soundTable[3] != nullptr, c.keepsSound3) << c.what;
+        EXPECT_EQ(soundTable[4], nullptr) << c.what;
+        ASSERT_EQ(errors.reports().size(), 1u) << c.what;
+        EXPECT_EQ(errors.reports()[0].message, c.report) << c.what;
+        EXPECT_NE(errors.reports()[0].header.find("Error in Sound - Message"), std::string::npos) << c.what;
+    }
 }
 
 TEST_F(SoundFixture, MissingTableEndsTheProgram) {

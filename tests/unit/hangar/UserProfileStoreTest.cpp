@@ -339,6 +339,22 @@ TEST_F(ProfileStore, AListFileThatCannotBeWrittenEmptiesTheListAndStopsTheLoad) 
     EXPECT_EQ(store.block.progress, 9) << "nothing was loaded";
 }
 
+// A creation stopped after its first write (here: the list cannot be written) has made the
+// pilot's profile, which the next start's scan lists: the new pilot is never lost.
+TEST_F(ProfileStore, APilotWhoseListWriteFailsIsListedAtTheNextStart) {
+    addPilot("Ace", 2);
+    fs::remove_all(dir.file("initdata"));
+    addPilot("Bee", 4);
+    EXPECT_EQ(store.pilotCount, 0) << "the list could not be written";
+    ASSERT_TRUE(fs::exists(savePath("Bee.qvs")));
+    fs::create_directories(dir.file("initdata"));
+    UserProfileStore next(dir.path());
+    next.scanProfiles();
+    ASSERT_EQ(next.pilotCount, 2);
+    EXPECT_STREQ(next.pilotList[1].name, "Bee");
+    EXPECT_EQ(next.pilotList[1].character, 4);
+}
+
 TEST_F(ProfileStore, HooksReachTheStoreAndTheSelection) {
     ShellHooks saved = shellHooks;
     installHangar();

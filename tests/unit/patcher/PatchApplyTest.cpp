@@ -125,7 +125,6 @@ TEST_F(PatchApply, BadRecordStopsTheListAndKeepsTheDownloads) {
         std::string message;
     } cases[] = {
         {"lower-case command", {"4", "b.txt", "create"}, kDataErrorText},
-        {"size without digits", {"zz", "b.txt", "CREATE"}, kDataErrorText},
         {"size beyond 32 bits", {"123456789", "b.txt", "CREATE"}, kDataErrorText},
         {"payload beyond the archive", {"10", "b.txt", "CREATE"}, "QorvPatch._pc is damaged."},
     };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -50,12 +51,17 @@ TEST_F(PatchDownload, FullPatchIsAppliedByteForByte) {
     EXPECT_FALSE(pathExists(installPath(kPatchListName)));
     ASSERT_EQ(launches.size(), 1u);
 
-    // The list first: it bounds the archive.
-    EXPECT_EQ(view.statuses[0], "Now Downloading PatchInfo.txt. Please wait...");
-    EXPECT_EQ(view.statuses[1], "Now Downloading QorvPatch._pc. Please wait...");
-    EXPECT_EQ(view.statuses[2], "QorvPatch._pc download completed.");
-    EXPECT_EQ(view.statuses[3], "   Download completed.");
+    ASSERT_EQ(view.statuses.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(view.statuses.begin(), view.statuses.begin() + 4),
+              (std::vector<std::string>{"Now Downloading QorvPatch._pc. Please wait...",
+                                        "QorvPatch._pc download completed.",
+                                        "Now Downloading PatchInfo.txt. Please wait...", "   Download completed."}));
+    // 1, then the table over the archive's blocks, 100 twice; then 30, 70, 100 a record, and
+    // 30, 100 at the end of the list.
+    ASSERT_GE(view.progress.size(), 14u);
     EXPECT_EQ(view.progress.front(), 1);
+    const std::vector<int> tail(view.progress.end() - 13, view.progress.end());
+    EXPECT_EQ(tail, (std::vector<int>{100, 100, 30, 70, 100, 30, 70, 100, 30, 70, 100, 30, 100}));
 
     auto requests = server.requests();
     ASSERT_GE(requests.size(), 2u);
@@ -84,7 +90,6 @@ TEST_F(PatchDownload, FailedDownloadChangesNothing) {
         {"list 404", true, archiveOk, false, {}, "QORV PATCH file NOT existed in server."},
         {"archive 500", true, {500, "oops"}, true, listOk, "QORV PATCH file NOT existed in server."},
         {"archive cut short", true, {200, "abcd", 2}, true, listOk, "Error !! "},
-        {"archive longer than its list", true, {200, "abcde"}, true, listOk, "QorvPatch._pc is damaged."},
         {"list cut short", true, archiveOk, true, {200, list, 5}, "Error !! "},
     };
     for (const auto& c : cases) {
@@ -123,6 +128,7 @@ TEST_F(PatchDownload, DownloadsGoNowhereElseAndStopAtTheirLimit) {
     LoopbackHttpServer::Route endlessWithLength = endless;
     endlessWithLength.sendLength = true;
     endlessWithLength.announcedLength = 1LL << 34;
+    const std::string dataError = "File data error occured in PatchInfo.txt.";
     const std::string network = "Network error! Can not connect server.";
     const struct {
         const char* what;
@@ -137,9 +143,8 @@ TEST_F(PatchDownload, DownloadsGoNowhereElseAndStopAtTheirLimit) {
          network},
         {"archive sent to https elsewhere", true, "https://127.0.0.1:" + std::to_string(other.port()) + "/", nullptr,
          network},
-        {"endless archive", true, "", &endless, "QorvPatch._pc is damaged."},
-        {"endless archive with a huge length", true, "", &endlessWithLength, "Error !! "},
-        {"endless list", false, "", &endless, "Error !! "},
+        {"endless list", false, "", &endless, dataError},
+        {"list with a huge length", false, "", &endlessWithLength, dataError},
     };
     for (const auto& c : cases) {
         const auto before = snapshot(install);
@@ -155,26 +160,109 @@ TEST_F(PatchDownload, DownloadsGoNowhereElseAndStopAtTheirLimit) {
         EXPECT_EQ(view.messages, (std::vector<std::string>{c.message, kDownloadErrorText})) << c.what;
         EXPECT_EQ(snapshot(install), before) << c.what;
         EXPECT_TRUE(launches.empty()) << c.what;
-        EXPECT_LT(server.endlessBytesSent(), 1000000u + (64u << 20)) << c.what << ": the client stopped reading";
+        EXPECT_LT(server.endlessBytesSent(), 1000000u + (8u << 20)) << c.what << ": the client read on";
     }
     EXPECT_TRUE(other.requests().empty());
 }
 
-// Without a limit of the settings, an endless archive still stops once it passes the bytes its
-// list announces: it is not written on towards the gibibyte.
-TEST_F(PatchDownload, AnArchivePastItsListsSizesIsStoppedThere) {
-    LoopbackHttpServer server;
+// The whole job, download and apply, on lists and archives that follow the patch format: each
+// record's payload is the next bytes of the archive, what follows the last one is ignored (and
+// not read on for ever), and size lines are read as hexadecimal up to the first other
+// character.
+TEST_F(PatchDownload, EveryPatchOfTheFormatIsApplied) {
     LoopbackHttpServer::Route endless{200, std::string(65536, 'e'), -1, false};
     endless.endless = true;
-    server.route("/QorvPatch.txt", endless);
-    server.route("/PatchInfo.txt", {200, patchList({{"10", "a.txt", "CREATE"}, {"6", "b.txt", "CREATE"}})});
-    const auto before = snapshot(install);
-    auto dialog = makeDialog();
-    dialog->setServer(server.baseUrl());
-    EXPECT_NE(dialog->RunPatchJob(), 0);
-    EXPECT_EQ(view.messages, (std::vector<std::string>{"QorvPatch._pc is damaged.", kDownloadErrorText}));
-    EXPECT_EQ(snapshot(install), before);
-    EXPECT_LT(server.endlessBytesSent(), 32u << 20) << "the client read on";
+    LoopbackHttpServer::Route endlessWithLength = endless;
+    endlessWithLength.sendLength = true;
+    endlessWithLength.announcedLength = 1LL << 34;
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    using Files = std::map<std::string, std::string>;
+    const struct {
+        const char* what;
+        std::string list;
+        LoopbackHttpServer::Route archive;
+        Files files;  // after the job, beside the old "b.txt" with "0123456789"
+    } cases[] = {
+        {"bytes after the last payload", patchList({{"4", "a.txt", "CREATE"}}), {200, "abcdTRAILER"},
+         {{"a.txt", "abcd"}}},
+        {"size 1A", patchList({{"1A", "a.txt", "CREATE"}}), {200, letters + "!"}, {{"a.txt", letters}}},
+        {"size 0x1A", patchList({{"0x1A", "a.txt", "CREATE"}}), {200, letters}, {{"a.txt", letters}}},
+        {"size 1 A", patchList({{"1 A", "a.txt", "CREATE"}}), {200, letters}, {{"a.txt", letters}}},
+        {"size zz creates an empty file", patchList({{"4", "a.txt", "CREATE"}, {"zz", "c.txt", "CREATE"}}),
+         {200, "abcd"}, {{"a.txt", "abcd"}, {"c.txt", ""}}},
+        {"size zz appends nothing", patchList({{"zz", "b.txt", "APPEND"}, {"2", "a.txt", "CREATE"}}),
+         {200, "xyTRAILER"}, {{"a.txt", "xy"}}},
+        {"an archive without end", patchList({{"10", "a.txt", "CREATE"}, {"6", "b.txt", "APPEND"}}), endless,
+         {{"a.txt", std::string(16, 'e')}, {"b.txt", "eeeeee6789"}}},
+        {"an archive without end, of a huge length", patchList({{"4", "a.txt", "CREATE"}}), endlessWithLength,
+         {{"a.txt", "eeee"}}},
+        {"an empty list and no archive", "", {200, ""}, {}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator(install)) std::filesystem::remove_all(entry);
+        writeBytes(installPath("b.txt"), "0123456789");
+        Files expected = {{"b.txt", "0123456789"}};
+        for (const auto& [name, bytes] : c.files) expected[name] = bytes;
+        LoopbackHttpServer server;
+        server.route("/QorvPatch.txt", c.archive);
+        server.route("/PatchInfo.txt", {200, c.list});
+        view = RecordingView();
+        launches.clear();
+        auto dialog = makeDialog();
+        dialog->setServer(server.baseUrl());
+        EXPECT_EQ(dialog->RunPatchJob(), 0) << c.what;
+        EXPECT_EQ(view.messages, (std::vector<std::string>{kCompletedText})) << c.what;
+        EXPECT_EQ(snapshot(install), expected) << c.what << ": the downloads go, the targets are written";
+        EXPECT_EQ(launches.size(), 1u) << c.what;
+        EXPECT_LT(server.endlessBytesSent(), 8u << 20) << c.what << ": the archive was read on";
+    }
+}
+
+// What no server of the format sends is still bounded: a list past its own bound, and a list
+// announcing more payload bytes than a download may have (the setting, else a gibibyte), which
+// is refused before the archive is asked for.
+TEST_F(PatchDownload, ListsBeyondTheBoundsAreRefusedBeforeTheArchive) {
+    const std::string dataError = "File data error occured in PatchInfo.txt.";
+    LoopbackHttpServer::Route endless{200, std::string(65536, '\n'), -1, false};
+    endless.endless = true;
+    const struct {
+        const char* what;
+        const char* limit;  // the setting, or null for none
+        LoopbackHttpServer::Route list;
+        bool refused;
+    } cases[] = {
+        {"a list without end", nullptr, endless, true},
+        {"FFFFFFFF bytes", nullptr, {200, patchList({{"FFFFFFFF", "a.txt", "CREATE"}})}, true},
+        {"two records past a gibibyte", nullptr,
+         {200, patchList({{"20000000", "a.txt", "CREATE"}, {"20000001", "b.txt", "CREATE"}})}, true},
+        {"one byte past the setting", "1000", {200, patchList({{"3E9", "a.txt", "CREATE"}})}, true},
+        {"just the setting", "1000", {200, patchList({{"3E8", "a.txt", "CREATE"}})}, false},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator(install)) std::filesystem::remove_all(entry);
+        if (c.limit) setPatchSetting(kMaxDownloadValue, c.limit);
+        LoopbackHttpServer server;
+        server.route("/QorvPatch.txt", {200, std::string(1000, 'x')});
+        server.route("/PatchInfo.txt", c.list);
+        view = RecordingView();
+        launches.clear();
+        auto dialog = makeDialog();
+        dialog->setServer(server.baseUrl());
+        const int exitCode = dialog->RunPatchJob();
+        bool archiveAsked = false;
+        for (const auto& r : server.requests()) archiveAsked = archiveAsked || r.path == "/QorvPatch.txt";
+        if (c.refused) {
+            EXPECT_NE(exitCode, 0) << c.what;
+            EXPECT_EQ(view.messages, (std::vector<std::string>{dataError, kDownloadErrorText})) << c.what;
+            EXPECT_TRUE(snapshot(install).empty()) << c.what;
+            EXPECT_FALSE(archiveAsked) << c.what;
+            EXPECT_TRUE(view.statuses.empty()) << c.what;
+        } else {
+            EXPECT_EQ(exitCode, 0) << c.what;
+            EXPECT_EQ(readBytes(installPath("a.txt")), std::string(1000, 'x')) << c.what;
+        }
+        EXPECT_LT(server.endlessBytesSent(), 8u << 20) << c.what << ": the list was read on";
+    }
 }
 
 TEST_F(PatchDownload, ARefusedPatchRemovesItsDownloads) {

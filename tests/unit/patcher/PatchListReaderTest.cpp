@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ TEST(PatchListSize, HexadecimalLines) {
         {"1A", true, 26},          {"0x1A", true, 26},      {"0X1a", true, 26},
         {"1A\t", true, 26},        {"1AZ", true, 26},       {"0", true, 0},
         {"FFFFFFFF", true, 0xFFFFFFFFu}, {"00000000001A", true, 26},
-        {"zz", false, 0},          {"", false, 0},          {"0x", false, 0},
-        {"\t1A", false, 0},        {"-1", false, 0},        {"100000000", false, 0},
+        // Without digits at the start (the tab stays, blanks are gone by now): 0.
+        {"zz", true, 0},           {"", true, 0},           {"0x", true, 0},
+        {"\t1A", true, 0},         {"-1", true, 0},         {"G1", true, 0},
+        {"100000000", false, 0},   {"12345678901234", false, 0},
     };
     for (const auto& c : cases) {
         uint32_t size = 12345;
@@ -88,6 +91,38 @@ TEST(PatchListReader, LinesAndEnds) {
             EXPECT_TRUE(reader.atEnd()) << c.what;
         }
     }
+}
+
+// From a file the list is read a block at a time: a line end split between two blocks is
+// still one line end, and the records are those of the same text in memory.
+TEST(PatchListReader, AFileReadsAsItsText) {
+    std::string text;
+    while (text.size() < 65536 - 100) text += "4\r\nname\r\nCREATE\r\n";
+    // A name whose CR ends the first block and whose LF begins the second.
+    text += "4\r\n";
+    text += std::string(65535 - text.size(), 'x') + "\r\nCREATE\r\n5\r\nlast\r\nAPPEND";
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+    std::rewind(f);
+    PatchListReader fromFile(f), fromText(text);
+    PatchRecord a, b;
+    size_t records = 0;
+    for (;;) {
+        const bool more = fromFile.next(a);
+        ASSERT_EQ(more, fromText.next(b)) << "record " << records;
+        if (!more) break;
+        ++records;
+        EXPECT_EQ(a.sizeLine, b.sizeLine);
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.command, b.command);
+        ASSERT_EQ(fromFile.atEnd(), fromText.atEnd());
+        if (fromFile.atEnd()) break;
+    }
+    std::fclose(f);
+    EXPECT_GT(records, 3000u);
+    EXPECT_EQ(a.name, "last");
+    EXPECT_EQ(a.command, "APPEND");
 }
 
 TEST(PatchTargetPath, OnlyNamesInsideTheFolder) {

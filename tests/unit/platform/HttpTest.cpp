@@ -159,6 +159,7 @@ TEST(Http, BodiesStopAtTheirLimit) {
     for (const auto& c : cases) {
         Fetch f = fetch(server.baseUrl() + (c.path + 1), kLimit);
         EXPECT_EQ(f.result.outcome, c.outcome) << c.path << ": " << f.result.error;
+        EXPECT_EQ(f.result.tooLong, c.outcome == platform::HttpOutcome::Failed) << c.path;
         EXPECT_LE(f.body.size(), kLimit) << c.path;
         if (c.outcome == platform::HttpOutcome::Ok) {
             EXPECT_EQ(f.body.size(), c.bodyBytes) << c.path;

@@ -42,7 +42,7 @@ TEST(StageFilePlay, StartPointsTakeTheirAnglesInTenthsPitchFirst) {
 }
 
 TEST(StageFilePlay, NetworkStartAndItemPointCountsEndAtTheirTables) {
-    const CountCase starts[] = {{0, ""}, {32, ""}, {33, "numOfMultiPlayStartPoint overflow(limit:32) - loadPlayInfoFrom()"}};
+    const CountCase starts[] = {{0, ""}, {32, ""}, {33, "numOfMultiPlayStartPoint overflow(limit:32) in file Map/S.bfd - loadPlayInfoFrom()"}};
     for (const CountCase& c : starts) {
         StageFolder f;
         f.write({kNoObjects, playSection(std::vector<PlayPointRecord>(size_t(c.count), playPoint(PLAY_POINT_NETWORK_START)))});
@@ -51,7 +51,7 @@ TEST(StageFilePlay, NetworkStartAndItemPointCountsEndAtTheirTables) {
             EXPECT_EQ(f.stage->numOfMultiPlayStartPoint, c.count);
         }
     }
-    const CountCase items[] = {{200, ""}, {201, "numOfItemPoint overflow(limit:200) - loadPlayInfoFrom()"}};
+    const CountCase items[] = {{200, ""}, {201, "numOfItemPoint overflow(limit:200) in file Map/S.bfd - loadPlayInfoFrom()"}};
     for (const CountCase& c : items) {
         StageFolder f;
         f.stage->numOfItemType = 1;
@@ -178,9 +178,9 @@ TEST(StageFileMission, CountsAndSumsAreChecked) {
         const char* termination;
     } cases[] = {
         {missionSection({command(0)}, {point(2)}, {trigger(1)}),
-         "mismatch between total num of actor command(2 vs 1)-loadWayPointInfoFrom()"},
+         "mismatch between total num of actor command(2 vs 1) in file Map/S.bfd-loadWayPointInfoFrom()"},
         {missionSection({}, {point(0), point(0)}, {trigger(1)}),
-         "mismatch between total num of way point(1 vs 2)-loadTriggerInfoFrom()"},
+         "mismatch between total num of way point(1 vs 2) in file Map/S.bfd-loadTriggerInfoFrom()"},
         // Equal sums with a negative count: the second point's list would start past the commands.
         {missionSection({command(0)}, {point(2), point(-1)}, {trigger(2)}),
          "invalid way point 1 in file Map/S.bfd - loadWayPointInfoFrom()"},
