@@ -14,7 +14,6 @@ constexpr int kRecordsPerFrame = 256;  // more wait for the next frame
 constexpr float kStatusSeconds = 3.0f;
 constexpr float kEntrySeconds = 15.0f;
 constexpr float kNoSendSeconds = 5.0f;
-constexpr int kUnstableGaps = 128;  // records of the window that followed a gap
 constexpr float kGapSignSeconds = 1.0f;
 constexpr int kChatLength = 56;
 
@@ -24,7 +23,6 @@ bool isPlayerSlot(int slot) { return slot >= 0 && slot < Stage::kPlayerCount; }
 }  // namespace
 
 void Console::receiveBattleMessages() {
-    frameSawGap = 0;
     for (int n = 0; n < kRecordsPerFrame; ++n) {
         pnPump();
         int sender = 0;
@@ -33,8 +31,6 @@ void Console::receiveBattleMessages() {
         const int result = pnReceivePacketData(&sender, &length, record);
         if (result == 0) break;
         if (result != 1) continue;  // a resend request the channel answered
-        // Which of the last records came after a gap decides whether the link holds.
-        if (takeRecordGap()) frameSawGap = 1;
         receiveBattleMessageBy(sender, length, record);
     }
 }
@@ -121,20 +117,20 @@ void Console::checkNetworkHealth() {
             stopMusic();
         }
     }
-    if (!gameEnded && gapWindowCount >= kUnstableGaps) {
-        for (uint8_t& g : gapWindow) g = 0;
-        gapWindowCount = 0;
+    // Only this station's own link to the session ends its game: a sender whose records gap
+    // of themselves costs its own link (the host drops it), never the others' battle.
+    if (!gameEnded && pnIsLinkUnstable()) {
         pnResetGapCount();
         announceUnstableNetwork();
         gameEnded = 1;
         leaveTimer = kLeaveSeconds;
         stopMusic();
     }
-    if (frameSawGap) {
+    if (pnGapCount() > 0) {
+        pnResetGapCount();
         gapIndicatorTimer = kGapSignSeconds;
     } else {
         gapIndicatorTimer -= frameTime;
         if (gapIndicatorTimer < 0.0f) gapIndicatorTimer = 0.0f;
     }
-    frameSawGap = 0;
 }

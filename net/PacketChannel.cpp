@@ -10,11 +10,29 @@ uint8_t sentRecords[16][kSequenceCount][64];
 int sequenceNumbers[16];
 int scanSlot = 0;
 int gapCount = 0;
+SenderGaps senderGaps[16];
 
 namespace {
 
 void writeI32(uint8_t* p, int32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+
+void forgetGaps(SenderGaps& g) {
+    const uint32_t dpid = g.dpid;
+    g = SenderGaps{};
+    g.dpid = dpid;
+}
+
+// One record of the sender into its window; true when its window now fails.
+bool takeIntoWindow(SenderGaps& g, bool gap) {
+    if (g.records == kGapWindow) g.gaps -= g.window[g.next];
+    else ++g.records;
+    g.window[g.next] = gap ? 1 : 0;
+    g.gaps += g.window[g.next];
+    g.next = (g.next + 1) % kGapWindow;
+    if (gap) ++g.sinceReset;
+    return g.gaps >= kUnstableGaps;
 }
 
 void sendRecord(const uint8_t* record) {
@@ -31,6 +49,7 @@ void pnInit(int mode) {
     for (int& n : sequenceNumbers) n = -1;
     scanSlot = 0;
     gapCount = 0;
+    for (SenderGaps& g : senderGaps) g = SenderGaps{};
 }
 
 void pnPump() {
@@ -69,10 +88,23 @@ int pnReceivePacketData(int* slot, int* size, void* buffer) {
             if (out[1] == mySlot) sendRecord(sentRecords[mySlot % 16][out[0] & 127]);
             return 2;
         }
+        SenderGaps& g = senderGaps[scanSlot];
+        if (g.dpid != s.dpid) {  // another station holds the slot now: its numbering is its own
+            if (g.dpid != 0) sequenceNumbers[scanSlot] = -1;
+            g = SenderGaps{};
+            g.dpid = s.dpid;
+        }
         int sequence = out[0] & 127;
         int& expected = sequenceNumbers[scanSlot];
-        if (expected != -1 && sequence != expected) ++gapCount;
+        // Records this station lost itself say nothing of the link.
+        const bool gap = expected != -1 && sequence != expected && !s.afterLoss;
+        s.afterLoss = 0;
+        if (gap) ++gapCount;
         expected = (sequence + 1) & 127;
+        if (takeIntoWindow(g, gap) && isSessionHost) {
+            dropSessionPlayer(s.dpid);
+            forgetGaps(g);
+        }
         return 1;
     }
     return 0;
@@ -83,5 +115,29 @@ int pnIsSendEnabled() { return sendEnabled; }
 int pnIsSessionClosed() { return sessionClosed; }
 int pnGetMySlot() { return mySlot; }
 int pnIsPeerActive(int slot) { return slot >= 0 && slot < kPlayerSlotCount ? playerSlots[slot].active : 0; }
-void pnResetGapCount() { gapCount = 0; }
+void pnResetGapCount() {
+    gapCount = 0;
+    for (SenderGaps& g : senderGaps) g.sinceReset = 0;
+}
 int pnGapCount() { return gapCount; }
+int pnGapCountOf(int slot) { return slot >= 0 && slot < kPlayerSlotCount ? senderGaps[slot].sinceReset : 0; }
+
+int pnIsLinkUnstable() {
+    // The host is the session: each joiner's gaps are that joiner's link, and the host drops it.
+    if (isSessionHost) return 0;
+    const SenderGaps& host = senderGaps[0];
+    if (host.gaps >= kUnstableGaps) return 1;
+    // Every record comes through the host, so the host's own records tell this link from the
+    // senders that gap of themselves.
+    const bool hostGaps = host.records >= kGapSample && 2 * host.gaps >= host.records;
+    if (!hostGaps) return 0;
+    int senders = 0;
+    int failing = 0;
+    for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+        if (sendEnabled && slot == mySlot) continue;
+        if (!playerSlots[slot].active || senderGaps[slot].records == 0) continue;
+        ++senders;
+        if (senderGaps[slot].gaps >= kUnstableGaps) ++failing;
+    }
+    return 2 * failing > senders ? 1 : 0;
+}

@@ -12,6 +12,24 @@ extern int sequenceNumbers[16];  // mySlot: the next to send; the others: the ne
 extern int scanSlot;
 extern int gapCount;
 
+// Each sender's gaps are its own: of its last kGapWindow records, how many followed a gap in its
+// numbering. A sender with kUnstableGaps of them has a failing link. The host drops such a
+// sender, as it drops a flooder; a joiner's own link fails when the host's records do, or when
+// most senders fail at once while the host's records gap too.
+inline constexpr int kGapWindow = 160;
+inline constexpr int kUnstableGaps = 128;
+inline constexpr int kGapSample = 4;  // records of the host that show whether they gap
+
+struct SenderGaps {
+    uint32_t dpid;               // the player whose records these are; another in the slot starts anew
+    uint8_t window[kGapWindow];  // 1: that record followed a gap
+    int next;
+    int records;     // in the window, up to kGapWindow
+    int gaps;        // records of the window that followed a gap
+    int sinceReset;  // gaps since pnResetGapCount
+};
+extern SenderGaps senderGaps[16];
+
 // mode 1: this station plays and may send; 0: it waits for its slot or only watches.
 void pnInit(int mode);
 void pnPump();
@@ -27,3 +45,7 @@ int pnGetMySlot();
 int pnIsPeerActive(int slot);
 void pnResetGapCount();
 int pnGapCount();
+// The gaps in one slot's records since the last reset.
+int pnGapCountOf(int slot);
+// 1 when this station's own link to the session fails (never at the host).
+int pnIsLinkUnstable();

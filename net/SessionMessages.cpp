@@ -84,7 +84,7 @@ void onChat(uint32_t sender, const uint8_t* data, int size) {
     chatLineReady = 1;
 }
 
-void onPacket(uint32_t sender, const uint8_t* data, int size) {
+void onPacket(uint32_t sender, const uint8_t* data, int size, bool afterLoss) {
     if (size < 5) return;
     int slot = data[4];
     if (slot >= kPlayerSlotCount) return;
@@ -95,7 +95,9 @@ void onPacket(uint32_t sender, const uint8_t* data, int size) {
         s.active = 1;
         s.dpid = sender;
     }
+    if (afterLoss) s.afterLoss = 1;
     if (size >= kPacketMessageSize && readI32(data + 5) == kPacketRecordSize) {
+        if (s.waiting) s.afterLoss = 1;
         std::memcpy(s.data, data + kPacketHeaderSize, kPacketRecordSize);
         s.size = kPacketRecordSize;
         s.waiting = 1;
@@ -104,9 +106,14 @@ void onPacket(uint32_t sender, const uint8_t* data, int size) {
 
 }  // namespace
 
-void receiveSessionMessage(uint32_t sender, const uint8_t* data, int size) {
+void receiveSessionMessage(uint32_t sender, const uint8_t* data, int size, bool afterLoss) {
     if (!data || size < 4) return;
-    switch (readI32(data)) {
+    const int32_t type = readI32(data);
+    // What was lost may have been a record: the sender's next record starts its count afresh.
+    if (afterLoss && type != NETMSG_PACKET)
+        for (PlayerSlot& s : playerSlots)
+            if (s.active && s.dpid == sender) s.afterLoss = 1;
+    switch (type) {
     case NETMSG_CHAT:
         onChat(sender, data, size);
         break;
@@ -124,7 +131,7 @@ void receiveSessionMessage(uint32_t sender, const uint8_t* data, int size) {
         break;
     case NETMSG_PACKET:
         if (size > kPacketMessageSize) return;
-        onPacket(sender, data, size);
+        onPacket(sender, data, size, afterLoss);
         break;
     default:
         break;
@@ -158,7 +165,7 @@ void pumpReceive() {
             onPlayerLeft(event);
         } else {
             --messagesLeft;
-            receiveSessionMessage(event.player, event.data, event.size);
+            receiveSessionMessage(event.player, event.data, event.size, event.afterLoss);
             if (event.size >= 4 && readI32(event.data) == NETMSG_PACKET) break;
         }
     }
@@ -224,6 +231,7 @@ void freePlayerSlot(uint32_t dpid) {
         s.dpid = 0;
         s.waiting = 0;
         s.size = 0;
+        s.afterLoss = 0;
         slotUsed[i] = 0;
         slotOwners[i] = 0;
         if (i == 0) sessionClosed = 1;
@@ -237,6 +245,7 @@ void clearPlayerSlots() {
         playerSlots[i].dpid = 0;
         playerSlots[i].waiting = 0;
         playerSlots[i].size = 0;
+        playerSlots[i].afterLoss = 0;
         slotOwners[i] = 0;
     }
 }
@@ -277,15 +286,22 @@ platform::RelayVerdict checkJoinerMessage(uint32_t sender, const uint8_t* data, 
 }
 
 platform::MessageBudget joinerMessageBudget(const uint8_t* data, int size) {
-    // A station sends 20 records a second and a few more on events: a hundred times that is
-    // still no flood. Nobody types ten lines a second.
+    // A station sends about 20 records a game second (its state every 0.05 s, a shot at once,
+    // a status and an entry now and then) and at most one state a pass; a run on a fixed frame
+    // time plays its seconds faster than the clock, so the budget holds a pass rate many times
+    // a display's. Nobody types ten lines a second.
     enum Kind { records = 1, chat, other };
     switch (size >= 4 ? readI32(data) : 0) {
     case NETMSG_PACKET:
-        return {records, 2000, 2000 * kPacketMessageSize};
+        return {records, kRecordsPerSecond, kRecordsPerSecond * kPacketMessageSize};
     case NETMSG_CHAT:
-        return {chat, 10, 10 * platform::kSessionMessageMax};
+        return {chat, kChatPerSecond, kChatPerSecond * platform::kSessionMessageMax};
     default:
         return {other, 10, 10 * platform::kSessionMessageMax};
     }
+}
+
+void dropSessionPlayer(uint32_t dpid) {
+    platform::SessionNetwork* network = sessionNetwork();
+    if (network && isSessionHost && dpid != 0 && dpid != localPlayerDpid) network->dropPlayer(dpid);
 }

@@ -23,6 +23,9 @@ struct PlayerSlot {
     int32_t waiting;
     int32_t size;
     uint8_t data[1024];
+    // Records of this slot were lost here before the waiting one (refused by this station's
+    // queue, or replaced before they were taken): its number starts the count afresh.
+    int32_t afterLoss;
 };
 
 extern PlayerSlot playerSlots[kPlayerSlotCount];
@@ -41,8 +44,9 @@ extern uint8_t packetMessage[kPacketHeaderSize + 1024];
 
 void resetSessionMessages();
 void pumpReceive();
-// One application message as pumpReceive takes it, from the player with that id.
-void receiveSessionMessage(uint32_t sender, const uint8_t* data, int size);
+// One application message as pumpReceive takes it, from the player with that id; afterLoss:
+// messages of that sender were refused here just before it.
+void receiveSessionMessage(uint32_t sender, const uint8_t* data, int size, bool afterLoss = false);
 // To one player (its id) or to all (0): CLOSE and SLOT go guaranteed with 8 bytes, the others
 // unguaranteed with size bytes. 1 when handed to the transport.
 int sendSessionMessage(const void* message, uint32_t to, int size);
@@ -64,4 +68,8 @@ void emptyPlayerSlots();
 platform::RelayVerdict checkJoinerMessage(uint32_t sender, const uint8_t* data, int size);
 // What a joiner may send the host of each kind a second: battle records at several times a fast
 // station's rate, chat at what a typing player never reaches.
+inline constexpr int kRecordsPerSecond = 500;
+inline constexpr int kChatPerSecond = 10;
 platform::MessageBudget joinerMessageBudget(const uint8_t* data, int size);
+// The host drops the player with that id (whose link fails it, as a flooder's).
+void dropSessionPlayer(uint32_t dpid);

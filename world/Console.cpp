@@ -149,8 +149,6 @@ void Console::startPlayBy(int role, int kind) {
     endEventTimer = 0.0f;
     winnerTeam = -1;
     isResultDataRead = 0;
-    for (uint8_t& g : gapWindow) g = 0;
-    gapWindowIndex = gapWindowCount = frameSawGap = 0;
     stageInfoWaitTime = 0.0f;
     for (int32_t& v : waitValue) v = 0;
     fragLimit = 0;

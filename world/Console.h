@@ -187,9 +187,6 @@ public:
     void openAutoPlayFile();
     void sendHostStatus();
     int waitForStageInfo();
-    // Takes the channel's gap count after one record into the window of the last records;
-    // 1 when that record followed a gap.
-    int takeRecordGap();
 
     // The drivers of modes 3 and 4, through the battle runtime's table (BattleRuntime.cpp)
     int processShowroomMode();
@@ -529,12 +526,6 @@ public:
     int32_t winnerTeam{};           // team games: the team with more frags, -1 a draw
     int32_t isResultDataRead{};     // the component tables were read again for this result phase
     int32_t isPaused{};             // the world stands still (replay and showroom only)
-    // Which of the last records followed a sequence gap, and whether this frame's did.
-    static constexpr int kGapWindowSize = 160;
-    uint8_t gapWindow[kGapWindowSize]{};
-    int32_t gapWindowIndex{};
-    int32_t gapWindowCount{};  // records of the window that followed a gap
-    int32_t frameSawGap{};
 
     // Networked-battle check data
 

@@ -17,7 +17,7 @@
 
 namespace {
 constexpr float kStageInfoWaitLimit = 5.0f;
-constexpr int kGapLimit = 128;  // sequence gaps seen while waiting
+constexpr int kGapLimit = 128;  // sequence gaps seen in the host's records while waiting
 // Records taken in one waiting pass at most, so a flood of records cannot stall the pass.
 constexpr int kRecordsPerPass = 256;
 constexpr int kError = -1;
@@ -169,15 +169,6 @@ void Console::sendHostStatus() {
     if (battleRuntime.sendStatusBy) battleRuntime.sendStatusBy(*this, 0);
 }
 
-int Console::takeRecordGap() {
-    const uint8_t gap = pnGapCount() > 0 ? 1 : 0;
-    pnResetGapCount();
-    gapWindowCount += gap - gapWindow[gapWindowIndex];
-    gapWindow[gapWindowIndex] = gap;
-    gapWindowIndex = (gapWindowIndex + 1) % kGapWindowSize;
-    return gap;
-}
-
 int Console::waitForStageInfo() {
     int leave = 0;
     pnPump();
@@ -195,7 +186,9 @@ int Console::waitForStageInfo() {
         stageInfoWaitTime += frameTime;
         if (stageInfoWaitTime > kStageInfoWaitLimit) leave = 1;
     }
-    if (pnGapCount() >= kGapLimit) leave = 1;
+    // The host's information is what this station waits for: only the gaps in the host's
+    // records tell of its link, another sender's are that sender's own.
+    if (pnGapCountOf(0) >= kGapLimit) leave = 1;
     for (int k = 0; k < 2; ++k) {
         const int key = keyBindings.keys[2 * ACTION_CALL_MENU + k];
         if (key != 0 && isKeyPressed(key)) leave = 1;

@@ -24,10 +24,21 @@ constexpr MessageBudget kLinkBudget{kBudgetKinds, 4000, 512 * 1024};
 constexpr size_t kSpareSlots = 8;
 constexpr auto kHandshakeTime = std::chrono::milliseconds(250);
 // Discovery answers to one source (address and port: stations of one machine each ask from a
-// socket of their own), and to all together, a second.
+// socket of their own), and to all together, a second. The addresses heard from lately share
+// all the answers equally, so the fresh ports of one address take no other address's part.
 constexpr MessageBudget kAnswersPerSource{0, 5, 5 * static_cast<int>(kDiscoveryAnswerSize)};
 constexpr MessageBudget kAnswersAll{0, 200, 200 * static_cast<int>(kDiscoveryAnswerSize)};
 constexpr size_t kAnswerSources = 64;
+constexpr auto kHeardLately = std::chrono::seconds(1);
+// Joins admitted from one address: a whole session's at once (the stations of one machine, or
+// of one network behind a shared address), then one a second. A station dropped for what it
+// sent leaves its address waiting before any station from there may join again, twice as long
+// for each drop that follows the one before within a minute.
+constexpr MessageBudget kJoinsPerAddress{0, 1, 1, kMaxSessionPlayers};
+constexpr auto kDropWait = std::chrono::seconds(5);
+constexpr auto kLongestDropWait = std::chrono::seconds(60);
+constexpr auto kDropMemory = std::chrono::seconds(60);
+constexpr size_t kJoinSources = 64;
 // ENet starts a link's round-trip estimate at half a second and doubles the resend wait after
 // each loss, so on a lossy link the handshake and the join request got only three or four
 // tries before the join's time-out. Sessions run on LANs and near hosts: each link starts its
@@ -221,6 +232,12 @@ bool SessionNetwork::State::answerQuery(const uint8_t* bytes, size_t size, const
 
 bool SessionNetwork::State::mayAnswer(const ENetAddress& source) {
     auto now = SessionClock::now();
+    const int size = static_cast<int>(kDiscoveryAnswerSize);
+    auto refuse = [this] {
+        std::lock_guard<std::mutex> hold(lock);
+        ++counts.answersRefused;
+        return false;
+    };
     auto at = std::find_if(answerSources.begin(), answerSources.end(),
                            [&](const AnswerSource& a) { return a.host == source.host && a.port == source.port; });
     if (at == answerSources.end()) {
@@ -234,9 +251,56 @@ bool SessionNetwork::State::mayAnswer(const ENetAddress& source) {
         at->host = source.host;
         at->port = source.port;
     }
-    const int size = static_cast<int>(kDiscoveryAnswerSize);
-    if (!at->left.spend(kAnswersPerSource, size, now)) return false;
-    return answersLeft.spend(kAnswersAll, size, now);
+    if (!at->left.spend(kAnswersPerSource, size, now)) return refuse();
+
+    AnswerSource* address = nullptr;
+    int heard = 0;
+    for (AnswerSource& a : answerAddresses) {
+        if (a.host == source.host) address = &a;
+        if (a.left.started && now - a.left.last < kHeardLately) ++heard;
+    }
+    if (!address) {
+        if (answerAddresses.size() < kAnswerSources) {
+            address = &answerAddresses.emplace_back();
+        } else {
+            // Only an address that has not asked lately makes room: a crowd of fresh addresses
+            // waits, and the ones already answered keep their part.
+            auto idle = std::min_element(answerAddresses.begin(), answerAddresses.end(),
+                                         [](const AnswerSource& a, const AnswerSource& b) { return a.left.last < b.left.last; });
+            if (now - idle->left.last < kHeardLately) return refuse();
+            *idle = AnswerSource{};
+            address = &*idle;
+        }
+        address->host = source.host;
+    }
+    if (!(address->left.started && now - address->left.last < kHeardLately)) ++heard;
+    const int part = std::max(1, kAnswersAll.messagesPerSecond / heard);
+    if (!address->left.spend({0, part, part * size}, size, now)) return refuse();
+    return answersLeft.spend(kAnswersAll, size, now) || refuse();
+}
+
+JoinSource& SessionNetwork::State::joinSourceOf(uint32_t address, SessionClock::time_point now) {
+    auto at = std::find_if(joinSources.begin(), joinSources.end(), [&](const JoinSource& j) { return j.host == address; });
+    if (at == joinSources.end()) {
+        if (joinSources.size() < kJoinSources) {
+            at = joinSources.emplace(joinSources.end());
+        } else {  // the address heard from longest ago makes room, one that waits last
+            at = std::min_element(joinSources.begin(), joinSources.end(), [&](const JoinSource& a, const JoinSource& b) {
+                const bool aWaits = a.barredUntil > now, bWaits = b.barredUntil > now;
+                return aWaits != bWaits ? bWaits : a.lastSeen < b.lastSeen;
+            });
+            *at = JoinSource{};
+        }
+        at->host = address;
+    }
+    at->lastSeen = now;
+    return *at;
+}
+
+bool SessionNetwork::State::mayJoin(uint32_t address) {
+    auto now = SessionClock::now();
+    JoinSource& source = joinSourceOf(address, now);
+    return now >= source.barredUntil && source.joins.spend(kJoinsPerAddress, 0, now);
 }
 
 LinkPeer* SessionNetwork::State::peerOf(ENetPeer* peer) {
@@ -315,13 +379,12 @@ void SessionNetwork::State::hostReceive(LinkPeer& from, ENetEvent& event) {
     if (verdict == RelayVerdict::malformed) countMalformed(from);
     if (verdict != RelayVerdict::pass) return;
     const bool guaranteed = (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
-    if (d.id == 0 || d.id == myId) {  // the host's main thread takes it: one station's share is bounded
+    // The host's main thread takes it: one station's share is bounded. Past it a guaranteed
+    // message drops the station; an unguaranteed one is refused here only, and the others
+    // still get it from the relay.
+    if (guaranteed && (d.id == 0 || d.id == myId)) {
         std::unique_lock<std::mutex> hold(lock);
         if (queuedCount(from.id) >= kLinkQueueLimit) {
-            if (!guaranteed) {
-                ++counts.messagesDropped;
-                return;
-            }
             hold.unlock();
             dropPeer(from);
             return;
@@ -340,6 +403,8 @@ void SessionNetwork::State::hostJoin(LinkPeer& from, const JoinRequest& join) {
         why = JoinRefusal::otherInstance;
     else if (players.size() >= std::min<size_t>(info.maxPlayers, kMaxSessionPlayers))
         why = JoinRefusal::full;
+    else if (!mayJoin(from.peer->address.host))
+        ++counts.joinsRefused;
     else
         refuse = false;
     if (refuse) {
@@ -409,8 +474,17 @@ void SessionNetwork::State::dropPeer(LinkPeer& from) {
         ++counts.peersDropped;
     }
     ENetPeer* peer = from.peer;
+    if (peer) {
+        auto now = SessionClock::now();
+        JoinSource& source = joinSourceOf(peer->address.host, now);
+        source.drops = source.drops > 0 && now - source.lastDrop < kDropMemory ? source.drops + 1 : 1;
+        source.lastDrop = now;
+        auto wait = kDropWait;
+        for (int i = 1; i < source.drops && wait < kLongestDropWait; ++i) wait *= 2;
+        source.barredUntil = std::max(source.barredUntil, now + std::min<SessionClock::duration>(wait, kLongestDropWait));
+    }
     hostLost(from);
-    enet_peer_disconnect_now(peer, 0);
+    if (peer) enet_peer_disconnect_now(peer, 0);
 }
 
 void SessionNetwork::State::relay(const LinkPeer* from, uint32_t to, bool guaranteed, const uint8_t* payload,

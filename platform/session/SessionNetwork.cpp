@@ -235,6 +235,14 @@ void SessionNetwork::setRelayBudgets(RelayBudgetOf budgetOf) {
     s.budgetOf = budgetOf;
 }
 
+void SessionNetwork::dropPlayer(uint32_t id) {
+    State& s = *state_;
+    s.post([&s, id] {
+        if (s.role != LinkRole::host || !s.link) return;
+        if (LinkPeer* p = s.peerById(id)) s.dropPeer(*p);
+    });
+}
+
 void SessionNetwork::leave(int lingerMs) {
     State& s = *state_;
     std::promise<void> done;
@@ -407,6 +415,7 @@ void SessionNetwork::State::closeLink() {
     dropLink();
     std::lock_guard<std::mutex> hold(lock);
     players.clear();
+    lostFrom.clear();
     if (role == LinkRole::joining && !joinDone) {
         joinDone = true;
         joinResult = JoinOutcome::refused;
@@ -416,6 +425,7 @@ void SessionNetwork::State::closeLink() {
 }
 
 void SessionNetwork::State::pushControl(SessionEvent::Kind kind, uint32_t player, uint32_t count, const char* name) {
+    if (kind == SessionEvent::playerLeft) std::erase(lostFrom, player);
     SessionEvent& e = control.emplace_back();
     e.kind = kind;
     e.guaranteed = true;
@@ -427,18 +437,20 @@ void SessionNetwork::State::pushControl(SessionEvent::Kind kind, uint32_t player
     }
 }
 
-void SessionNetwork::State::pushMessage(uint32_t from, bool guaranteed, const uint8_t* payload, int size) {
+bool SessionNetwork::State::pushMessage(uint32_t from, bool guaranteed, const uint8_t* payload, int size) {
     SessionEvent* e = nullptr;
+    auto queued = std::find_if(queuedFrom.begin(), queuedFrom.end(), [&](const auto& q) { return q.first == from; });
     if (guaranteed) {
         e = &control.emplace_back();
     } else {
-        e = data.pushSlot();
+        const bool overShare = queued != queuedFrom.end() && queued->second >= kSenderQueueShare;
+        e = overShare ? nullptr : data.pushSlot();
         if (!e) {
             ++counts.messagesDropped;
-            return;
+            if (std::find(lostFrom.begin(), lostFrom.end(), from) == lostFrom.end()) lostFrom.push_back(from);
+            return false;
         }
     }
-    auto queued = std::find_if(queuedFrom.begin(), queuedFrom.end(), [&](const auto& q) { return q.first == from; });
     if (queued == queuedFrom.end())
         queuedFrom.emplace_back(from, 1);
     else
@@ -448,7 +460,9 @@ void SessionNetwork::State::pushMessage(uint32_t from, bool guaranteed, const ui
     e->player = from;
     e->playerCount = 0;
     e->size = size;
+    e->afterLoss = !guaranteed && std::erase(lostFrom, from) > 0;
     std::memcpy(e->data, payload, static_cast<size_t>(size));
+    return true;
 }
 
 }  // namespace platform
@@ -462,8 +476,8 @@ int SessionNetwork::State::queuedCount(uint32_t from) const {
 }
 
 bool RateBucket::spend(const MessageBudget& budget, int size, SessionClock::time_point now) {
-    const double fullMessages = 2.0 * budget.messagesPerSecond;
-    const double fullBytes = 2.0 * budget.bytesPerSecond;
+    const double fullMessages = double(budget.burstSeconds) * budget.messagesPerSecond;
+    const double fullBytes = double(budget.burstSeconds) * budget.bytesPerSecond;
     if (!started) {
         messages = fullMessages;
         bytes = fullBytes;

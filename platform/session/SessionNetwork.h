@@ -29,6 +29,9 @@ struct SessionEvent {
     uint32_t player = 0;       // joined, left: that player; message: its sender
     uint32_t playerCount = 0;  // joined: the players of the session with the newcomer
     int size = 0;              // message: its bytes
+    // message: unguaranteed messages of the same sender were refused here just before it (a
+    // full queue or share), so a gap in its numbering is this station's own, not the link's.
+    bool afterLoss = false;
     uint8_t data[kSessionMessageMax] = {};
 };
 
@@ -47,13 +50,14 @@ enum class JoinOutcome { joined, full, noSession, timedOut, refused };
 enum class RelayVerdict { pass, drop, malformed };
 using RelayFilter = RelayVerdict (*)(uint32_t sender, const uint8_t* data, int size);
 
-// What one station may send the host in a second of one kind of message; it may spend two
-// seconds' worth at once. A station past any of its budgets is dropped, however valid its
+// What one station may send the host in a second of one kind of message; it may spend
+// burstSeconds' worth at once. A station past any of its budgets is dropped, however valid its
 // messages. Kinds run from 0 to kBudgetKinds - 1.
 struct MessageBudget {
     int kind = 0;
     int messagesPerSecond = 0;
     int bytesPerSecond = 0;
+    int burstSeconds = 2;
 };
 inline constexpr int kBudgetKinds = 4;
 using RelayBudgetOf = MessageBudget (*)(const uint8_t* data, int size);
@@ -66,7 +70,9 @@ struct SessionCounters {
     uint64_t datagramsSent = 0;
     uint64_t datagramsReceived = 0;
     uint64_t messagesDropped = 0;  // unguaranteed messages refused by a full queue or share
-    uint64_t peersDropped = 0;     // joiners dropped for malformed messages or a flood
+    uint64_t peersDropped = 0;     // joiners dropped for malformed messages, a flood or their gaps
+    uint64_t joinsRefused = 0;     // joins refused while their address waits or joins too often
+    uint64_t answersRefused = 0;   // discovery queries left unanswered by the answer budgets
 };
 
 inline constexpr int kDataQueueSize = 2048;
@@ -74,8 +80,11 @@ inline constexpr int kSilentPeerMs = 10000;  // a link that hears nothing this l
 inline constexpr int kJoinWaitMs = 5000;
 inline constexpr int kMalformedLimit = 8;
 // The host's messages from one station that wait for the main thread at most; a guaranteed one
-// past it drops the station, an unguaranteed one is dropped.
+// past it drops the station.
 inline constexpr int kLinkQueueLimit = 256;
+// Unguaranteed messages of one sender that wait for the main thread at most, at every station:
+// past it they are refused, so no sender's flood takes the queue from the others'.
+inline constexpr int kSenderQueueShare = kDataQueueSize / kMaxSessionPlayers;
 
 class SessionNetwork {
 public:
@@ -120,6 +129,10 @@ public:
 
     void setRelayFilter(RelayFilter filter);
     void setRelayBudgets(RelayBudgetOf budgetOf);
+
+    // The host drops a joined player whose link fails it (as one that floods): its address
+    // waits before it may join again. Does nothing for an id not joined here.
+    void dropPlayer(uint32_t id);
 
     // Ends this station's part: what is queued is sent, then the links close. Waits at most
     // lingerMs for the others to acknowledge.

@@ -70,11 +70,23 @@ struct LinkPeer {
     RateBucket spent[kBudgetKinds + 1];  // each kind's, and the last for every datagram
 };
 
-// The discovery answers one source has left.
+// The discovery answers one source (an address and port, or an address for all its ports)
+// has left.
 struct AnswerSource {
     uint32_t host = 0;
     uint16_t port = 0;
     RateBucket left;
+};
+
+// What the host keeps of one address its joiners come from: how many joins it may still make
+// at once, and until when it waits after one of its stations was dropped.
+struct JoinSource {
+    uint32_t host = 0;  // IPv4, network order
+    RateBucket joins;
+    SessionClock::time_point barredUntil{};
+    SessionClock::time_point lastDrop{};
+    SessionClock::time_point lastSeen{};
+    int drops = 0;  // drops in a row, each no longer than kDropMemory after the one before
 };
 
 struct HeldAnswer {
@@ -103,6 +115,7 @@ struct SessionNetwork::State {
     RelayFilter filter = nullptr;
     RelayBudgetOf budgetOf = nullptr;
     std::vector<std::pair<uint32_t, int>> queuedFrom;  // messages waiting, by sender
+    std::vector<uint32_t> lostFrom;  // senders whose last unguaranteed message was refused here
     std::atomic<LinkRole> role{LinkRole::none};
     JoinOutcome joinResult = JoinOutcome::timedOut;
     bool joinDone = false;
@@ -122,8 +135,10 @@ struct SessionNetwork::State {
     char myName[kPlayerNameSize] = {};
     std::vector<LinkPeer> peers;  // host: one per ENet peer slot
     std::vector<SessionClock::time_point> slotBusySince;  // host: when each slot was taken
-    std::vector<AnswerSource> answerSources;
+    std::vector<AnswerSource> answerSources;    // by address and port
+    std::vector<AnswerSource> answerAddresses;  // by address, for all its ports
     RateBucket answersLeft;  // discovery answers to all sources together
+    std::vector<JoinSource> joinSources;
     SessionClock::time_point joinDeadline;  // under lock
     bool linkEnded = false;                 // the link ends after the event being handled
     JoinRequest pendingJoin;
@@ -150,7 +165,9 @@ struct SessionNetwork::State {
     void hostLost(LinkPeer& from);
     void relay(const LinkPeer* from, uint32_t to, bool guaranteed, const uint8_t* payload, int size);
     void countMalformed(LinkPeer& from);
-    void dropPeer(LinkPeer& from);
+    void dropPeer(LinkPeer& from);  // for what it sent: its address waits before joining again
+    bool mayJoin(uint32_t address);
+    JoinSource& joinSourceOf(uint32_t address, SessionClock::time_point now);
     void clearHalfOpen();
     bool mayAnswer(const ENetAddress& source);
     bool answerQuery(const uint8_t* data, size_t size, const ENetAddress& from, int socket);
@@ -166,7 +183,8 @@ struct SessionNetwork::State {
 
     // Queues to the main thread (lock held by the caller).
     void pushControl(SessionEvent::Kind kind, uint32_t player, uint32_t count, const char* name);
-    void pushMessage(uint32_t from, bool guaranteed, const uint8_t* payload, int size);
+    // False when an unguaranteed message was refused: its sender's share or the queue is full.
+    bool pushMessage(uint32_t from, bool guaranteed, const uint8_t* payload, int size);
     int queuedCount(uint32_t from) const;
 };
 

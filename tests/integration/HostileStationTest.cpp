@@ -1,13 +1,16 @@
 // A hosted battle of two real game processes with hostile stations of the test's own beside
 // them: bursts of half-open links while the joiner joins, then a joined station flooding
-// guaranteed chat. The joiner still joins, the flooder is dropped and the battle runs to its
-// time limit on both stations.
+// guaranteed chat; or joined stations sending battle records whose numbers jump, alone or
+// four at once near the record budget. The joiner still joins, the hostile stations are
+// dropped and the battle runs to its time limit on both stations.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +54,67 @@ private:
     }
     std::atomic<bool> stop_{false};
     std::atomic<int> bursts_{0};
+    std::thread thread_;
+};
+
+// A joined station of the test's own that sends battle records for its slot at a rate a
+// second from a thread of its own: in order for a while, then with every number skipping two,
+// until the host drops it.
+class RecordSender {
+public:
+    RecordSender(uint16_t port, const platform::SessionId& instance, const std::string& name, int rate,
+                 double inOrderSeconds)
+        : thread_([=, this] { run(port, instance, name, rate, inOrderSeconds); }) {}
+    ~RecordSender() {
+        stop_ = true;
+        thread_.join();
+    }
+    // Once it had joined and its slot, the host dropped it.
+    bool dropped() const { return dropped_; }
+    bool joined() const { return slot_ >= 0; }
+    int sent() const { return sent_; }
+
+private:
+    void run(uint16_t port, const platform::SessionId& instance, const std::string& name, int rate,
+             double inOrderSeconds) {
+        platform::SessionNetwork station(platform::SessionProvider::internet);
+        uint32_t id = 0;
+        if (station.join(kLoopback, port, kApplicationGuid, instance, name.c_str(), id) != platform::JoinOutcome::joined)
+            return;
+        platform::SessionEvent event;
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (slot_ < 0 && !stop_ && std::chrono::steady_clock::now() < bound) {
+            while (station.receive(event))
+                if (event.kind == platform::SessionEvent::message && event.size >= kControlMessageSize &&
+                    event.data[0] == NETMSG_SLOT && event.data[4] < kPlayerSlotCount)
+                    slot_ = event.data[4];
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (slot_ < 0) return;
+        uint8_t record[kPacketMessageSize] = {NETMSG_PACKET};
+        record[4] = static_cast<uint8_t>(slot_);
+        record[5] = kPacketRecordSize;
+        record[kPacketHeaderSize + 1] = 0xff;  // no message type: only the numbering counts
+        const auto start = std::chrono::steady_clock::now();
+        const auto period = std::chrono::duration<double>(1.0 / rate);
+        auto next = start;
+        int sequence = 0;
+        while (!stop_ && station.hostPlayerId() != 0) {
+            const bool inOrder = std::chrono::steady_clock::now() - start < std::chrono::duration<double>(inOrderSeconds);
+            sequence = (sequence + (inOrder ? 1 : 3)) & 127;
+            record[kPacketHeaderSize] = static_cast<uint8_t>(sequence);
+            if (station.send(0, false, record, sizeof record)) ++sent_;
+            while (station.receive(event)) {
+            }
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            std::this_thread::sleep_until(next);
+        }
+        if (station.hostPlayerId() == 0) dropped_ = true;
+    }
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> dropped_{false};
+    std::atomic<int> slot_{-1};
+    std::atomic<int> sent_{0};
     std::thread thread_;
 };
 
@@ -137,6 +201,55 @@ TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
         EXPECT_EQ(log.playTime.count(host.name), 1u) << s->name << ":\n" << s->resultLog();
         EXPECT_EQ(log.playTime.count(joiner->name), 1u) << s->name << ":\n" << s->resultLog();
     }
+}
+
+// Stations whose records gap (alone at a tenth of the budget, or four at once that first send
+// in order near the budget) are dropped by the host; both real stations play to the limit
+// with both players in their results, and each has the other's play time as the host has it.
+void runWithRecordSenders(int stations, int rate, double inOrderSeconds) {
+    const uint16_t port = freeStationPort();
+    NetworkBattle battle(port, NetworkBattle::kCoarseFrameTime);
+    BattleStation& host = battle.host();
+    platform::SessionId instance;
+    ASSERT_TRUE(findSession(port, instance, kGameRunLimit)) << host.run.errors();
+    BattleStation& joiner = battle.join("127.0.0.1");
+    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << joiner.run.errors();
+    {
+        std::vector<std::unique_ptr<RecordSender>> senders;
+        for (int i = 0; i < stations; ++i)
+            senders.push_back(std::make_unique<RecordSender>(port, instance, "Gaps" + std::to_string(i), rate, inOrderSeconds));
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto allDropped = [&] {
+            return std::all_of(senders.begin(), senders.end(), [](const auto& r) { return r->dropped(); });
+        };
+        while (!allDropped() && std::chrono::steady_clock::now() < bound) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (size_t i = 0; i < senders.size(); ++i) {
+            EXPECT_TRUE(senders[i]->joined()) << i;
+            EXPECT_TRUE(senders[i]->dropped()) << i << " still in after " << senders[i]->sent() << " records";
+        }
+        EXPECT_TRUE(host.run.running() && joiner.run.running()) << "the battle was over before the senders were dropped";
+    }
+
+    EXPECT_EQ(host.run.wait(kGameRunLimit), 0) << host.run.errors();
+    EXPECT_EQ(joiner.run.wait(kGameRunLimit), 0) << joiner.run.errors();
+    const ResultLogLines hostLog = resultLogLinesOf(host.resultLog());
+    for (BattleStation* s : {&host, &joiner}) {
+        const ResultLogLines log = resultLogLinesOf(s->resultLog());
+        EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
+        for (BattleStation* player : {&host, &joiner}) {
+            ASSERT_EQ(log.playTime.count(player->name), 1u) << s->name << ":\n" << s->resultLog();
+            ASSERT_EQ(hostLog.playTime.count(player->name), 1u) << host.resultLog();
+            EXPECT_NEAR(log.playTime.at(player->name), hostLog.playTime.at(player->name), 5) << s->name << ", " << player->name;
+        }
+    }
+}
+
+TEST(HostileStation, AStationWhoseRecordsJumpIsDroppedAndTheBattleGoesOn) {
+    runWithRecordSenders(1, 200, 0.0);
+}
+
+TEST(HostileStation, FourStationsNearTheRecordBudgetNeitherEndNorStarveTheBattle) {
+    runWithRecordSenders(4, kRecordsPerSecond * 9 / 10, 8.0);
 }
 
 }  // namespace

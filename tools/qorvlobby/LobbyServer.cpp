@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -36,7 +37,7 @@ int openListener(const std::string& address, uint16_t port, uint16_t& bound, std
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     socklen_t len = sizeof at;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 16) != 0 ||
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, LobbyServer::kListenBacklog) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len) != 0) {
         error = "port " + std::to_string(port) + ": " + std::strerror(errno);
         ::close(fd);
@@ -67,6 +68,8 @@ bool LobbyServer::listen(const Options& options, std::string& error) {
         error = "no wake-up pipe";
         return false;
     }
+    idleMs_ = options.idleMs;
+    maxQueuedBytes_ = options.maxQueuedBytes;
     gameFd_ = openListener(options.address, options.gamePort, gamePort_, error);
     if (gameFd_ < 0) return false;
     ladderFd_ = openListener(options.address, options.ladderPort, ladderPort_, error);
@@ -130,7 +133,14 @@ void LobbyServer::accept(int listenFd, int channel) {
         Connection& c = connections_[nextId_++];
         c.fd = fd;
         c.channel = channel;
+        c.lastHeardMs = nowMs();
     }
+}
+
+void LobbyServer::dropLink(Connection& c) {
+    c.out.clear();
+    c.queuedBytes = 0;
+    c.closeWhenSent = true;
 }
 
 void LobbyServer::answer(int id, Connection& c, const LobbyRequestReader::Request& request) {
@@ -153,8 +163,10 @@ void LobbyServer::answer(int id, Connection& c, const LobbyRequestReader::Reques
         if (first > 0) c.out.push_back({due, reply.substr(0, first), false});
         if (first < reply.size())
             c.out.push_back({due + (how.stallAfter >= 0 ? 0 : how.splitDelayMs), reply.substr(first), how.stallAfter >= 0});
+        c.queuedBytes += reply.size();
     }
     if (how.closeAfter) c.closeWhenSent = true;
+    if (c.queuedBytes > maxQueuedBytes_) dropLink(c);
 }
 
 void LobbyServer::readFrom(int id, Connection& c) {
@@ -162,11 +174,11 @@ void LobbyServer::readFrom(int id, Connection& c) {
     for (;;) {
         ssize_t n = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            c.closeWhenSent = true;
-            c.out.clear();
+            dropLink(c);
             return;
         }
         if (n < 0) return;
+        c.lastHeardMs = nowMs();
         const unsigned char* p = buffer;
         size_t left = static_cast<size_t>(n);
         while (left > 0) {
@@ -174,13 +186,14 @@ void LobbyServer::readFrom(int id, Connection& c) {
             p += taken;
             left -= taken;
             if (c.reader.broken()) {  // framing lost: the link cannot be followed
-                c.closeWhenSent = true;
-                c.out.clear();
+                dropLink(c);
                 return;
             }
             if (c.reader.ready()) {
                 answer(id, c, c.reader.request());
                 c.reader.next();
+                // A client that sends on without reading is let go before its replies pile up.
+                if (c.closeWhenSent && c.out.empty()) return;
             }
         }
     }
@@ -193,6 +206,7 @@ bool LobbyServer::writeTo(Connection& c, int64_t now) {
         ssize_t n = ::send(c.fd, chunk.bytes.data(), chunk.bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
         chunk.bytes.erase(0, static_cast<size_t>(n));
+        c.queuedBytes -= std::min(c.queuedBytes, static_cast<size_t>(n));
         if (!chunk.bytes.empty()) return true;
         c.out.pop_front();
     }
@@ -210,11 +224,13 @@ void LobbyServer::close(int id) {
 
 int LobbyServer::pollTimeout(int64_t now) const {
     int64_t soonest = -1;
-    for (const auto& [id, c] : connections_) {
-        if (c.out.empty() || c.out.front().stalled) continue;
-        int64_t wait = c.out.front().dueMs - now;
+    auto take = [&](int64_t wait) {
         if (wait < 0) wait = 0;
         if (soonest < 0 || wait < soonest) soonest = wait;
+    };
+    for (const auto& [id, c] : connections_) {
+        take(c.lastHeardMs + idleMs_ - now);
+        if (!c.out.empty() && !c.out.front().stalled) take(c.out.front().dueMs - now);
     }
     return soonest < 0 ? -1 : static_cast<int>(soonest > 60000 ? 60000 : soonest);
 }
@@ -270,7 +286,8 @@ void LobbyServer::run() {
         const int64_t now = nowMs();
         std::vector<int> closing;
         for (auto& [id, c] : connections_) {
-            if (!writeTo(c, now) || (c.closeWhenSent && c.out.empty())) closing.push_back(id);
+            const bool idle = now - c.lastHeardMs >= idleMs_;
+            if (idle || !writeTo(c, now) || (c.closeWhenSent && c.out.empty())) closing.push_back(id);
         }
         for (int id : closing) close(id);
     }

@@ -22,10 +22,19 @@ public:
     static constexpr int kGameChannel = 100;
     static constexpr int kLadderChannel = 101;
 
+    // A burst of this many connects waits for the server to take them.
+    static constexpr int kListenBacklog = 512;
+
     struct Options {
         std::string address = "127.0.0.1";
         uint16_t gamePort = 0;    // 0: a free port
         uint16_t ladderPort = 0;
+        // A link that sends nothing this long is closed: the game's keepalives come every 30 s
+        // (ladder) and 60 s (a hosted game), and a player rarely waits longer in a lobby page.
+        int idleMs = 300000;
+        // A client whose unsent replies pass this has stopped reading and is dropped: the
+        // largest reply, a full room list, is about 31 KB.
+        size_t maxQueuedBytes = 256 * 1024;
     };
 
     // How the next answer to a request type goes out.
@@ -83,6 +92,8 @@ private:
         int channel;
         LobbyRequestReader reader;
         std::deque<Chunk> out;
+        size_t queuedBytes = 0;
+        int64_t lastHeardMs = 0;
         bool closeWhenSent = false;
     };
 
@@ -93,6 +104,8 @@ private:
     void close(int id);
     int pollTimeout(int64_t now) const;
     void wake();
+    // Empties the link's replies and closes it once the loop comes round.
+    static void dropLink(Connection& c);
 
     mutable std::mutex mutex_;
     LobbyServerState state_;
@@ -104,6 +117,8 @@ private:
     int ladderFd_ = -1;
     uint16_t gamePort_ = 0;
     uint16_t ladderPort_ = 0;
+    int idleMs_ = Options{}.idleMs;
+    size_t maxQueuedBytes_ = Options{}.maxQueuedBytes;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     int eofFd_ = -1;

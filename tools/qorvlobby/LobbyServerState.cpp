@@ -212,7 +212,8 @@ std::string LobbyServerState::newAccount(int connection, const unsigned char* bo
     AccountRecord request;
     readAccountRecord(body, request);
     const std::string name = fieldText(request.name, sizeof request.name);
-    if (code == kOwnCode) code = name.empty() || accounts_.count(name) ? kIdTaken : kAccepted;
+    if (code == kOwnCode)
+        code = name.empty() || accounts_.count(name) ? kIdTaken : accounts_.size() >= kAccountCapacity ? kRefused : kAccepted;
     Account* account = nullptr;
     if (code == kAccepted) {
         Account a;

@@ -16,6 +16,10 @@ public:
     // No reply code asked for: the server answers by its own rules.
     static constexpr int32_t kOwnCode = INT32_MIN;
     static constexpr int kNoConnection = -1;  // rooms that came with the server's start
+    // New accounts past this many are refused with the protocol's failure code, so a flood of
+    // them holds a few megabytes at most.
+    static constexpr size_t kAccountCapacity = 10000;
+    static constexpr int32_t kRefused = 40;
 
     struct Account {
         std::string name;

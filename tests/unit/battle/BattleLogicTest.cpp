@@ -335,7 +335,8 @@ TEST_F(BattleFrame, AJoinerNeverGivenASlotEndsAfterFiveSeconds) {
     EXPECT_TRUE(lastMenuRequest);
 }
 
-// The link's health on a window of the last 160 records: which of them came after a gap.
+// The link's health, judged by sender on a window of its last 160 records: which of them came
+// after a gap in its numbering.
 class LinkHealth : public BattleFrame {
 protected:
     void SetUp() override {
@@ -346,43 +347,62 @@ protected:
     }
     void TearDown() override {
         networkActive = 0;
+        isSessionHost = 0;
         clearPlayerSlots();
         sendEnabled = 0;
+        mySlot = 0;
         BattleFrame::TearDown();
     }
-    // One frame in which slot 1's records arrive; lost ones are skipped in the numbering.
-    void arriveAndRun(bool lost) {
-        PlayerSlot& s = playerSlots[1];
+    // A record of slot's waiting, numbered on from its last; a lost one is skipped.
+    void arrive(int slot, bool lost) {
+        PlayerSlot& s = playerSlots[slot];
         s.active = 1;
-        s.dpid = 101;
+        s.dpid = 100 + static_cast<uint32_t>(slot);
         s.waiting = 1;
         s.size = 64;
-        sequence = (sequence + (lost ? 2 : 1)) & 127;
-        s.data[0] = static_cast<uint8_t>(sequence);
-        s.data[1] = 0;
-        frame();
+        sequence[slot] = (sequence[slot] + (lost ? 2 : 1)) & 127;
+        s.data[0] = static_cast<uint8_t>(sequence[slot]);
+        s.data[1] = 0xff;  // no message type: only the numbering counts
     }
-    int sequence = 0;
+    int sequence[16] = {};
 };
 
-TEST_F(LinkHealth, ThirtyPercentLostGoesOnAndNinetyPercentEndsTheGame) {
+TEST_F(LinkHealth, OnlyThisStationsOwnLinkEndsItsGame) {
     const struct {
+        const char* what;
+        bool host;      // this station hosts (slot 0), else it joined in slot 2
+        int lossySlot;  // whose records lose lostOfTen of each ten
         int lostOfTen;
         bool ends;
-    } cases[] = {{3, false}, {9, true}};
+    } cases[] = {
+        {"a joiner losing 30% of the host's records", false, 0, 3, false},
+        {"a joiner losing 90% of the host's records", false, 0, 9, true},
+        {"a joiner with another joiner's records gapping", false, 1, 9, false},
+        {"the host with a joiner's records gapping", true, 1, 9, false},
+    };
     for (const auto& c : cases) {
-        startPlay(1, 0);
-        pnInit(1);
-        sequence = 0;
+        SCOPED_TRACE(c.what);
+        clearPlayerSlots();
+        isSessionHost = c.host ? 1 : 0;
+        startPlay(1, 0, c.host ? 0 : 1);
+        openChannelAs(c.host ? 0 : 2);
+        for (int& n : sequence) n = 0;
         bool sawSign = false;
+        int mostGaps = 0;
         for (int i = 0; i < 400 && !console->gameEnded; ++i) {
-            arriveAndRun(i % 10 < c.lostOfTen);
+            if (!c.host) arrive(0, c.lossySlot == 0 && i % 10 < c.lostOfTen);
+            if (c.lossySlot != 0) arrive(c.lossySlot, i % 10 < c.lostOfTen);
+            frame();
             sawSign = sawSign || console->gapIndicatorTimer > 0.0f;
+            mostGaps = std::max(mostGaps, senderGaps[c.lossySlot].gaps);
         }
-        EXPECT_EQ(console->gameEnded == 1, c.ends) << c.lostOfTen;
+        EXPECT_EQ(console->gameEnded == 1, c.ends);
         EXPECT_TRUE(sawSign);
         if (c.ends) {
             EXPECT_EQ(shownLines().back(), "The network state is not stable. The game ends.");
+        }
+        if (c.host) {
+            EXPECT_LT(mostGaps, kUnstableGaps) << "the host let go of the failing sender at the limit";
         }
     }
 }

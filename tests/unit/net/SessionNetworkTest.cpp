@@ -222,29 +222,49 @@ TEST(SessionDiscovery, AnInternetQueryToAnAddressFindsAndJoinsALanHostThere) {
     EXPECT_EQ(seeker.join(found[0].address, found[0].port, kApp, info.instance, "one", id), JoinOutcome::joined);
 }
 
-// One station's waiting share of the host's queue is bounded, so a full queue is never the others'.
-TEST_F(Session, AStationsFullShareDropsItsNewestAndCountsIt) {
+// One sender's waiting share of a station's queue is bounded, so a full queue is never the
+// others'. What the host refuses for itself still reaches the others, and the sender's next
+// message says that some of its own were lost before it.
+TEST_F(Session, AStationsFullShareRefusesItsNewestHereOnlyAndMarksTheNext) {
     ASSERT_EQ(join("one", info.instance), JoinOutcome::joined);
+    ASSERT_EQ(join("two", info.instance), JoinOutcome::joined);
     SessionEvent e;
-    ASSERT_TRUE(nextEvent(host, e));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(nextEvent(host, e));
+    ASSERT_TRUE(nextEvent(joiner(0), e));  // the second one's join
     uint8_t record[73] = {7};
-    const int sent = platform::kLinkQueueLimit + 100;
+    const int sent = platform::kLinkQueueLimit + 100;  // past both the share and the link's limit
     for (int i = 0; i < sent; ++i) {
         record[9] = static_cast<uint8_t>(i);
         while (!joiner(0).send(0, false, record, sizeof record)) std::this_thread::sleep_for(std::chrono::microseconds(50));
         if (i % 64 == 63) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // no burst past the socket
     }
-    ASSERT_TRUE(waitUntil([&] { return host.counters().messagesDropped + platform::kLinkQueueLimit >= static_cast<uint64_t>(sent); }))
+    ASSERT_TRUE(waitUntil([&] { return host.counters().messagesDropped + platform::kSenderQueueShare >= static_cast<uint64_t>(sent); }))
         << "dropped " << host.counters().messagesDropped;
     int taken = 0;
     int first = -1;
+    bool marked = false;
     while (host.receive(e)) {
         if (first < 0) first = e.data[9];
+        marked = marked || e.afterLoss;
         ++taken;
     }
-    EXPECT_EQ(taken, platform::kLinkQueueLimit);
+    EXPECT_EQ(taken, platform::kSenderQueueShare);
     EXPECT_EQ(first, 0) << "the oldest are kept";
-    EXPECT_EQ(host.playerCount(), 2) << "unguaranteed messages past the share drop no station";
+    EXPECT_FALSE(marked) << "nothing was lost before the kept ones";
+    EXPECT_EQ(host.playerCount(), 3) << "unguaranteed messages past the share drop no station";
+
+    record[9] = 0xee;
+    ASSERT_TRUE(joiner(0).send(0, false, record, sizeof record));
+    ASSERT_TRUE(nextEvent(host, e));
+    EXPECT_EQ(e.data[9], 0xee);
+    EXPECT_TRUE(e.afterLoss);
+
+    // The host relayed every one to the other joiner, which kept its own share of them.
+    uint64_t relayed = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        while (joiner(1).receive(e)) relayed += e.kind == SessionEvent::message ? 1 : 0;
+        return relayed + joiner(1).counters().messagesDropped == static_cast<uint64_t>(sent) + 1;
+    })) << relayed << " taken, " << joiner(1).counters().messagesDropped << " dropped";
 }
 
 }  // namespace

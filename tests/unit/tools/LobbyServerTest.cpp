@@ -1,17 +1,28 @@
 // The loopback lobby server's own rules: request framing, accounts bound to the connection
-// that logged in, rooms that go with their connection, the ranking pages.
+// that logged in, rooms that go with their connection, the ranking pages; and its links under
+// a careless client: one that goes quiet, one that never reads its replies, a flood of accounts.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "engine/ByteOrder.h"
 #include "net/LobbyProtocol.h"
 #include "net/LobbyRecords.h"
 #include "tools/qorvlobby/LobbyRequestReader.h"
+#include "tools/qorvlobby/LobbyServer.h"
 #include "tools/qorvlobby/LobbyServerState.h"
 
 using lobbyserver::LobbyRequestReader;
+using lobbyserver::LobbyServer;
 using lobbyserver::LobbyServerState;
 
 namespace {
@@ -232,4 +243,132 @@ TEST(LobbyServerStateTest, RankingPagesByColumn) {
     EXPECT_STREQ(points[0].name, "P20");
     EXPECT_EQ(page(37, 31).size(), 1u);
     EXPECT_EQ(page(36, 1).size(), 1u) << "an unknown column has no rows";
+}
+
+TEST(LobbyServerStateTest, NewAccountsPastTheCapacityAreRefused) {
+    LobbyServerState state;
+    for (size_t i = 0; i < LobbyServerState::kAccountCapacity; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        ASSERT_EQ(replyCode(state.handle(static_cast<int>(i), LOBBY_NEW_ACCOUNT, u(accountBody(name.c_str(), "pw")))), 33) << i;
+    }
+    EXPECT_EQ(replyCode(state.handle(-2, LOBBY_NEW_ACCOUNT, u(accountBody("Late", "pw")))), LobbyServerState::kRefused);
+    EXPECT_EQ(state.accounts().size(), LobbyServerState::kAccountCapacity);
+    EXPECT_EQ(state.accounts().count("Late"), 0u);
+    EXPECT_EQ(replyCode(state.handle(-2, LOBBY_NEW_ACCOUNT, u(accountBody("P7", "pw")))), 30) << "a taken id is still named so";
+    state.connectionClosed(7);
+    EXPECT_EQ(replyCode(state.handle(-2, LOBBY_LOGIN, u(accountBody("P7", "pw")))), 33) << "the accounts there still log in";
+}
+
+namespace {
+
+// A lobby server on a thread of the test with its own limits.
+struct RunningServer {
+    LobbyServer server;
+    std::thread thread;
+    explicit RunningServer(const LobbyServer::Options& options) {
+        std::string error;
+        if (server.listen(options, error)) thread = std::thread([this] { server.run(); });
+    }
+    ~RunningServer() {
+        server.stop();
+        if (thread.joinable()) thread.join();
+    }
+    // A client linked to the game server, or -1.
+    int connect(int receiveBuffer = 0) const {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        at.sin_port = htons(server.gamePort());
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+};
+
+template <typename F>
+bool within(double seconds, F condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Whether the server has closed the client's link (its end reads, with what was sent drained).
+bool closedByServer(int fd) {
+    char scratch[65536];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return false;
+        ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (n <= 0) return true;
+    }
+}
+
+}  // namespace
+
+TEST(LobbyServerLinks, AQuietLinkIsClosedAndOneThatKeepsTalkingStays) {
+    LobbyServer::Options options;
+    options.idleMs = 1000;
+    RunningServer running(options);
+    ASSERT_TRUE(running.thread.joinable());
+    const int quiet = running.connect();
+    const int talking = running.connect();
+    ASSERT_GE(quiet, 0);
+    ASSERT_GE(talking, 0);
+    ASSERT_TRUE(within(10, [&] { return running.server.connectionCount() == 2; }));
+    const std::string keepalive = request(LOBBY_GAME_KEEPALIVE, std::string(16, '\0'));
+    EXPECT_TRUE(within(10, [&] {
+        ::send(talking, keepalive.data(), keepalive.size(), MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return closedByServer(quiet);
+    })) << "the quiet link is still open";
+    EXPECT_FALSE(closedByServer(talking));
+    EXPECT_EQ(running.server.connectionCount(), 1u);
+    ::close(quiet);
+    ::close(talking);
+}
+
+// A client that asks for room lists and never reads them: once its unsent replies pass the
+// bound it is dropped, while another client is answered as before.
+TEST(LobbyServerLinks, AClientThatNeverReadsIsDroppedOnceItsRepliesPileUp) {
+    RunningServer running(LobbyServer::Options{});
+    ASSERT_TRUE(running.thread.joinable());
+    running.server.withState([](LobbyServerState& state) {
+        for (int i = 0; i < 256; ++i) {
+            GameRoomRecord room{};
+            room.kind = kRoomKindOpen;
+            setTextField(room.title, ("room " + std::to_string(i)).c_str());
+            state.addGameRoom(room);
+        }
+    });
+    const int deaf = running.connect(4096);
+    ASSERT_GE(deaf, 0);
+    ASSERT_TRUE(within(10, [&] { return running.server.connectionCount() == 1; }));
+    const std::string list = request(LOBBY_GAME_ROOM_LIST, std::string("\x01\x00\x18\x00", 4));
+    int asked = 0;
+    for (; asked < 2000 && running.server.connectionCount() > 0; ++asked) {
+        if (::send(deaf, list.data(), list.size(), MSG_NOSIGNAL) <= 0) break;
+        if (asked % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(within(10, [&] { return running.server.connectionCount() == 0; })) << "still linked after " << asked;
+    EXPECT_LT(asked, 2000) << "the server kept it through every request";
+
+    const int other = running.connect();
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::send(other, list.data(), list.size(), MSG_NOSIGNAL), static_cast<ssize_t>(list.size()));
+    std::string reply;
+    EXPECT_TRUE(within(10, [&] {
+        char b[65536];
+        ssize_t n = ::recv(other, b, sizeof b, MSG_DONTWAIT);
+        if (n > 0) reply.append(b, static_cast<size_t>(n));
+        return reply.size() >= 257 * kGameRoomRecordSize;
+    }));
+    ::close(deaf);
+    ::close(other);
 }

@@ -237,13 +237,15 @@ TEST_F(Loading, AJoinerGivesUpAfterFiveSecondsWithoutASendSlot) {
     EXPECT_EQ(console->stageInfoWaitTime, 0.0f);  // a new play starts the sum again
 }
 
-// While a joiner waits for the host's information, slot 1's records arrive one a pass, the lost
-// ones skipped in the numbering: the wait ends once the gaps seen add up to 128.
-TEST_F(Loading, AJoinerLeavesOnceOneHundredTwentyEightGapsAddUp) {
+// While a joiner waits for the host's information, records arrive one a pass, the lost ones
+// skipped in the numbering: the wait ends once the gaps in the host's records add up to 128;
+// another sender's gaps are that sender's own.
+TEST_F(Loading, AJoinerLeavesOnceOneHundredTwentyEightGapsOfTheHostAddUp) {
     const struct {
+        int slot;
         int lostOfTen;
         int leavesAfter;  // passes; 0: stays
-    } cases[] = {{0, 0}, {3, 431}, {9, 144}};  // the pass that brings the 128th gap
+    } cases[] = {{0, 0, 0}, {0, 3, 431}, {0, 9, 144}, {1, 9, 0}};  // the pass that brings the 128th gap
     for (const auto& c : cases) {
         start(1, 1);
         console->isWaitingForStageInfo = 1;
@@ -254,7 +256,7 @@ TEST_F(Loading, AJoinerLeavesOnceOneHundredTwentyEightGapsAddUp) {
         int sequence = 0;
         int passes = 0;
         for (; passes < 600 && console->mode == 1; ++passes) {
-            PlayerSlot& slot = playerSlots[1];
+            PlayerSlot& slot = playerSlots[c.slot];
             slot.active = 1;
             slot.dpid = 101;
             slot.waiting = 1;
@@ -266,7 +268,7 @@ TEST_F(Loading, AJoinerLeavesOnceOneHundredTwentyEightGapsAddUp) {
         }
         networkActive = 0;
         clearPlayerSlots();
-        EXPECT_EQ(console->mode == 0, c.leavesAfter > 0) << c.lostOfTen << " lost of ten";
+        EXPECT_EQ(console->mode == 0, c.leavesAfter > 0) << "slot " << c.slot << ", " << c.lostOfTen << " lost of ten";
         if (c.leavesAfter > 0) {
             EXPECT_EQ(passes, c.leavesAfter) << c.lostOfTen << " lost of ten";
         }
