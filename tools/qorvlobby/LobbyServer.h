@@ -30,8 +30,9 @@ public:
         uint16_t gamePort = 0;    // 0: a free port
         uint16_t ladderPort = 0;
         // A link that sends nothing this long is closed: the game's keepalives come every 30 s
-        // (ladder) and 60 s (a hosted game), and a player rarely waits longer in a lobby page.
-        int idleMs = 300000;
+        // (ladder) and 60 s (a hosted game), its ladder report in a battle every 300 s, and a
+        // player rarely waits longer in a lobby page before asking anything.
+        int idleMs = 900000;
         // A client whose unsent replies pass this has stopped reading and is dropped: the
         // largest reply, a full room list, is about 31 KB.
         size_t maxQueuedBytes = 256 * 1024;
