@@ -145,16 +145,13 @@ void Console::controlCamera() {
 }
 
 void Console::markChaseSubject() {
-    for (int i = 0; i < stage.actorPool.count; ++i)
-        stage.actorPool[i].isChaseSubject = stage.actorPool[i].isBoosterHidden = 0;
+    for (int i = 0; i < stage.actorPool.count; ++i) stage.actorPool[i].isChaseSubject = 0;
     int subject = -1;
     if (isLocalActorPlaced && viewMode == 2)
         subject = localPlayerIndex;
     else if (!isLocalActorPlaced && followedPlayer >= 0 && spectatorPreset == 2)
         subject = followedPlayer;
-    // The near chase camera looks from just behind the mech: its booster, on the back, and the
-    // booster's exhaust are left out of the frame.
-    if (stage.actorPool.isUsed(subject)) stage.actorPool[subject].isChaseSubject = stage.actorPool[subject].isBoosterHidden = 1;
+    if (stage.actorPool.isUsed(subject)) stage.actorPool[subject].isChaseSubject = 1;
 }
 
 void Console::chooseSpectatorView() {

@@ -204,10 +204,8 @@ void renderPlayback(Console& c) {
     c.viewVolume.clear();
 
     const int followed = followedActorOf(c);
-    for (int i = 0; i < stage.actorPool.count; ++i)
-        stage.actorPool[i].isChaseSubject = stage.actorPool[i].isBoosterHidden = 0;
-    if (followed >= 0 && c.viewMode == kHiddenPreset)
-        stage.actorPool[followed].isChaseSubject = stage.actorPool[followed].isBoosterHidden = 1;
+    for (int i = 0; i < stage.actorPool.count; ++i) stage.actorPool[i].isChaseSubject = 0;
+    if (followed >= 0 && c.viewMode == kHiddenPreset) stage.actorPool[followed].isChaseSubject = 1;
 
     const float far = glWindowGetFar();
     stage.renderBackground(far);

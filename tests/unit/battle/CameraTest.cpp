@@ -97,36 +97,6 @@ TEST_F(BattleCamera, TheChaseCameraSitsItsDistanceBehindThePivotOrAtTheWall) {
     }
 }
 
-// The near chase camera sits just behind the mech it follows: that mech's booster, on its
-// back, is left out of the frame (with its exhaust); the others, and any mech seen from
-// another view, keep theirs.
-TEST_F(BattleCamera, TheNearChaseViewLeavesOutTheBoosterOfTheMechItFollows) {
-    Console& c = *console;
-    addPlayer(0, {0, 1000, 0});
-    addPlayer(1, {5000, 1000, 0});
-    const struct {
-        const char* name;
-        int placed, view, followed, preset;
-        int hidden;  // the slot whose booster is left out, -1 none
-    } rows[] = {
-        {"own chase view", 1, 2, -1, -1, 0},
-        {"own far view", 1, 3, -1, -1, -1},
-        {"own cockpit", 1, 1, -1, -1, -1},
-        {"spectator on preset 2", 0, 1, 1, 2, 1},
-        {"spectator on preset 3", 0, 1, 1, 3, -1},
-        {"free camera", 0, 1, -1, 2, -1},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        c.isLocalActorPlaced = r.placed;
-        c.viewMode = r.view;
-        c.followedPlayer = r.followed;
-        c.spectatorPreset = r.preset;
-        c.markChaseSubject();
-        for (int slot : {0, 1}) EXPECT_EQ(c.stage.actorPool[slot].isBoosterHidden, slot == r.hidden ? 1 : 0) << slot;
-    }
-}
-
 TEST_F(BattleCamera, TheCockpitViewLooksOutOfThePivotWithoutAWeapon) {
     expectNear(chaseCameraOf({0, 1000, 0}, 0.0f, 1), {0, 1150, 0}, 0.05f);
     console->controlCamera();
