@@ -204,6 +204,9 @@ bool Console::processResultPhase() {
             setLocalPlayerTeamBy(-1);
         }
         a.frags = a.deaths = a.reportedFrags = a.reportedDeaths = 0;
+        // The peers learn at once that this player has left its team with the round: one that
+        // restarted first may have taken the old team again from what we sent before.
+        statusRequests[localPlayerIndex].sendEntry = 1;
     }
     rankingPinned = 1;
     isSkirmishWon = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/BattleTimes.h"
+#include "battle/GameMenu.h"
 #include "battle/ResultLog.h"
 #include "engine/GlWindow.h"
 #include "engine/SoundTable.h"
@@ -26,6 +27,9 @@ constexpr int kSoundFight = 23;
 constexpr int kSoundLevelUp = 24;
 
 bool isPlayerSlot(int slot) { return slot >= 0 && slot < Stage::kPlayerCount; }
+
+// A chat line, or the name of a recording on the menu's page for it, is being typed.
+bool isTypingLine(const Console& c) { return c.chatMode != 0 || (c.menuOpen && c.menuPage == MENU_PAGE_FILE_NAME); }
 }  // namespace
 
 void Console::processGameLogic() {
@@ -44,6 +48,9 @@ void Console::processGameLogic() {
         c.menuRequest = 0;
     }
     if (helpShown && c.firePressed) helpShown = 0;
+
+    // A line typed to the chat or as a recording's name, when the frame began.
+    const bool wasTyping = isTypingLine(*this);
 
     // The in-game menu; the menu key only opens it while the game goes on.
     const bool hasLocal = isPlayerSlot(localPlayerIndex);
@@ -196,7 +203,9 @@ void Console::processGameLogic() {
 
     placeCamera();
     processChat();
-    if (chatMode != 0) chatGuardTimer = 0.1f;
+    // A line being typed guards the menu and chat keys, and so does the frame its entry ended
+    // in: the Return or Escape that ended it is still down for a frame or more, however long.
+    if (wasTyping || isTypingLine(*this)) chatGuardTimer = 0.1f;
     processLadderReport();
     if (playKind == 1) checkNetworkHealth();
     processRestartCountdown();

@@ -218,6 +218,12 @@ void Console::receivePlayerEntryBy(int sender, const BattleMessage& message) {
                                         static_cast<int8_t>(f.value[z0]), static_cast<int8_t>(f.hue[z1]),
                                         static_cast<int8_t>(f.saturation[z1]), static_cast<int8_t>(f.value[z1]));
     }
-    // A spectator's set-up is known but not in play.
-    if (type.team >= 0) stage.useActorTypeBy(s);
+    // A spectator's set-up is known but not in play: no mech of it stays, and none comes back
+    // from a late state until its entry names a team again.
+    if (type.team >= 0) {
+        stage.useActorTypeBy(s);
+    } else {
+        type.isUsed = 0;
+        stage.removeActorBy(s);
+    }
 }

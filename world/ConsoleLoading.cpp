@@ -61,6 +61,9 @@ int Console::processLoadingMode() {
         loadingConsole = this;
         loadingStatusText[0] = '\0';
         loadingStep = 0;
+        // Escape leaves a loading pressed while it runs, not one pressed in the battle before
+        // (a retry or the next map loads without a new play start).
+        forgetVirtualKeyPresses();
     }
     int leave = isVirtualKeyPressed(VK_ESCAPE);
     if (playKind < 0 || playKind > 3 || (loadingStep >= 0 && loadingStep < 8 && kNextStep[loadingStep][playKind] == kError))

@@ -1,12 +1,13 @@
-// A LAN game through the arena lobby's menus: A, the real game in this process, hosts from the
+// LAN games through the arena lobby's menus: A, the real game in this process, hosts from the
 // create panel with a one-minute time limit; B, a qorvgame run beside it, searches the LAN from
 // the join panel, finds A's session in the list and joins it. Both fight until A's time limit
-// ends the round, and the result phase's ranking board shows the same players in the same
-// order on both.
+// ends the round; the result phase's ranking board shows the same players in the same order
+// on both, and after the round of a team game both show the same teams.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -75,76 +76,59 @@ struct BoardNames {
         return n;
     }
 };
-}  // namespace
 
-TEST(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
+// The counts under the team bar (x 281-359, y 27-41): the members of red in red, the
+// spectators in green and the members of blue in blue.
+struct TeamCounts {
+    std::vector<bool> mask;
+    int lit = 0;
+    explicit TeamCounts(const Frame& f) {
+        for (int y = 27; y < 42; ++y)
+            for (int x = 281; x < 359; ++x) {
+                const unsigned char* p = f.at(x, y);
+                const bool on = x < 307   ? p[0] > 200 && p[1] < 100 && p[2] < 120
+                                : x < 333 ? p[1] > 200 && p[0] < 120 && p[2] < 150
+                                          : p[2] > 230 && p[0] < 100 && p[1] < 100;
+                mask.push_back(on);
+                lit += on;
+            }
+    }
+    // Close enough to read alike: the same digits differ only at a few edges.
+    bool sameAs(const TeamCounts& other) const {
+        int n = 0;
+        for (size_t i = 0; i < mask.size() && i < other.mask.size(); ++i) n += mask[i] != other.mask[i];
+        return lit > 20 && n <= lit / 4;
+    }
+};
+
+// The clock's digits at the top right, which a round shows and its result phase does not.
+bool showsTheClock(const Frame& f) { return f.count(391, 8, 460, 24, bright) > 30; }
+
+// Fire three times from pass `from`: the menu on its join, the team page, the team it opens on.
+std::string pickTheTeam(int from) {
+    std::string s;
+    for (int pass : {from, from + 30, from + 60})
+        s += std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n";
+    return s;
+}
+
+// A hosting from its create panel and B joining from its join panel, B's session port given
+// to A; each step waits for what it needs, so that the two games meet on a busy machine.
+struct ArenaLanGame : ::testing::Test {
     GameHarness a;  // first: its fixed clock is the process's
     ArenaRun b;
-    b.captureEvery = 10;
-    {
+    ProgramRun bRun;
+
+    void SetUp() override {
+        b.captureEvery = 10;
         char ports[96];
         std::snprintf(ports, sizeof ports, "\"SessionPort\"=dword:%08x\n", b.sessionPort);
         std::ofstream(a.folder() + "/registry.ini", std::ios::app) << "[SOFTWARE\\QorvArena\\SelectServer]\n" << ports;
     }
-    // A: the arena lobby (M), its create panel (C), the time limit typed as 1, LAN creation (I).
-    ASSERT_TRUE(a.setInputScript(kCreateAce + press(320, kM) + press(420, kC) + clickAt(540, 190, 326) +
-                                 erase(550, 3) + "570 text 1\n" + press(580, kReturn) + press(620, kI)));
-    ASSERT_TRUE(a.start());
-    // B, at once beside A: the arena lobby and its join panel (J); the LAN search, the join and
-    // the fight follow as the test sees A host and B list it. B stays until the test has seen
-    // its result phase.
-    ProgramRun bRun;
-    ASSERT_TRUE(b.start(createPilot("Bea") + press(320, kM) + press(420, kJ), bRun, 0));
-    ASSERT_TRUE(a.runUntil(inBattle, 3000)) << "screen " << screenState;
-    Console& c = *console;
-    EXPECT_EQ(c.playKind, 1);
-    EXPECT_EQ(c.networkRole, 0) << "A hosts";
-    EXPECT_EQ(c.timeLimit, 1);
-    ASSERT_TRUE(a.setInputScript(joinTheFight(20)));
 
-    // The LAN search (I) once A hosts, again until B lists A's session: Return joins it.
-    const auto listsA = [](const Frame& f) { return f.count(52, 140, 150, 156, bright) > 15; };
-    const auto bFrames = b.dir.file("frames");
-    Frame listed;
-    std::string listedPath;
-    const auto searched = [&] {
-        listedPath.clear();
-        // Frames after the join panel (J at pass 420 presents frame 459), not the title's letters.
-        return bRun.running() && newestFrame(bFrames, listed, listedPath) && frameNumberOf(listedPath) > 500 &&
-               listsA(listed);
-    };
-    bool found = false;
-    for (int search = 0; search < 6 && !found; ++search) {
-        giveInput(b.dir.file("script.txt"), press(1, kI));
-        found = a.runUntil(
-            [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
-                return searched() || !bRun.running();
-            },
-            400) &&
-                searched();
-    }
-    ASSERT_TRUE(found) << "B lists A's session\n" << bRun.errors();
-    keepForInspection(listedPath, "arena-lan-list.png");
-    EXPECT_LT(listed.count(52, 164, 150, 180, bright), 5) << "one session only";
-    // Return joins once the panel's search is done; before, it is refused: again then, until
-    // A's session holds B.
-    const auto slotsTaken = [] { return hostedPlayerCount; };
-    for (int tries = 0; tries < 10 && slotsTaken() < 2 && bRun.running(); ++tries) {
-        giveInput(b.dir.file("script.txt"), press(1, kReturn));
-        a.runUntil(
-            [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
-                return slotsTaken() >= 2 || !bRun.running();
-            },
-            100);
-    }
-    ASSERT_GE(slotsTaken(), 2) << "B joined A's session\n" << bRun.errors();
-    giveInput(b.dir.file("script.txt"), joinTheFight(150));
-
-    // A's passes paced to the wall clock: while B finds and joins it, slower than B's frames,
-    // so that A's minute does not run out before B is in; then at 50 a second.
-    const auto paced = [&](const std::function<bool()>& done, int maxPasses, double extra, int milliseconds) {
+    // A's passes paced to the wall clock, each adding `extra` seconds to the frame time, until
+    // done says so or B ends.
+    bool paced(const std::function<bool()>& done, int maxPasses, double extra, int milliseconds) {
         const auto begin = std::chrono::steady_clock::now();
         const int first = a.passes();
         return a.runUntil(
@@ -154,10 +138,76 @@ TEST(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
                 return done() || !bRun.running();
             },
             maxPasses);
-    };
-    // How many passes B spends loading and waiting for A's stage follows the wall clock, so its
-    // pairs above can all go by before it shows the battle: fire again every four seconds
-    // until A ranks it.
+    }
+
+    // A hosts with its create panel's clicks (after the pilot, the lobby and the panel, from
+    // pass 500 on, then LAN creation at 620) and plays `inTheBattle` once in its battle; B
+    // searches the LAN meanwhile, until it lists A's session, and Return joins it.
+    void hostAndJoin(const std::string& createPanel, const std::string& inTheBattle) {
+        ASSERT_TRUE(a.setInputScript(kCreateAce + press(320, kM) + press(420, kC) + createPanel + press(620, kI)));
+        ASSERT_TRUE(a.start());
+        // B, at once beside A: the arena lobby and its join panel (J). B stays until the test
+        // has seen what it checks.
+        ASSERT_TRUE(b.start(createPilot("Bea") + press(320, kM) + press(420, kJ), bRun, 0));
+        ASSERT_TRUE(a.runUntil(inBattle, 3000)) << "screen " << screenState;
+        Console& c = *console;
+        EXPECT_EQ(c.playKind, 1);
+        EXPECT_EQ(c.networkRole, 0) << "A hosts";
+        EXPECT_EQ(c.timeLimit, 1);
+        ASSERT_TRUE(a.setInputScript(inTheBattle));
+
+        const auto listsA = [](const Frame& f) { return f.count(52, 140, 150, 156, bright) > 15; };
+        const auto bFrames = b.dir.file("frames");
+        Frame listed;
+        std::string listedPath;
+        const auto searched = [&] {
+            listedPath.clear();
+            // Frames after the join panel (J at pass 420 presents frame 459), not the title's letters.
+            return bRun.running() && newestFrame(bFrames, listed, listedPath) && frameNumberOf(listedPath) > 500 &&
+                   listsA(listed);
+        };
+        bool found = false;
+        for (int search = 0; search < 6 && !found; ++search) {
+            giveInput(b.dir.file("script.txt"), press(1, kI));
+            found = a.runUntil(
+                        [&] {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                            return searched() || !bRun.running();
+                        },
+                        400) &&
+                    searched();
+        }
+        ASSERT_TRUE(found) << "B lists A's session\n" << bRun.errors();
+        keepForInspection(listedPath, "arena-lan-list.png");
+        EXPECT_LT(listed.count(52, 164, 150, 180, bright), 5) << "one session only";
+        // Return joins once the panel's search is done; before, it is refused: again then,
+        // until A's session holds B.
+        const auto slotsTaken = [] { return hostedPlayerCount; };
+        for (int tries = 0; tries < 10 && slotsTaken() < 2 && bRun.running(); ++tries) {
+            giveInput(b.dir.file("script.txt"), press(1, kReturn));
+            a.runUntil(
+                [&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                    return slotsTaken() >= 2 || !bRun.running();
+                },
+                100);
+        }
+        ASSERT_GE(slotsTaken(), 2) << "B joined A's session\n" << bRun.errors();
+    }
+};
+}  // namespace
+
+TEST_F(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
+    // A's create panel: the time limit typed as 1.
+    ASSERT_NO_FATAL_FAILURE(
+        hostAndJoin(clickAt(540, 190, 326) + erase(550, 3) + "570 text 1\n" + press(580, kReturn), joinTheFight(20)));
+    Console& c = *console;
+    giveInput(b.dir.file("script.txt"), joinTheFight(150));
+
+    // A's passes slower than B's frames while B finds its way in, so that A's minute does not
+    // run out before B is there; then at 50 a second. How many passes B spends loading and
+    // waiting for A's stage follows the wall clock, so its pairs above can all go by before it
+    // shows the battle: fire again every four seconds until A ranks it.
     int lastFire = a.passes();
     const auto bRanked = [&] {
         if (c.numOfRankedPlayer >= 2) return true;
@@ -171,7 +221,6 @@ TEST(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
     ASSERT_TRUE(bRun.running()) << bRun.errors() << bRun.output();
     ASSERT_EQ(c.numOfRankedPlayer, 2) << "both in the fight";
     EXPECT_LT(c.stage.missionTime, 50) << "B joined well before the limit";
-
 
     ASSERT_TRUE(paced([&] { return c.resultPhase == 1; }, 2000, kBattleFrameExtra, 20)) << "mission " << c.stage.missionTime;
     EXPECT_EQ(c.endCode, 1) << "the time limit ended the round";
@@ -193,5 +242,69 @@ TEST(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
     // Antialiased glyphs over other backgrounds differ at a few edges; the names swapped
     // differ at most of their pixels.
     EXPECT_LE(bNames.differences(aNames), aNames.lit / 3) << "the same players in the same order on both";
+    bRun.terminate();
+}
+
+// The stations end their result phases one after the other. Each must end with the other's
+// player where that station has put it: by the rules of the round, a spectator until it
+// picks a team again. The one that restarts first still hears the other's old team for a
+// moment; the other's restart must undo it.
+TEST_F(ArenaLanGame, AfterATimeLimitRoundOfATeamGameBothShowTheSameTeams) {
+    // A's create panel: the next game type (TEAM DEATH MATCH) and the time limit typed as 1;
+    // in the battle A takes the red team the team page offers first.
+    ASSERT_NO_FATAL_FAILURE(hostAndJoin(clickAt(500, 240, 258) + clickAt(540, 190, 326) + erase(550, 3) +
+                                            "570 text 1\n" + press(580, kReturn),
+                                        pickTheTeam(20)));
+    Console& c = *console;
+    ASSERT_TRUE(c.stage.isTeamGame);
+    // B's picks once it holds its slot (before, fire would open the quit page): the team page
+    // opens on blue, red having a member.
+    ASSERT_TRUE(paced([&] { return std::strcmp(c.stage.actorPool[1].name, "Bea") == 0; }, 3000, 0.0, 40))
+        << bRun.errors();
+    ASSERT_TRUE(paced([&] { return c.teamMemberCount[0] == 1; }, 500, 0.0, 40)) << "A in red";
+    giveInput(b.dir.file("script.txt"), pickTheTeam(1));
+    ASSERT_TRUE(paced([&] { return c.teamMemberCount[1] == 1; }, 3000, 0.0, 40)) << "B in blue\n" << bRun.errors();
+    EXPECT_EQ(c.teamMemberCount[0], 1);
+    EXPECT_LT(c.stage.missionTime, 50) << "B joined well before the limit";
+
+    a.captureFrames(5);
+    const auto bFrames = b.dir.file("frames");
+    std::string aPath, bPath;
+    Frame aFrame, bFrame;
+    // Both boards read alike once B's frames have caught up.
+    const auto alike = [&] {
+        aPath.clear();
+        bPath.clear();
+        return newestFrame(a.folder() + "/frames", aFrame, aPath) && newestFrame(bFrames, bFrame, bPath) &&
+               TeamCounts(aFrame).sameAs(TeamCounts(bFrame));
+    };
+    ASSERT_TRUE(paced(alike, 500, 0.0, 20)) << "both show 1 red, 1 blue";
+    keepForInspection(aPath, "arena-lan-team-a-fight.png");
+    keepForInspection(bPath, "arena-lan-team-b-fight.png");
+
+    ASSERT_TRUE(paced([&] { return c.resultPhase == 1; }, 2000, kBattleFrameExtra, 20)) << "mission " << c.stage.missionTime;
+    EXPECT_EQ(c.endCode, 1) << "the time limit ended the round";
+    // A's result phase runs at 1/15 s a pass, three times B's: A starts the next round first,
+    // and B's last states of the round reach it there.
+    ASSERT_TRUE(paced([&] { return c.resultPhase == 0; }, 400, kBattleFrameExtra, 20));
+    const int bFirstAfter = frameNumberOf(newestFrame(bFrames));
+    Frame bNow;
+    std::string bNowPath;
+    const auto bRestarted = [&] {
+        bNowPath.clear();
+        return newestFrame(bFrames, bNow, bNowPath) && frameNumberOf(bNowPath) > bFirstAfter && showsTheClock(bNow);
+    };
+    ASSERT_TRUE(paced(bRestarted, 1000, 0.0, 20)) << "B's round ends too\n" << bRun.errors();
+    // A second for B's word to arrive and both boards to be drawn.
+    paced([] { return false; }, 50, 0.0, 20);
+    const bool agreed = paced(alike, 500, 0.0, 20);
+    keepForInspection(aPath, "arena-lan-team-a-next.png");
+    keepForInspection(bPath, "arena-lan-team-b-next.png");
+    EXPECT_TRUE(agreed) << "both boards show the same teams";
+    EXPECT_EQ(c.teamMemberCount[0], 0) << "A's board";
+    EXPECT_EQ(c.teamMemberCount[1], 0) << "A's board";
+    EXPECT_EQ(c.spectatorCount, 2) << "A's board";
+    EXPECT_EQ(c.stage.actorPool[1].team, -1);
+    EXPECT_FALSE(c.stage.isActorUsedBy(1)) << "no mech of B's old round on A";
     bRun.terminate();
 }

@@ -199,6 +199,15 @@ TEST(OnlineLobbyStart, LoginAndTheRankingPage) {
 namespace {
 // A pilot logged in on the ladder by the script's start: the ID from the registry, the
 // password typed into the field the login page opens, I.
+// The pointer to (x, y) at pass n, by way of the top left corner, and a left click.
+std::string pointAt(int pass, int x, int y) {
+    return std::to_string(pass) + " mouse -2000 -2000\n" + std::to_string(pass + 1) + " mouse " + std::to_string(x) +
+           " " + std::to_string(y) + "\n";
+}
+std::string click(int pass) {
+    return std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n";
+}
+
 std::string loginAs(const char* password) {
     return std::string(kCreateAce) + press(320, kL) + type(440, password) + press(450, kEnter) + press(470, kI);
 }
@@ -333,4 +342,51 @@ TEST(OnlineLobbyStart, TwoPilotsMeetInALadderRoom) {
     EXPECT_EQ(bee.kills, ace.deaths);
     // Back in the lobby after the battle: each menu page took R.
     EXPECT_GE(requestsOf(server, LOBBY_RANKING_PAGE).size(), 2u) << "a ranking request from each after the battle";
+}
+
+// The ladder room's frag and time limits take clicks, not typing: each click on a field steps
+// it by five, past the top it starts again at five, so the shortest game is nine clicks on
+// the frag limit (10 to 50, then 5) and eleven on the time limit (10 to 60, then 5) away.
+// The room opens with what the fields show.
+TEST(OnlineLobbyStart, TheLadderRoomsLimitsGoRoundToTheShortestGame) {
+    LoopbackLobbyServer server;
+    ASSERT_TRUE(server.listening()) << server.error();
+    server->withState([](lobbyserver::LobbyServerState& s) { s.addAccount(account("ace", "secret", 900)); });
+    LadderRun t;
+    t.captureEvery = "2";
+    ASSERT_TRUE(t.start(loginAs("secret") + press(540, kC), server.ladderPort(), "\"Name\"=sz:\"ace\\x00\"\n", "",
+                        kBattleFrameTime));
+    // The page's title and the frag limit's label, once its panel has opened.
+    const auto onTheCreatePage = [&] {
+        Frame f;
+        return t.newest(f, 540) && f.count(72, 46, 206, 60, cyan) > 100 && f.count(104, 284, 184, 298, cyan) > 60;
+    };
+    bool open = false;
+    for (int ask = 0; ask < 4 && !open; ++ask) {
+        open = waitUntil(t.program, onTheCreatePage, 30.0);
+        if (!open) t.give(press(1, kC));
+    }
+    ASSERT_TRUE(open) << "the create-room page\n" << t.program.errors();
+
+    std::string clicks = pointAt(1, 200, 292);
+    int pass = 10;
+    for (int k = 0; k < 9; ++k, pass += 6) clicks += click(pass);
+    // Typing is no input of these fields: a digit and BackSpace leave the value.
+    clicks += press(pass, 4) + press(pass + 4, 14) + pointAt(pass + 8, 200, 326);
+    pass += 12;
+    for (int k = 0; k < 11; ++k, pass += 6) clicks += click(pass);
+    clicks += pointAt(pass, 320, 240) + press(pass + 20, kO);
+    t.give(clicks);
+    ASSERT_TRUE(waitUntil(t.program, [&] { return !requestsOf(server, LOBBY_LADDER_ROOM_OPEN).empty(); }, 60.0))
+        << "O opened the room\n" << t.program.errors();
+    keepForInspection(newestFrame(t.dir.file("frames")), "online-create-room-shortest.png");
+    t.give("1 quit\n");
+    ASSERT_TRUE(t.finish()) << t.program.errors() << t.program.output();
+
+    const auto opened = requestsOf(server, LOBBY_LADDER_ROOM_OPEN);
+    ASSERT_EQ(opened.size(), 1u);
+    LadderRoomRecord room{};
+    readLadderRoomRecord(reinterpret_cast<const unsigned char*>(opened[0].body.data()), room);
+    EXPECT_EQ(room.fragLimit, 5);
+    EXPECT_EQ(room.timeLimit, 5);
 }

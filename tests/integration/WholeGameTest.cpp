@@ -371,10 +371,9 @@ TEST(WholeGame, TheMissingStageNoticeClosesOnEnterOrAClick) {
     EXPECT_TRUE(game.runUntil([] { return screenState == SCREEN_MAIN_MENU; }, 1000)) << "the stage select is left";
 }
 
-// The first stage lost on its time limit: YES on the retry page starts the mission over, and
-// its raiders come again as they came at the start.
-TEST(WholeGame, ARetryOfALostStageBringsTheRaidersAgain) {
-    GameHarness game(0.0625);
+// The first stage of a one-minute limit entered and lost on its time: the retry page stands
+// open and takes input. `during` is played once the raiders are there.
+void loseTheFirstStage(GameHarness& game, const std::string& during) {
     ASSERT_TRUE(game.setInputScript(kNewPilot));
     ASSERT_TRUE(game.start());
     ASSERT_TRUE(game.runUntil([] { return screenState == SCREEN_MAIN_MENU; }, 600)) << "screen " << screenState;
@@ -387,9 +386,18 @@ TEST(WholeGame, ARetryOfALostStageBringsTheRaidersAgain) {
     for (int pass = 1; pass < 130; pass += 15) enter += std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n";
     ASSERT_TRUE(game.setInputScript(enter));
     ASSERT_TRUE(game.runUntil([] { return othersInTheStage() > 0; }, 1000)) << "the raiders of the first try";
+    ASSERT_TRUE(game.runUntil([] { return console->isLocalActorPlaced && console->countdownTimer <= 0.0f; }, 200));
+    ASSERT_TRUE(game.setInputScript(during));
     ASSERT_TRUE(game.runUntil([] { return console->resultPhase == 1; }, 1400)) << "mission " << console->stage.missionTime;
     ASSERT_TRUE(game.runUntil([] { return console->menuOpen && console->menuPage == MENU_PAGE_RETRY; }, 400));
     ASSERT_TRUE(game.runUntil([] { return console->menuTimer > 0.5f; }, 100));
+}
+
+// The first stage lost on its time limit: YES on the retry page starts the mission over, and
+// its raiders come again as they came at the start.
+TEST(WholeGame, ARetryOfALostStageBringsTheRaidersAgain) {
+    GameHarness game(0.0625);
+    ASSERT_NO_FATAL_FAILURE(loseTheFirstStage(game, ""));
     ASSERT_EQ(othersInTheStage(), 0) << "the lost battle's mechs are off";
     ASSERT_TRUE(game.setInputScript(tap(kEnter)));
     ASSERT_TRUE(game.runUntil([] { return !console->menuOpen; }, 100)) << "YES";
@@ -397,6 +405,24 @@ TEST(WholeGame, ARetryOfALostStageBringsTheRaidersAgain) {
     EXPECT_EQ(console->stage.missionTime, 0);
     EXPECT_TRUE(game.runUntil([] { return othersInTheStage() > 0; }, 800)) << "the raiders of the retry";
     EXPECT_EQ(console->gameEnded, 0);
+}
+
+// The menu looked at during the lost battle, opened and closed with Escape: that Escape is long
+// gone when YES reloads the stage, and the loading, which Escape leaves, must not take it. The
+// Return of YES, held through the loading, reaches nothing after it either.
+TEST(WholeGame, NeitherAnEarlierEscapeNorAHeldReturnTurnTheRetryIntoSomethingElse) {
+    GameHarness game(0.0625);
+    ASSERT_NO_FATAL_FAILURE(loseTheFirstStage(game, tap(kEscape, 10) + tap(kEscape, 30)));
+    ASSERT_TRUE(game.setInputScript("1 key 28 down\n60 key 28 up\n"));
+    ASSERT_TRUE(game.runUntil([] { return !console->menuOpen; }, 100)) << "YES";
+    ASSERT_TRUE(game.runUntil(battleRunning, 1000)) << "screen " << screenState << ", mode " << console->mode;
+    runPasses(game, 70);
+    EXPECT_EQ(screenState, SCREEN_IN_GAME);
+    EXPECT_EQ(console->mode, 2);
+    EXPECT_EQ(console->gameEnded, 0);
+    EXPECT_FALSE(console->menuOpen);
+    EXPECT_EQ(console->chatMode, 0) << "the held Return opened a chat line";
+    EXPECT_TRUE(game.runUntil([] { return othersInTheStage() > 0; }, 800)) << "the mission runs again";
 }
 
 // The arena lobby's join by address ("127.0.0.1") reaches a game hosted for the LAN on the

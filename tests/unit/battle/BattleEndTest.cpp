@@ -230,6 +230,34 @@ TEST_F(BattleEnd, WithoutTheMapListANetworkBattleStartsOverOnTheSameMapWithScore
     EXPECT_EQ(console->stage.isCeaseFire, 0);
 }
 
+// The stations restart one after the other; each tells the others at once that its player
+// has left its team, so that none keeps the team it heard before that station's restart.
+TEST_F(BattleEnd, AfterANetworkRoundThePlayerTellsTheOthersItHasLeftItsTeam) {
+    startPlay(1, 1);  // team death match
+    gameSettings.useCustomMaps = 0;
+    joinNow();
+    ASSERT_EQ(console->stage.actorType[0].team, 0);
+    console->timeLimit = 1;
+    console->stage.missionTime = 60;
+    frame();
+    finishResultPhase();
+    ASSERT_EQ(console->resultPhase, 0);
+    openChannelAs(0);
+    frame();
+    const std::vector<int> types = sentTypes(0);
+    closeChannel();
+    const auto entry = std::find(types.begin(), types.end(), BMSG_PLAYER_ENTRY);
+    ASSERT_NE(entry, types.end()) << "the entry goes out in the next frame, not 15 s later";
+    BattleMessage m;
+    std::memcpy(m.bytes, sentRecords[0][entry - types.begin()], sizeof m.bytes);
+    PlayerEntryFields f;
+    ASSERT_TRUE(readPlayerEntry(m, f));
+    EXPECT_EQ(f.slot, 0);
+    EXPECT_EQ(f.team, -1);
+    EXPECT_STREQ(f.name, "ACE");
+    EXPECT_GE(f.level, 1) << "a level the others accept";
+}
+
 TEST_F(BattleEnd, WithTheMapListTheHostLoadsTheNextMapOfTheCycle) {
     startPlay(1, 0);
     gameSettings.useCustomMaps = 1;

@@ -298,6 +298,42 @@ TEST_F(BattleReceive, PlayerEntrySetsUpTheRivalAndASpectatorStaysUnused) {
     EXPECT_EQ(stage().actorType[8].isUsed, 0);
 }
 
+// A rival whose round ended after ours sent its old team before its restart and its entry as
+// a spectator after: the entry has the last word, also over a state still on its way.
+TEST_F(BattleReceive, ASpectatorsEntryTakesItsMechOutOfPlayUntilItNamesATeamAgain) {
+    stage().useActorTypeBy(kRival);
+    receive(kRival, stateOf(aliveAt(kRival, 100, 0, 0)));
+    ASSERT_TRUE(stage().isActorUsedBy(kRival));
+    ASSERT_EQ(actor(kRival).team, 1);
+    c().electKing();
+    const int spectators = c().spectatorCount;
+
+    PlayerEntryFields f;
+    std::snprintf(f.name, sizeof f.name, "Rival");
+    f.team = -1;
+    f.level = 1;
+    f.slot = kRival;
+    BattleMessage entry;
+    writePlayerEntry(f, entry);
+    receive(kRival, entry);
+    EXPECT_FALSE(stage().isActorUsedBy(kRival));
+    EXPECT_EQ(actor(kRival).team, -1);
+    c().electKing();
+    EXPECT_EQ(c().teamMemberCount[1], 0);
+    EXPECT_EQ(c().spectatorCount, spectators + 1);
+
+    receive(kRival, stateOf(aliveAt(kRival, 200, 0, 0)));
+    EXPECT_FALSE(stage().isActorUsedBy(kRival)) << "a late state brings no mech back";
+    EXPECT_EQ(c().statusRequests[kRival].askEntry, 1);
+
+    f.team = 1;
+    writePlayerEntry(f, entry);
+    receive(kRival, entry);
+    receive(kRival, stateOf(aliveAt(kRival, 300, 0, 0)));
+    EXPECT_TRUE(stage().isActorUsedBy(kRival)) << "back in a team, back in play";
+    EXPECT_EQ(actor(kRival).team, 1);
+}
+
 // Each type from a station that may not say it changes nothing at all.
 TEST_F(BattleReceive, ForgedMessagesChangeNothing) {
     c().endCode = -1;

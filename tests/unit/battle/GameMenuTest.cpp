@@ -193,6 +193,58 @@ TEST_F(GameMenu, ANameStartsARecordingWhichTheSameItemStops) {
     EXPECT_FALSE(console->menuOpen);
 }
 
+// The key that ends a line's entry is still down for a frame or more once the entry has let
+// go of the keyboard, at the slowest frames too: Return must not open a chat line as well, nor
+// Escape call the menu again; the next press of the menu key opens it.
+TEST_F(GameMenu, TheKeyThatEndsALineDoesNothingElse) {
+    constexpr int kReturn = 28, kEscape = 1;
+    bind(ACTION_TALK, kReturn);
+    bind(ACTION_CALL_MENU, kEscape);
+    // A frame of the battle driver: its guard counts down, the keys are read, the logic runs.
+    const auto gameFrame = [&] {
+        console->chatGuardTimer = std::max(0.0f, console->chatGuardTimer - console->frameTime);
+        console->readGameInput();
+        frame();
+    };
+    const struct {
+        bool chat;  // a chat line, else a recording's name
+        int ending;
+        int records;
+    } cases[] = {{false, kReturn, 1}, {false, kEscape, 0}, {true, kReturn, 0}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(testing::Message() << (t.chat ? "chat line, key " : "file name, key ") << t.ending);
+        startPlay(1);
+        if (t.chat) {
+            console->commands.talk = 1;
+            frame();
+            ASSERT_EQ(console->chatMode, 1);
+        } else {
+            openByKey();
+            console->menuItem = MENU_ITEM_RECORD;
+            press(&ConsoleCommands::menuSelect);
+            ASSERT_EQ(console->menuPage, MENU_PAGE_FILE_NAME);
+        }
+        settle();
+        ASSERT_TRUE(textEntryActive);
+        console->frameTime = 1.0f / 15.0f;
+        std::snprintf(editBuffer, sizeof editBuffer, "duel");
+        key(t.ending, true);
+        closeEditField(t.ending == kReturn ? 1 : 0);
+        for (int i = 0; i < 8; ++i) gameFrame();
+        EXPECT_FALSE(console->menuOpen);
+        EXPECT_EQ(console->chatMode, 0);
+        EXPECT_FALSE(textEntryActive);
+        EXPECT_EQ(console->isRecording, t.records);
+        key(t.ending, false);
+        gameFrame();
+        key(kEscape, true);
+        gameFrame();
+        key(kEscape, false);
+        EXPECT_TRUE(console->menuOpen) << "the menu key works again";
+        console->stopRecording();
+    }
+}
+
 TEST_F(GameMenu, AJoinerWithoutASlotOnlyGetsTheQuitPage) {
     startPlay(1, 0, 1);
     console->commands.menuRequest = 1;

@@ -233,7 +233,7 @@ TEST_F(HudTest, MessageBoxFadesWithItsTimer) {
 TEST_F(HudTest, MessageBoxHoldsEveryLineOfTheLog) {
     startPlay(0);
     const char* lines[] = {"ONE", "TWO", "THREE", "FOUR", "FIVE"};
-    for (const char* line : lines) console->addMessageBy(1, line);
+    for (const char* line : lines) console->addMessageBy(1, "%s", line);
     console->messageBoxTimer = 1.0f;
     draw([](Console& con) { con.drawMessageLog(); });
     const auto q = quads();

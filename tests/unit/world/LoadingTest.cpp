@@ -195,6 +195,30 @@ TEST_F(Loading, EscapeLeavesAfterTheStepsWork) {
     }
 }
 
+// A stage loaded again without a new play (a retry, the next map) is left by an Escape pressed
+// while it loads, not by one pressed and let go in the battle before.
+TEST_F(Loading, OnlyAnEscapeOfTheLoadingItselfLeavesIt) {
+    for (const bool duringTheLoading : {false, true}) {
+        SCOPED_TRACE(duringTheLoading);
+        start(0, 0);
+        runSteps();
+        ASSERT_EQ(console->mode, 2);
+        // The battle's Escape, pressed and let go, and the battle's next pass of events.
+        pressEscape();
+        platform::input::handleEvent(platform::input::makeKeyEvent(1, false));
+        platform::input::beginEventPass();
+        console->mode = 1;
+        console->modeFrameCount = 0;
+        if (duringTheLoading) {
+            console->processMode();
+            pressEscape();
+        }
+        runSteps();
+        EXPECT_EQ(console->mode, duringTheLoading ? 0 : 2);
+        releaseEscape();
+    }
+}
+
 TEST_F(Loading, AnAutoPlayMapWithoutAStageLeavesWithoutAFade) {
     for (int map : {1, 77, -1}) {
         writeAutoPlay("nostage.ape", kAutoPlayVersion, map, 0);
