@@ -505,6 +505,12 @@ int playSkirmish(Console& console, int map, int frames, int seed) {
     quietDevice.forget();
     console.processGameMode_init();
     stage.isCeaseFire = 0;  // as the last play's result phase left it at its end
+    // The frame clock's mean over its last ten frames starts full, so a play runs the same
+    // after a load of its own as after the plays before it.
+    for (int k = 0; k < 10; ++k) {
+        platform::advanceFrame();
+        console.updateFrameTime();
+    }
     randomCounter = static_cast<uint32_t>(seed) * 1009u;
     for (int& shots : shotsFired) shots = 0;
 
