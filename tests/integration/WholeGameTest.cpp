@@ -137,8 +137,8 @@ TEST(WholeGame, ANewUserPlaysFromTheTitleThroughHangarStageAndOptionsToTheQuit) 
     // (a turn of 4.6875 tenths of a degree a mouse unit at this pass length) and fires the
     // rifle until the raider falls: the frag limit is reached and the stage won.
     for (int pass = 1300; pass <= 1420; pass += 15) s.click(pass);
-    s.line(1494, "mouse 160 0").hold(1500, 1600, 17).hold(1500, 1600, 57);
-    s.line(1624, "mouse -129 0").hold(1630, 1730, 17).hold(1630, 1730, 57);
+    s.line(1494, "mouse 160 0").hold(1500, 1577, 17).hold(1500, 1577, 57);
+    s.line(1624, "mouse -129 0").hold(1630, 1707, 17).hold(1630, 1707, 57);
     s.line(1756, "mouse -16 0").line(1770, "button 1 down").line(1900, "button 1 up");
     // The result shows for ten seconds, then the stage select opens on the next stage with
     // its note; Escape clears the note, Escape again: the main menu.

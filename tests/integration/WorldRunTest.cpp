@@ -146,9 +146,9 @@ TEST_F(WorldRun, TheMechFiresItsWeaponsAtTheTower) {
     const std::string controls =
         "items 0 4 9 -1 13 -1\n"
         "0 59 yaw=15\n"
-        "60 247 right\n"
-        "225 299 forward\n"
-        "300 395 forward boost\n"
+        "60 228 right\n"
+        "225 290 forward\n"
+        "291 375 forward boost\n"
         "421 470 pitch=-3\n"
         "450 450 weapon=4\n"
         "472 500 fire\n"
@@ -261,7 +261,7 @@ TEST_F(WorldRun, TheMissionRaiderFallsToTheHomingMissiles) {
     const std::string controls =
         "items 0 4 9 -1 13 -1\n"
         "0 1799 aim cockpit\n"
-        "30 1200 forward\n"
+        "80 1200 forward\n"
         "450 450 weapon=4\n"
         "600 1799 fire\n";
     // The raider falls about frame 1000; the half minute leaves its wreck time to go and the

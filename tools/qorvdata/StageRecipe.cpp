@@ -21,9 +21,16 @@
 //                                    facing the middle; the single-player start on it at the south
 //   items RADIUS [ACROSS]            item points on a ring
 //   patrol RADIUS [ACROSS]           the route the computer players walk round
+//   raiders KEY VALUE ...            a skirmish stage's raiders, each key changing what the stage
+//                                    number and game type give them: level (their skill, 0 for
+//                                    the first stage's, 1 for the last one's), armor, shield,
+//                                    speed (km/h), turn (degrees a second), range (m), aim
+//                                    (degrees), pause and burst (s of the firing rhythm), keep
+//                                    (units from the target), extra (raiders beyond the frag
+//                                    limit), wave (raiders a wave), every (s between waves)
 // A map with a row in the skirmish table gets its mission: the row's red characters come in
-// turn, in waves 25 s apart, until as many raiders came as the frag limit asks; the blue ones
-// come beside the player.
+// turn, in waves, until as many raiders came as the frag limit asks and a quarter more; the
+// blue ones come beside the player.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -43,7 +50,7 @@ constexpr float kMechLift = 700.0f;   // a mech is put down this far above the g
 constexpr float kItemLift = 300.0f;
 constexpr float kStartClearance = 900.0f;  // room a mech needs beside an object's footprint
 constexpr int kComputerSlots = 15;     // actor slots 1 to 15: the players' slots of the ranking
-constexpr int kWaveSeconds = 25;       // between the mission's waves of raiders
+constexpr int kWaveSeconds = 30;       // between the mission's waves of raiders
 
 // Half the widest extent of each model across the ground, for keeping starts and items clear.
 float footprintOf(const std::string& model) {
@@ -123,16 +130,55 @@ bool skirmishRowOf(const std::string& table, int stage, SkirmishRowSource& row) 
 
 // The weapons (item slots 0 and 4) a computer player carries for the game type and its tier.
 void weaponsFor(int gameType, int tier, int& first, int& second) {
-    static const int general[4][2] = {{0, 13}, {7, 13}, {1, 14}, {11, 16}};
+    static const int general[4][2] = {{0, 13}, {7, 13}, {3, 13}, {1, 13}};
     first = general[std::min(tier, 3)][0];
     second = general[std::min(tier, 3)][1];
     switch (gameType) {
+    case 2: case 3: first = 3, second = -1; break;
     case 4: case 5: first = tier < 2 ? 5 : 24, second = -1; break;
-    case 6: case 7: first = 2, second = -1; break;
-    case 8: case 9: first = tier < 2 ? 15 : 25, second = -1; break;
+    case 6: case 7: first = 36, second = -1; break;
+    case 8: case 9: first = 25, second = -1; break;
     case 10: case 11: first = tier < 2 ? 22 : 23, second = -1; break;
     default: break;
     }
+}
+
+// How the raiders of a stage fight. Their skill grows with the stage; their armour follows
+// the game type, since a spawn record's armour stands whatever the type gives the players:
+// one shot in sudden death, the arena types' armour without shield there.
+struct RaiderSkill {
+    int armor = 0, shield = 0, kind = 1;
+    float speed = 0, turn = 0, range = 0, aim = 0, pause = 0, burst = 0, keep = 4000, strafe = 10;
+};
+
+// level: 0 for the first stage's raiders, 1 for the last one's.
+RaiderSkill raiderSkillFor(float level, int gameType) {
+    const float t = std::clamp(level, 0.0f, 1.5f);
+    RaiderSkill k;
+    k.armor = int(std::lround(100.0f + 60.0f * t));
+    k.shield = int(std::lround(50.0f + 30.0f * t));
+    k.speed = 70.0f + 25.0f * t;
+    k.turn = 90.0f + 50.0f * t;
+    k.range = 80.0f + 100.0f * t;
+    k.aim = 3.0f - 1.5f * t;
+    k.pause = 4.0f - 2.0f * t;
+    k.burst = 1.0f + 0.5f * t;
+    if (gameType < 2 || gameType > 11) return k;
+    // The arenas give no shield; a lone weapon in the hand is never restocked by the computer
+    // players' rules, so the arena raiders carry their ammunition without end.
+    k.kind = 2;
+    k.shield = 0;
+    if (gameType == 2 || gameType == 3) {
+        k.armor = 10;
+    } else if (gameType == 10 || gameType == 11) {
+        k.armor = int(std::lround(90.0f + 60.0f * t));
+        k.keep = 900;  // within the reach of blade and flail
+        k.strafe = 3;
+    } else {
+        k.armor = int(std::lround(120.0f + 80.0f * t));
+        if (gameType == 4 || gameType == 5) k.keep = 2500;  // where the shot still holds together
+    }
+    return k;
 }
 
 class Recipe {
@@ -161,10 +207,10 @@ public:
         if (!checkClearance(error)) return false;
         out.ground = groundText();
         out.objects = objectsText();
-        out.points = pointsText();
         SkirmishRowSource row;
-        if (mapNumber >= 0 && mapNumber < 15 && skirmishRowOf(skirmish, mapNumber, row))
-            return missionText(mapNumber, row, out, error);
+        const bool isSkirmish = mapNumber >= 0 && mapNumber < 15 && skirmishRowOf(skirmish, mapNumber, row);
+        out.points = pointsText(isSkirmish ? row.gameType : 0);
+        if (isSkirmish) return missionText(mapNumber, row, out, error);
         out.actors = "";
         out.mission = patrolText();
         return true;
@@ -172,6 +218,11 @@ public:
 
 private:
     float half() const { return float(side_) * cell_ / 2; }
+    // A raider setting of the recipe, or what the stage gives without one.
+    float setting(const char* key, float otherwise) const {
+        const auto found = raiderSettings_.find(key);
+        return found == raiderSettings_.end() ? otherwise : found->second;
+    }
     // The ground's height under (x, z), as the layer's cells give it.
     float groundAt(float x, float z) const {
         const float fi = std::clamp((x + half()) / cell_, 0.0f, float(side_)),
@@ -261,6 +312,20 @@ private:
                 return false;
             if (line.words.size() == 2) across = radius;
             return radius > 0 && across > 0 ? true : (why = "radii above 0", false);
+        }
+        if (w == "raiders") {
+            static const char* const keys[] = {"level", "armor", "shield", "speed", "turn",  "range", "aim",
+                                               "pause", "burst", "keep",   "extra", "wave",  "every"};
+            if (line.words.size() < 3 || line.words.size() % 2 == 0) return why = "expected: raiders KEY VALUE ...", false;
+            for (size_t i = 1; i + 1 < line.words.size(); i += 2) {
+                if (std::find(std::begin(keys), std::end(keys), line.words[i]) == std::end(keys))
+                    return why = "unknown raider setting '" + line.words[i] + "'", false;
+                float v = 0;
+                if (!wordFloat(line, i + 1, v, why)) return false;
+                if (v < 0) return why = "raider settings of 0 or more", false;
+                raiderSettings_[line.words[i]] = v;
+            }
+            return true;
         }
         if (w == "object") {
             Placed p;
@@ -459,7 +524,8 @@ private:
         return o.str();
     }
 
-    std::string pointsText() const {
+    // gameType: a skirmish stage's type, whose forced weapon finds its cells all round the ring.
+    std::string pointsText(int gameType) const {
         std::ostringstream o;
         o << "start " << fmt(start_.x) << " " << fmt(groundAt(start_.x, start_.z) + kMechLift) << " " << fmt(start_.z)
           << " 0 0\n";
@@ -468,8 +534,12 @@ private:
               << fmt(p.yaw) << "\n";
         // Supply of every kind round the ring: ammunition, repairs, shields and power-ups.
         static const int kinds[12] = {0, 10, 1, 11, 2, 12, 3, 13, 4, 16, 5, 20};
+        // The cells of the one weapon that sudden death and the shotgun, ion-cannon and rocket
+        // arenas give everyone (30MM, 60MM, E-PACK, MISSILE) take every place of the others.
+        static const int arenaCells[12] = {-1, -1, 1, 1, 2, 2, 3, 3, 4, 4, -1, -1};
+        const int cells = gameType >= 0 && gameType < 12 ? arenaCells[gameType] : -1;
         for (size_t k = 0; k < items_.size(); ++k)
-            o << "item " << kinds[k % 12] << " " << fmt(items_[k].x) << " "
+            o << "item " << (cells >= 0 && kinds[k % 12] < 10 ? cells : kinds[k % 12]) << " " << fmt(items_[k].x) << " "
               << fmt(groundAt(items_[k].x, items_[k].z) + kItemLift) << " " << fmt(items_[k].z) << "\n";
         return o.str();
     }
@@ -487,19 +557,28 @@ private:
     }
 
     bool missionText(int stage, const SkirmishRowSource& row, StageSourceTexts& out, std::string& error) const {
-        const int raiders = std::max<int>(row.fragLimit, int(row.red.size()));
-        if (row.red.empty() || int(row.blue.size()) + raiders > kComputerSlots) {
-            error = path_ + ": skirmish stage " + std::to_string(stage) + " asks for " + std::to_string(raiders) +
+        const int asked = std::max<int>(row.fragLimit, int(row.red.size()));
+        if (row.red.empty() || int(row.blue.size()) + asked > kComputerSlots) {
+            error = path_ + ": skirmish stage " + std::to_string(stage) + " asks for " + std::to_string(asked) +
                     " raiders and " + std::to_string(row.blue.size()) + " wingmen; the ranking has room for " +
                     std::to_string(kComputerSlots);
             return false;
         }
+        // A quarter more raiders than frags, as the ranking has room: a raider lost to its own
+        // rocket or to another raider (a king's rivals) leaves the stage still to be won.
+        const int extra = int(setting("extra", float((row.fragLimit + 3) / 4)));
+        const int raiders = std::min(asked + extra, kComputerSlots - int(row.blue.size()));
         const int tier = stage / 4;
-        // From just above the first stage's raiders (120 armour, 60 shield, 2 degrees of spread).
-        const int armor = 120 + 12 * stage, shield = 60 + 6 * stage;
-        const float speed = 70.0f + 2.0f * float(stage), turn = 90.0f + 8.0f * float(stage);
-        const float range = 80.0f + 8.0f * float(stage), aim = std::max(0.4f, 2.0f - 0.11f * float(stage));
-        const float pause = std::max(1.5f, 5.0f - 0.25f * float(stage));
+        RaiderSkill skill = raiderSkillFor(setting("level", float(stage) / 14.0f), row.gameType);
+        skill.armor = int(setting("armor", float(skill.armor)));
+        skill.shield = int(setting("shield", float(skill.shield)));
+        skill.speed = setting("speed", skill.speed);
+        skill.turn = setting("turn", skill.turn);
+        skill.range = setting("range", skill.range);
+        skill.aim = setting("aim", skill.aim);
+        skill.pause = setting("pause", skill.pause);
+        skill.burst = setting("burst", skill.burst);
+        skill.keep = setting("keep", skill.keep);
         int first = 0, second = -1;
         weaponsFor(row.gameType, tier, first, second);
         const int part = 3 + std::min(stage / 3, 4);
@@ -516,17 +595,21 @@ private:
               << part << " " << part << " " << part << " " << part << " " << part << " items " << first << " -1 -1 -1 "
               << second << " -1\n";
             a << "spawn @s" << slot << " " << slot << " " << fmt(x) << " " << fmt(groundAt(x, z) + kMechLift) << " "
-              << fmt(z) << " 0 " << fmt(yawToMiddle(x, z)) << " armor " << armor << " shield " << shield << " speed "
-              << speed << " turn " << turn << " range " << range << " aim " << aim << " burstPause " << pause << "\n";
+              << fmt(z) << " 0 " << fmt(yawToMiddle(x, z)) << " armor " << skill.armor << " shield " << skill.shield
+              << " speed " << skill.speed << " turn " << skill.turn << " range " << skill.range << " aim " << skill.aim
+              << " burstPause " << skill.pause << " burstLength " << skill.burst << " keep " << skill.keep << " strafe "
+              << skill.strafe << " kind " << skill.kind
+              << "\n";
         };
         const float bx[3] = {-2000, 2000, 0}, bz[3] = {1000, 1000, 2500};
         for (size_t b = 0; b < row.blue.size(); ++b) {
             addActor("Wingman " + std::to_string(b + 1), row.blue[b], 0, start_.x + bx[b % 3], start_.z + bz[b % 3]);
             comers.push_back({"@s" + std::to_string(slot), 0});
         }
-        // The raiders come from the starts of the far half, the row's characters in turn, in
-        // waves that grow with the stage: two at first, four on the last stages.
-        const int perWave = 2 + stage / 6;
+        // The raiders come from the starts of the far half, the row's characters in turn, two
+        // a wave unless the recipe says otherwise.
+        const int perWave = std::max(1, int(setting("wave", 2.0f)));
+        const int waveSeconds = std::max(1, int(setting("every", float(kWaveSeconds))));
         for (int r = 0; r < raiders; ++r) {
             const Point2& at = netStarts_[size_t((r * 3) % 8)];  // starts 0 to 7 lie north of the middle
             addActor("Raider " + std::to_string(r + 1), row.red[size_t(r) % row.red.size()], 1, at.x, at.z);
@@ -539,7 +622,7 @@ private:
             for (const Comer& c : comers) any = any || c.wave == w;
             if (!any) continue;
             m << "trigger @wave" << w << (w <= 1 ? " enabled" : "") << " time "
-              << (w == 0 ? 1 : 3 + kWaveSeconds * (w - 1)) << "\n  point 0 0 " << fmt(far) << "\n";
+              << (w == 0 ? 1 : 3 + waveSeconds * (w - 1)) << "\n  point 0 0 " << fmt(far) << "\n";
             size_t k = 0;
             for (const Comer& c : comers)
                 if (c.wave == w) m << "    spawn " << c.label << "\n    path " << c.label << " @patrol " << (k++ * 3) % 8 << "\n";
@@ -564,6 +647,7 @@ private:
     std::vector<size_t> scattered_;
     std::vector<Point2> netStarts_, items_, patrol_;
     Point2 start_;
+    std::map<std::string, float> raiderSettings_;
 };
 
 }  // namespace

@@ -14,6 +14,13 @@
 // computer players with the hangar's mech at the network starts 1 to N (slots 1 to N), each
 // walking the stage's route (its last trigger without a condition) from its own point, blind to
 // the others; a line "draw N" draws only every N-th frame (the world still runs every frame).
+// A line "skirmish SEEDS [FIRST]" plays the map as its skirmish stage instead, SEEDS times
+// (random seeds FIRST on): the stage's row gives its type and limits, a new pilot's mech (the
+// character seed mod 9) joins the mission's blue side and is flown by a computer player that
+// plays as a good player does, and each play ends at the stage's frag or time limit or after
+// FRAMES frames. Nothing is drawn. Each play prints "play SEED character C: won|lost by the
+// frag limit|time limit|out of frames after S s: frags F deaths D ..." and the runner closes
+// with "skirmish MAP: won W of N".
 // The world's box is printed first ("area X0 Y0 Z0 X1 Y1 Z1"). Every second of play the used
 // actors (with a computer player's route, point and target, and the shots each has fired), the
 // pool counts and new notices and status lines are printed, and, with their frame, each change of an actor's life
@@ -42,14 +49,19 @@
 #include "engine/SoundBuffer.h"
 #include "engine/SoundTable.h"
 #include "engine/TextureManager.h"
+#include "hangar/UserProfileStore.h"
 #include "platform/base/Counter.h"
+#include "platform/render/RecordingDevice.h"
 #include "platform/window/Window.h"
 #include "shell/CharacterProfiles.h"
 #include "shell/ConfigFile.h"
 #include "shell/HangarSelection.h"
 #include "shell/InterfaceText.h"
 #include "shell/MapInfo.h"
+#include "shell/ScreenState.h"
 #include "shell/SettingsRecords.h"
+#include "shell/ShellHooks.h"
+#include "shell/SkirmishInfo.h"
 #include "tests/support/HiddenGlWindow.h"
 #include "world/Console.h"
 #include "world/GameSettings.h"
@@ -79,6 +91,7 @@ struct ComputerSpawn {
 std::vector<ComputerSpawn> computerSpawns;
 int roamerCount = 0;
 int drawEvery = 1;
+int skirmishSeeds = 0, firstSkirmishSeed = 0;
 
 bool readControls(const char* path, std::vector<ControlLine>& out, int (&items)[6]) {
     std::ifstream in(path);
@@ -97,6 +110,16 @@ bool readControls(const char* path, std::vector<ControlLine>& out, int (&items)[
                     std::fprintf(stderr, "worldrun: line %d: items takes six item ids\n", number);
                     return false;
                 }
+            continue;
+        }
+        if (text.rfind("skirmish", 0) == 0) {
+            std::string word;
+            line >> word >> skirmishSeeds;
+            if (!(line >> firstSkirmishSeed)) firstSkirmishSeed = 0;
+            if (skirmishSeeds < 1 || firstSkirmishSeed < 0) {
+                std::fprintf(stderr, "worldrun: line %d: skirmish takes a count of seeds and the first\n", number);
+                return false;
+            }
             continue;
         }
         if (text.rfind("roamers", 0) == 0 || text.rfind("draw", 0) == 0) {
@@ -288,6 +311,280 @@ void report(const Stage& s, int second, int mostProjectiles) {
     std::fflush(stdout);
 }
 
+// One world frame in the battle frame's order; the shots each actor fired are counted (and,
+// when told, the frames in which they fired printed).
+void stepWorld(Stage& stage, float dt, int frame, bool printShots) {
+    stage.animateBackgroundBy(dt);
+    stage.processActors(dt);
+    for (int i = 0; i < stage.actorPool.count; ++i) {
+        int fired = 0;
+        for (NetworkShot& shot : stage.actorPool[i].networkShot)
+            if (shot.isFired) {
+                ++fired;
+                shot.isFired = 0;
+            }
+        if (fired > 0 && printShots) std::printf("actor %d fires in frame %d\n", i, frame);
+        shotsFired[i] += fired;
+    }
+    stage.processBullets(dt);
+    stage.processEffects(dt);
+    stage.processItemStateBy(dt);
+    stage.processDynamicLights();
+    stage.processObjects(dt);
+    stage.processSceneBy(dt);
+}
+
+// Loads the console's stage as a play of its set-up; false when it did not load.
+bool loadStage(Console& console, int map) {
+    console.setStageNameBy(mapInfo[map].name);
+    console.mode = 1;
+    console.modeFrameCount = 0;
+    while (console.mode == 1) {
+        platform::advanceFrame();
+        console.updateFrameTime();
+        console.processMode();
+    }
+    if (console.mode != 2) {
+        std::fprintf(stderr, "worldrun: the stage did not load\n");
+        return false;
+    }
+    return true;
+}
+
+// The skirmish stage the limits judge against: the one played is always the one to win.
+int playedMap = -1;
+int progressOfPlayedMap() { return playedMap; }
+
+// A good player's hands on the mech: turning twice as fast as a computer player's default,
+// aiming within a degree and firing at whatever it sees with short pauses.
+void flyAsGoodPlayer(Actor& a) {
+    a.computerKind = 1;
+    a.turnRate = 1800.0f;
+    a.aimSpread = 10;
+    a.burstPause = 0.3f;
+    a.burstLength = 2.0f;
+}
+
+// The ammunition kind an item point's cells give, -1 for any other item.
+int cellKindOf(int type) {
+    static const int kinds[6] = {0, 0, 1, 2, 3, 3};
+    return type >= 0 && type < 6 ? kinds[type] : -1;
+}
+
+// The nearest present item point that the mech needs now: cells of a kind its weapons fire
+// when none has a shot left, armour when it is down to a third; -1 when it needs none.
+int neededItemPoint(Stage& stage, int me) {
+    const Actor& a = stage.actorPool[me];
+    bool usesKind[4] = {}, anyShot = false;
+    for (int slot = 0; slot < 6; ++slot) {
+        const ActorItemInfo* item = stage.getSlotItemBy(me, slot);
+        const int kind = item ? item->intAt(itemWord::ammoKind) : -1;
+        if (kind < 0 || kind > 3) continue;
+        usesKind[kind] = true;
+        anyShot = anyShot || Stage::hasAmmunitionFor(a, *item);
+    }
+    const bool wantArmour = a.armor * 3 < a.armorMax;
+    int best = -1;
+    float bestDistance = 1.0e30f;
+    for (int i = 0; i < stage.numOfItemPoint; ++i) {
+        const ItemPoint& p = stage.itemPoint[i];
+        if (p.type < 0 || p.state != kItemPresent) continue;
+        const int kind = cellKindOf(p.type);
+        const bool wanted = (!anyShot && kind >= 0 && usesKind[kind] && a.ammo[kind] < a.ammoMax[kind]) ||
+                            (wantArmour && p.type >= 10 && p.type <= 14);
+        const float distance = (p.position - a.current.position).length();
+        if (wanted && distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// What a good player does beyond a computer player's rules: it closes in to the reach of the
+// weapon in its hands and holds its fire until a shot can still meet a mech on the move (a
+// third of a second of flight, or the distance it keeps); it runs for cells when every weapon
+// is empty and for armour when it is nearly wrecked; and when it has hardly moved for a
+// while (a wall between it and where it goes) it steps aside, a second and a half to one side.
+// It steers itself for those and hands back to the rules afterwards.
+struct GoodPlayer {
+    static constexpr float kCheckSeconds = 1.5f, kStuckDistance = 300.0f, kStepSeconds = 1.5f;
+    Vector3 mark{};
+    float markClock = 0.0f, stepClock = 0.0f;
+    int side = 1;
+
+    void reset() { *this = GoodPlayer{}; }
+
+    void playBy(Stage& stage, int me, float dt) {
+        if (!stage.isActorUsedBy(me) || !stage.actorPool[me].isAlive()) {
+            reset();
+            return;
+        }
+        Actor& a = stage.actorPool[me];
+        if (const ActorItemInfo* held = stage.getSlotItemBy(me, a.weaponSlot)) {
+            const float range = held->floatAt(itemWord::range), speed = held->floatAt(itemWord::bulletSpeed);
+            a.keepDistance = std::clamp(0.5f * range, 800.0f, 4000.0f);
+            a.strafeWidth = std::min(1000.0f, 0.5f * a.keepDistance);
+            const float reach =
+                speed > 0.0f ? std::min(std::max(0.35f * speed, a.keepDistance + 2.0f * a.strafeWidth), range) : range;
+            if (stage.isActorUsedBy(a.target) &&
+                (stage.actorPool[a.target].current.position - a.current.position).length() > reach)
+                a.burstPauseClock = std::max(a.burstPauseClock, 2.0f * dt);
+        }
+        markClock -= dt;
+        if (markClock <= 0.0f) {
+            if (stepClock <= 0.0f && (a.current.position - mark).length() < kStuckDistance) {
+                stepClock = kStepSeconds;
+                side = -side;
+            }
+            mark = a.current.position;
+            markClock = kCheckSeconds;
+        }
+        if (stepClock > 0.0f) {
+            stepClock -= dt;
+            a.computerKind = 0;
+            stage.setActorControlBy(me, 0, 0, side > 0 ? 1 : 0, side < 0 ? 1 : 0, 0, 0, 0, 0, 1, -1, 0, 0);
+            return;
+        }
+        const int point = neededItemPoint(stage, me);
+        if (point < 0) {
+            a.computerKind = 1;
+            return;
+        }
+        a.computerKind = 0;
+        const Vector3 d = stage.itemPoint[point].position - a.current.position;
+        const float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
+        const float limit = dt * a.turnRate;
+        const float yaw =
+            std::clamp(getAngleDifferenceBy(a.current.yaw, std::atan2(d.x, d.z) * 572.95776f), -limit, limit);
+        const float pitch =
+            std::clamp(getAngleDifferenceBy(a.current.pitch, std::atan2(-d.y, horizontal) * 572.95776f), -limit, limit);
+        Vector3 hit;
+        const bool blocked = stage.getLineHitBy(a.current.position, stage.itemPoint[point].position, hit) != nullptr;
+        stage.setActorControlBy(me, 1, 0, 0, 0, pitch, yaw, 0, blocked ? 1 : 0, 1, -1, 0, 0);
+    }
+};
+
+// Skirmish plays draw nothing: their device only takes the calls, forgotten every frame.
+platform::render::RecordingDevice quietDevice;
+
+bool openQuietWindow() {
+    releaseDevice(nullptr);
+    resetState();
+    glWindowReset();
+    createDeviceOn(quietDevice);
+    static int handle;
+    glWindowInit("Qorv Console", 640, 480, 16, 16, 0, &handle, nullptr);
+    glWindowSetProjectionBy(1, 1.0f);
+    return true;
+}
+
+// One play of the map's skirmish stage with the random seed; 1 when the pilot won it.
+int playSkirmish(Console& console, int map, int frames, int seed) {
+    Stage& stage = console.stage;
+    const SkirmishRow& row = skirmishRows[map];
+    const int character = characterProfileCount > 0 ? seed % characterProfileCount : 0;
+
+    // A new pilot's profile, as the profile screen makes it, is the hangar's saved selection.
+    UserProfileStore pilot;
+    setDefaultProfileBlock(pilot.block, "PILOT", character);
+    pilot.applyProfileSettings();
+    gameSettings = GameSettings{};
+    std::snprintf(gameSettings.title, sizeof gameSettings.title, "%s", mapInfo[map].name);
+    gameSettings.map = map;
+    gameSettings.gameType = row.value[SKIRMISH_GAME_TYPE];
+    gameSettings.fragLimit = row.value[SKIRMISH_FRAG_LIMIT];
+    gameSettings.timeLimit = row.value[SKIRMISH_TIME_LIMIT];
+    GameOrigin = 3;
+
+    // The battle's own set-up before and after the loading.
+    console.startPlayBy(0, 0);
+    std::snprintf(console.localPlayerName, sizeof console.localPlayerName, "PILOT");
+    console.processGameMode_init();
+    if (!loadStage(console, map)) return -1;
+    quietDevice.forget();
+    console.processGameMode_init();
+    stage.isCeaseFire = 0;  // as the last play's result phase left it at its end
+    // The frame clock's mean over its last ten frames starts full, so a play runs the same
+    // after a load of its own as after the plays before it.
+    for (int k = 0; k < 10; ++k) {
+        platform::advanceFrame();
+        console.updateFrameTime();
+    }
+    randomCounter = static_cast<uint32_t>(seed) * 1009u;
+    for (int& shots : shotsFired) shots = 0;
+
+    int deaths = 0, lastLife = 0;
+    GoodPlayer player;
+    double played = 0.0;
+    int frame = 0;
+    for (; frame < frames && !console.resultPhase; ++frame) {
+        platform::advanceFrame();
+        const float dt = console.updateFrameTime();
+        // The pilot joins at once and comes back as soon as its wreck is gone, on the
+        // mission's blue side.
+        const int me = console.localPlayerIndex;
+        if (!stage.isActorUsedBy(me)) {
+            if (console.localTeam < 0) console.setLocalPlayerTeamBy(0);
+            console.placeLocalActor();
+            flyAsGoodPlayer(stage.actorPool[me]);
+        }
+        player.playBy(stage, me, dt);
+        stepWorld(stage, dt, frame, false);
+        const int life = stage.isActorUsedBy(me) ? stage.actorPool[me].lifeState : 0;
+        if (life == LIFE_DESTROYED && lastLife != LIFE_DESTROYED) ++deaths;
+        lastLife = life;
+        if (stage.isPlayerListChanged) {
+            console.electKing();
+            stage.isPlayerListChanged = 0;
+        }
+        console.checkLimits();
+        // The battle's first view: from the cockpit, the pilot being the camera's actor.
+        if (stage.isActorUsedBy(me)) {
+            stage.setCameraActorBy(me);
+            placeCockpitCamera(stage, stage.actorPool[me], dt);
+        }
+        quietDevice.forget();
+        played += dt;
+    }
+    const Actor& pilotActor = stage.actorPool[console.localPlayerIndex];
+    int raiders = 0, alive = 0;
+    for (int i = 0; i < stage.numOfActorSpawnInfo && i < Stage::kActorCount; ++i) {
+        const ActorSpawnInfo& record = stage.actorSpawnInfo[i];
+        if (i == console.localPlayerIndex || record.actorType < 0 || record.actorType >= Stage::kActorTypeCount ||
+            stage.actorType[record.actorType].team == console.localTeam)
+            continue;
+        ++raiders;
+        alive += stage.isActorUsedBy(i) && stage.actorPool[i].isAlive() ? 1 : 0;
+    }
+    const bool won = console.resultPhase && console.isSkirmishWon;
+    const char* why = !console.resultPhase ? "out of frames" : (console.endCode == 0 ? "frag limit" : "time limit");
+    std::printf("play %d character %d: %s by the %s after %.0f s: frags %d deaths %d team frags %d, raiders %d, %d "
+                "standing\n",
+                seed, character, won ? "won" : "lost", why, played, pilotActor.frags, deaths,
+                stage.isTeamGame && console.localTeam >= 0 ? stage.teamFragCount[console.localTeam] : 0, raiders,
+                alive);
+    std::fflush(stdout);
+    return won ? 1 : 0;
+}
+
+int runSkirmish(Console& console, int map, int frames) {
+    if (map >= skirmishCount) {
+        std::fprintf(stderr, "worldrun: map %d is no skirmish stage\n", map);
+        return 1;
+    }
+    playedMap = map;
+    shellHooks.skirmishProgress = progressOfPlayedMap;
+    int won = 0;
+    for (int k = 0; k < skirmishSeeds; ++k) {
+        const int result = playSkirmish(console, map, frames, firstSkirmishSeed + k);
+        if (result < 0) return 1;
+        won += result;
+    }
+    std::printf("skirmish %s: won %d of %d\n", mapInfo[map].name, won, skirmishSeeds);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -304,12 +601,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     setTerminationHook(terminated);
-    if (!platform::initWindowSystem() || !openHiddenGlWindow(1)) {
+    if (!platform::initWindowSystem() || !(skirmishSeeds > 0 ? openQuietWindow() : openHiddenGlWindow(1))) {
         std::fprintf(stderr, "worldrun: no drawing device\n");
         return 1;
     }
     initMathFunction();
-    if (!loadMapInfo("initdata/") || !loadCharacterProfiles("initdata/", 2)) return 1;
+    if (!loadMapInfo("initdata/") || !loadCharacterProfiles("initdata/", 2) || !loadSkirmishInfo("initdata/"))
+        return 1;
     initInterfaceText();
     for (int i = 0; i < textureSetCount; ++i)
         textureSets[i].initBy(".", i == 4 ? 80 : 40, textureSourceArchive, textureSetSizes[i][0],
@@ -334,21 +632,19 @@ int main(int argc, char** argv) {
     }
     auto* console = new Console();
     Stage& stage = console->stage;
+    const auto finish = [&](int code) {
+        delete console;
+        ShapeManager::closeItemFile();
+        SkeletonManager::closeItemFile();
+        closeHiddenGlWindow();
+        return code;
+    };
+    if (skirmishSeeds > 0) return finish(runSkirmish(*console, map, frames));
+
     gameSettings.map = map;
     gameSettings.gameType = 0;
     console->startPlayBy(0, 0);
-    console->setStageNameBy(mapInfo[map].name);
-    console->mode = 1;
-    console->modeFrameCount = 0;
-    while (console->mode == 1) {
-        platform::advanceFrame();
-        console->updateFrameTime();
-        console->processMode();
-    }
-    if (console->mode != 2) {
-        std::fprintf(stderr, "worldrun: the stage did not load\n");
-        return 1;
-    }
+    if (!loadStage(*console, map)) return 1;
 
     // The local player: the default hangar selection at the stage's start point.
     const HangarSelection& pick = savedSelection;
@@ -431,25 +727,8 @@ int main(int argc, char** argv) {
         if (stage.isActorUsedBy(stage.localActorIndex))
             stage.setActorControlBy(stage.localActorIndex, c.forward, c.backward, c.left, c.right, c.pitch, c.yaw,
                                     c.fire, c.climb, c.boost, c.weapon, 0, 0);
-        stage.animateBackgroundBy(dt);
-        stage.processActors(dt);
-        for (int i = 0; i < stage.actorPool.count; ++i) {
-            int fired = 0;
-            for (NetworkShot& shot : stage.actorPool[i].networkShot)
-                if (shot.isFired) {
-                    ++fired;
-                    shot.isFired = 0;
-                }
-            if (fired > 0) std::printf("actor %d fires in frame %d\n", i, frame);
-            shotsFired[i] += fired;
-        }
-        stage.processBullets(dt);
+        stepWorld(stage, dt, frame, true);
         mostProjectiles = std::max(mostProjectiles, liveProjectilesOf(stage));
-        stage.processEffects(dt);
-        stage.processItemStateBy(dt);
-        stage.processDynamicLights();
-        stage.processObjects(dt);
-        stage.processSceneBy(dt);
         if (stage.isActorUsedBy(stage.localActorIndex)) {
             stage.setCameraActorBy(c.cockpit ? stage.localActorIndex : -1);
             if (c.cockpit)
@@ -484,9 +763,5 @@ int main(int argc, char** argv) {
         }
     }
     report(stage, second, mostProjectiles);
-    delete console;
-    ShapeManager::closeItemFile();
-    SkeletonManager::closeItemFile();
-    closeHiddenGlWindow();
-    return 0;
+    return finish(0);
 }

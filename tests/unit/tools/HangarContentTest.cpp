@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "DemoTextures.h"
 #include "ItemIcons.h"
+#include "engine/MathFunction.h"
 #include "hangar/ProfileFormat.h"
 #include "hangar/UnlockTables.h"
+#include "shell/CharacterProfiles.h"
+#include "shell/HangarSelection.h"
+#include "tests/support/DemoGameData.h"
+#include "tests/support/ErrorCapture.h"
+#include "tests/support/TempDir.h"
+#include "world/Stage.h"
 
 namespace {
 std::string contentDir() {
@@ -64,4 +74,81 @@ TEST(HangarContent, EveryOfferedIdHasARecordAndEveryItemAnIcon) {
         EXPECT_TRUE(qorvdata::hasDemoTexture("ACTOR\\" + name + "\\SNAPSHOT")) << name;
         EXPECT_LT(qorvdata::itemSnapshotName(name).size(), 64u) << "fits a texture name";
     }
+}
+
+namespace {
+// The hangar's slots in the actor's order: weapons 1-4 are item slots 0-3, items 1-2 slots 4-5.
+struct Mech {
+    int parts[kHangarPartCount];
+    int slots[6];
+};
+
+Mech newPilotsMech() {
+    ProfileBlock block;
+    setDefaultProfileBlock(block, "Ace", 0);
+    Mech m{};
+    for (int p = 0; p < kHangarPartCount; ++p) m.parts[p] = block.parts[p];
+    for (int w = 0; w < kHangarWeaponSlots; ++w) m.slots[w] = block.loadout[kHangarItemSlots + w];
+    for (int i = 0; i < kHangarItemSlots; ++i) m.slots[kHangarWeaponSlots + i] = block.loadout[i];
+    return m;
+}
+}  // namespace
+
+// The weight a new pilot's mech carries, as the actor set-up sums it from the demo folder's
+// database, fits the chest's capacity for every character, and still fits after any one
+// change that the first hangar lists offer: a new player can try the shop's parts without
+// being slowed.
+TEST(HangarContent, ANewPilotsMechFitsItsLoadCapacityAfterAnyOneChange) {
+    const char* game = std::getenv("QORV_GAME_DIR");
+    ASSERT_NE(game, nullptr);
+    ScopedChdir cd{game};
+    ErrorCapture errors;
+    CharacterProfile saved[kMaxCharacterProfiles];
+    std::memcpy(saved, characterProfiles, sizeof saved);
+    const int savedCount = characterProfileCount;
+    ASSERT_TRUE(loadCharacterProfiles("initdata/", 2));
+    ASSERT_GT(characterProfileCount, 0);
+
+    initMathFunction();
+    DemoGameData data;
+    auto stage = std::make_unique<Stage>();
+    // The actor's capacity less the weight it sums for a mech.
+    const auto slackOf = [&](const Mech& m, int character) {
+        stage->setActorTypeBy(0, "Ace", character, 0, m.parts[0], m.parts[1], m.parts[2], m.parts[3], m.parts[4],
+                              m.slots[0], m.slots[1], m.slots[2], m.slots[3], m.slots[4], m.slots[5]);
+        EXPECT_EQ(stage->addActorBy(0, -1, 0, ActorInit{0, 0, {0, 0, 0}, 0, 0}), 0);
+        const Actor& a = stage->actorPool[0];
+        return a.loadCapacity - a.totalWeight;
+    };
+    buildUnlockListsFrom(campaignUnlocks, campaignUnlockRow(0));
+    const Mech start = newPilotsMech();
+    try {
+        stage->initBy("Stage", "Map", "Texture", "Shape", "Skeleton", "Actor", "Bullet", "Effect", "Scene");
+        ASSERT_EQ(stage->loadActorComponentInfoFrom("Data/Component.dat"), 1);
+        for (int character = 0; character < characterProfileCount; ++character) {
+            EXPECT_GT(slackOf(start, character), 0.0f) << "character " << character;
+            for (int p = 0; p < kHangarPartCount; ++p)
+                for (int k = 0; k < hangarLists.parts[p].count; ++k) {
+                    Mech m = start;
+                    m.parts[p] = hangarLists.parts[p].entries[k];
+                    EXPECT_GE(slackOf(m, character), 0.0f)
+                        << "character " << character << " part " << p << " = " << m.parts[p];
+                }
+            for (int slot = 0; slot < 6; ++slot) {
+                const ChoiceList& list = slot < kHangarWeaponSlots ? hangarLists.weapons : hangarLists.items;
+                for (int k = 0; k < list.count; ++k) {
+                    Mech m = start;
+                    m.slots[slot] = list.entries[k];
+                    EXPECT_GE(slackOf(m, character), 0.0f)
+                        << "character " << character << " slot " << slot << " = " << m.slots[slot];
+                }
+            }
+        }
+    } catch (const Terminated& t) {
+        ADD_FAILURE() << t.message;
+    }
+    stage.reset();
+    std::memcpy(characterProfiles, saved, sizeof saved);
+    characterProfileCount = savedCount;
+    for (const ErrorReport& r : errors.reports()) ADD_FAILURE() << r.message;
 }

@@ -58,7 +58,9 @@ TEST(StageRecipe, AnObjectOnAStartOrRouteIsRefusedAScatteredOneLeftOut) {
     EXPECT_TRUE(scatter.texts.actors.empty());
 }
 
-TEST(StageRecipe, ASkirmishRowGetsARaiderForEveryFragAndItsWingmen) {
+// A raider for every frag and a quarter more (what a raider's own rocket or a king's rivals
+// take away), the wingmen beside the player.
+TEST(StageRecipe, ASkirmishRowGetsARaiderForEveryFragAQuarterMoreAndItsWingmen) {
     Recipe r;
     ASSERT_TRUE(r.expand("", 1, "# stage | type | time | frags | blue | red\n1 | 1 | 5 | 5 | 2 | 4 6\n")) << r.error;
     std::map<std::string, std::pair<int, int>> typeOf;  // spawn label -> character, team
@@ -68,17 +70,102 @@ TEST(StageRecipe, ASkirmishRowGetsARaiderForEveryFragAndItsWingmen) {
             actorType[std::stoi(line.words[1])] = {std::stoi(line.words[4]), std::stoi(line.words[6])};
         if (line.words[0] == "spawn") typeOf[line.words[1]] = actorType[std::stoi(line.words[2])];
     }
-    ASSERT_EQ(typeOf.size(), 6u);
+    ASSERT_EQ(typeOf.size(), 8u);
     // Spawned in turn: the wingman, then the raiders with the row's red characters in turn.
     std::vector<std::pair<int, int>> sent;
     for (const auto& line : linesOf(r.texts.mission))
         if (line.words[0] == "spawn") sent.push_back(typeOf.at(line.words[1]));
-    const std::vector<std::pair<int, int>> expected = {{2, 0}, {4, 1}, {6, 1}, {4, 1}, {6, 1}, {4, 1}};
+    const std::vector<std::pair<int, int>> expected = {{2, 0}, {4, 1}, {6, 1}, {4, 1}, {6, 1},
+                                                       {4, 1}, {6, 1}, {4, 1}};
     EXPECT_EQ(sent, expected);
 
     Recipe crowded;
     EXPECT_FALSE(crowded.expand("", 3, "3 | 0 | 5 | 16 | | 1\n"));
     EXPECT_NE(crowded.error.find("15"), std::string::npos) << crowded.error;
+    // The spares fill the ranking's room and no more.
+    Recipe full;
+    ASSERT_TRUE(full.expand("", 3, "3 | 0 | 5 | 14 | | 1\n")) << full.error;
+    EXPECT_EQ(count(full.texts.actors, "spawn"), 15);
+    Recipe exact;
+    ASSERT_TRUE(exact.expand("raiders extra 0\n", 3, "3 | 0 | 5 | 6 | | 1\n")) << exact.error;
+    EXPECT_EQ(count(exact.texts.actors, "spawn"), 6);
+}
+
+// A spawn record's armour stands whatever the game type gives the players, so the raiders'
+// follows the type: one shot's worth in sudden death, no shield in the arenas, where a lone
+// weapon is never restocked by the computer players' rules and they carry ammunition without
+// end; the recipe's raiders line has the last word.
+TEST(StageRecipe, TheRaidersFightAsTheGameTypeAndTheRecipeSay) {
+    struct Case {
+        const char* recipe;
+        int type;
+        int armor, shield, kind;  // -1: not what the type decides
+    } cases[] = {
+        {"", 0, -1, -1, 1},
+        {"", 2, 10, 0, 2},
+        {"", 3, 10, 0, 2},
+        {"", 4, -1, 0, 2},
+        {"", 10, -1, 0, 2},
+        {"", 12, -1, -1, 1},
+        {"raiders armor 33 shield 7\n", 0, 33, 7, 1},
+        {"raiders armor 33\n", 2, 33, 0, 2},
+    };
+    for (const Case& c : cases) {
+        Recipe r;
+        ASSERT_TRUE(r.expand(c.recipe, 5, "5 | " + std::to_string(c.type) + " | 5 | 3 | | 1\n")) << r.error;
+        int raiders = 0;
+        for (const auto& line : linesOf(r.texts.actors)) {
+            if (line.words[0] != "spawn") continue;
+            ++raiders;
+            std::map<std::string, std::string> v;
+            for (size_t w = 0; w + 1 < line.words.size(); ++w) v[line.words[w]] = line.words[w + 1];
+            if (c.armor >= 0) {
+                EXPECT_EQ(v["armor"], std::to_string(c.armor)) << c.recipe << c.type;
+            }
+            if (c.shield >= 0) {
+                EXPECT_EQ(v["shield"], std::to_string(c.shield)) << c.recipe << c.type;
+            } else {
+                EXPECT_GT(std::stoi(v["shield"]), 0) << c.recipe << c.type;
+            }
+            EXPECT_EQ(v["kind"], std::to_string(c.kind)) << c.recipe << c.type;
+        }
+        EXPECT_EQ(raiders, 4) << c.recipe << c.type;
+    }
+    Recipe wrong;
+    EXPECT_FALSE(wrong.expand("raiders nerve 3\n", 5, "5 | 0 | 5 | 3 | | 1\n"));
+    EXPECT_NE(wrong.error.find("nerve"), std::string::npos) << wrong.error;
 }
 
 }  // namespace
+
+namespace {
+// The item types a recipe's points give, in ring order.
+std::vector<int> itemTypesOf(const std::string& points) {
+    std::vector<int> types;
+    for (const auto& line : linesOf(points))
+        if (line.words[0] == "item") types.push_back(std::stoi(line.words[1]));
+    return types;
+}
+}  // namespace
+
+// Where every player carries the one weapon the game type gives (sudden death and the
+// shotgun, ion-cannon and rocket arenas), every cell on the ring is of its ammunition; the
+// other supply stays.
+TEST(StageRecipe, TheArenasOfOneWeaponFindItsCellsAllRoundTheRing) {
+    Recipe plain;
+    ASSERT_TRUE(plain.expand("", 5, "5 | 0 | 5 | 3 | | 1\n")) << plain.error;
+    const std::vector<int> ring = itemTypesOf(plain.texts.points);
+    const std::pair<int, int> cases[] = {{2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {7, 3}, {8, 4}, {9, 4}};
+    for (const auto& [type, cells] : cases) {
+        Recipe r;
+        ASSERT_TRUE(r.expand("", 5, "5 | " + std::to_string(type) + " | 5 | 3 | | 1\n")) << r.error;
+        const std::vector<int> got = itemTypesOf(r.texts.points);
+        ASSERT_EQ(got.size(), ring.size()) << type;
+        for (size_t k = 0; k < ring.size(); ++k) EXPECT_EQ(got[k], ring[k] < 10 ? cells : ring[k]) << type << " " << k;
+    }
+    for (int type : {0, 1, 10, 11, 12, 13}) {
+        Recipe r;
+        ASSERT_TRUE(r.expand("", 5, "5 | " + std::to_string(type) + " | 5 | 3 | | 1\n")) << r.error;
+        EXPECT_EQ(itemTypesOf(r.texts.points), ring) << type;
+    }
+}
