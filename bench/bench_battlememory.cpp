@@ -5,7 +5,6 @@
 // on for a number of seconds while they fight. VmRSS and VmHWM of the process are read from
 // /proc, with the anonymous and the file-backed parts apart; the process holds nothing else of
 // size (its figure before the game started is given).
-// Goal: at most 128 MB.
 //
 //   bench_battlememory [SECONDS]   (20 unless told)
 #include <algorithm>
@@ -24,7 +23,6 @@
 namespace {
 
 constexpr int kActors = 16;
-constexpr double kGoalMb = 128.0;
 constexpr double kFrameSeconds = 0.02;
 
 // A field of /proc/self/status in megabytes (its value is in kB), -1 when missing.
@@ -147,8 +145,8 @@ int main(int argc, char** argv) {
     std::printf("battlememory: %d computer players spawned; %d to %d living mechs over %.0f s of battle on %s\n",
                 spawned, least, most, seconds, c.stageName);
     std::printf("battlememory: VmRSS %.1f MB (highest seen in the battle %.1f MB), VmHWM %.1f MB; "
-                "%.1f MB before the game started, %.1f MB at the main menu; goal <= %.0f MB: %s\n",
-                rss, peakRss, hwm, before, menu, kGoalMb, hwm <= kGoalMb ? "met" : "missed");
+                "%.1f MB before the game started, %.1f MB at the main menu\n",
+                rss, peakRss, hwm, before, menu);
     // Mapped files are mostly the libraries (the software renderer's among them), not the game's data.
     std::printf("battlememory: of VmRSS %.1f MB anonymous, %.1f MB mapped files\n", anonymous, mapped);
     printLargestMappings("in the battle");

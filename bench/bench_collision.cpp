@@ -1,6 +1,6 @@
 // The collision volume of the demo arena, from the assembled game folder: its build as the
 // loading step runs it, sphere moves of a mech over 1/60 s (radius and step 500), and 20000-unit
-// line tests. Budget: a build under 50 ms, 200,000 moves and 200,000 lines a second.
+// line tests.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

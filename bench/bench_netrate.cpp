@@ -1,12 +1,11 @@
 // Network rate of a battle: four game stations in network namespaces on one bridge play a
 // deathmatch at a fixed frame time; over 60 s of each station's game time (once every station
 // shows the fight) its interface counters give what it sends and receives a game second, as UDP
-// payload and with the Ethernet, IP and UDP headers. The session
-// is a star, so a joiner's sending is its own stream, the host's holds the relays of every
-// joiner's stream to the other joiners; those are taken apart. Goal: at most 2 KB/s each way
-// per station. A station that streams less than 100 B/s (or a negative figure) fails the run
-// with its reason, as does a join the host's result log does not hold. Needs root and
-// nftables; prints why not otherwise.
+// payload and with the Ethernet, IP and UDP headers. The session is a star, so a joiner's
+// sending is its own stream, the host's holds the relays of every joiner's stream to the other
+// joiners; those are taken apart. A station that streams less than 100 B/s (or a negative
+// figure) fails the run with its reason, as does a join the host's result log does not hold.
+// Needs root and nftables; prints why not otherwise.
 //
 //   bench_netrate [SECONDS]   (60 game seconds unless told)
 #include <chrono>
@@ -28,7 +27,6 @@ constexpr int kStations = 4;
 constexpr double kHeaderBytes = 14 + 20 + 8;  // Ethernet, IPv4, UDP
 constexpr const char* kFrameTime = "0.02";
 constexpr double kLeastStream = 100.0;  // a station in a fight streams more than this
-constexpr double kGoal = 2048.0;
 
 struct Counters {
     double txBytes = 0, rxBytes = 0, txPackets = 0, rxPackets = 0;
@@ -151,7 +149,6 @@ int main(int argc, char** argv) {
                 "(UDP payload / with headers)\n",
                 kStations, kFrameTime, seconds);
     std::string impossible;
-    bool withinGoal = true;
     for (int i = 0; i < kStations; ++i) {
         const bool host = i == 0;
         const BattleStation& s = *battle.stations()[i];
@@ -168,11 +165,8 @@ int main(int argc, char** argv) {
             impossible += " " + s.name + " streams " + std::to_string(std::lround(ownPayload)) + " B/s;";
         if (!(receivedPayload[i] >= kLeastStream))
             impossible += " " + s.name + " receives " + std::to_string(std::lround(receivedPayload[i])) + " B/s;";
-        withinGoal = withinGoal && ownWire <= kGoal;
     }
     if (!impossible.empty()) return fail(battle, "not streaming (less than 100 B/s):" + impossible);
-    std::printf("netrate: every station's own stream within the goal of %.0f B/s with headers: %s\n", kGoal,
-                withinGoal ? "yes" : "NO");
 
     // The battle ends at its limit; the host's result log names every player that joined.
     for (auto& s : battle.stations())

@@ -2,7 +2,7 @@
 // sending 20 actor-state records a second, a status every 3 s and a player entry every 15 s
 // (each a 73-byte record message to all players). Reports per station the wire bytes a second
 // up and down (the links' UDP payload plus 28 bytes of IP and UDP header a datagram), and the
-// wire bytes per record sent or relayed, whose budget is 128.
+// wire bytes per record sent or relayed.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>

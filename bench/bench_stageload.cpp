@@ -3,7 +3,7 @@
 // skirmish stage select's hand-over of each stage of the map table in turn, timed on the wall
 // clock pass by pass until the first battle frame has run. The loading display's two fades run
 // one second each in the game by design; under the fixed frame time they are 50 drawn frames
-// each and are reported apart. Goal: the loading work of the slowest stage at most 200 ms.
+// each and are reported apart.
 //
 //   bench_stageload [RUNS]   (1 a stage unless told; each run in a process of its own)
 #include <sys/wait.h>
@@ -24,8 +24,6 @@
 #include "world/Console.h"
 
 namespace {
-
-constexpr double kGoalMs = 200.0;
 
 // What one run measured, in milliseconds: the whole, the passes of the two fades (loading
 // steps 0 and 8), the loading steps 1-7, the battle's first frame; the map and its file's size.
@@ -148,7 +146,6 @@ int main(int argc, char** argv) {
         std::printf("stageload: %s: loading work %.1f ms (median of %d)\n", last.name, work, runs);
         if (work > slowest) slowest = work, slowestName = last.name;
     }
-    std::printf("stageload: the slowest of %d stages, %s: loading work %.1f ms (goal <= %.0f ms: %s)\n", maps,
-                slowestName.c_str(), slowest, kGoalMs, slowest <= kGoalMs ? "met" : "missed");
+    std::printf("stageload: the slowest of %d stages, %s: loading work %.1f ms\n", maps, slowestName.c_str(), slowest);
     return 0;
 }

@@ -160,14 +160,38 @@ bool buildSkeletons(const GameContext& context) {
     return buildArchiveOf<Skeleton>(context, "skeletons", "skeleton", "Data/Skeleton.dat");
 }
 
-// The textures the demo meshes name: planks for the crate, and panels for the mech whose colour
-// mask paints the panels with zone 1 and their rims with zone 2. Each mech part has a texture of
-// its own, since the paint recolours a texture and a shared one would paint every part alike.
+// The panels of a mech part at any size, as the 64 x 64 design scaled: the colour mask paints
+// the panels with zone 1 and their rims with zone 2.
+DemoTexture mechPartTexture(const char* part, int width, int height) {
+    DemoTexture t;
+    t.name = std::string("DEMO\\MECH") + part;
+    t.width = width;
+    t.height = height;
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const int x = column * 64 / width, y = row * 64 / height;
+            const bool rim = x % 32 < 3 || y % 32 < 3;
+            const uint8_t shade = static_cast<uint8_t>(rim ? 90 : 170 + (x + y) % 8);
+            const uint8_t panel[4] = {shade, shade, uint8_t(shade + 10), 255};
+            t.rgba.insert(t.rgba.end(), panel, panel + 4);
+            const uint8_t mask[4] = {uint8_t(rim ? 0 : 255), uint8_t(rim ? 255 : 0), 0, 255};
+            t.colorMask.insert(t.colorMask.end(), mask, mask + 4);
+        }
+    }
+    return t;
+}
+
+// The textures the demo meshes name: planks for the crate, and the panels of the mech parts.
+// Each mech part has a texture of its own, since the paint recolours a texture and a shared
+// one would paint every part alike; so sixteen painted players bind 80 of them every frame.
+// The 64 x 64 set's 40 device slots hold the effect, weapon and object textures, so the mech
+// parts go where they fit without reloading each other: four parts in the 256 x 128 set's 80
+// slots and the head in the 128 x 64 set's 40.
 bool addMeshTextures(const GameContext&) {
     constexpr int side = 64;
-    DemoTexture crate, mech;
+    DemoTexture crate;
     crate.name = "DEMO\\CRATE";
-    crate.width = crate.height = mech.width = mech.height = side;
+    crate.width = crate.height = side;
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const bool seam = y % 16 == 0 || x == 0 || x == side - 1;
@@ -175,21 +199,13 @@ bool addMeshTextures(const GameContext&) {
             const uint8_t plank[4] = {uint8_t(seam ? 70 : 150 + grain), uint8_t(seam ? 45 : 100 + grain),
                                       uint8_t(seam ? 20 : 50), 255};
             crate.rgba.insert(crate.rgba.end(), plank, plank + 4);
-            const bool rim = x % 32 < 3 || y % 32 < 3;
-            const uint8_t shade = static_cast<uint8_t>(rim ? 90 : 170 + (x + y) % 8);
-            const uint8_t panel[4] = {shade, shade, uint8_t(shade + 10), 255};
-            mech.rgba.insert(mech.rgba.end(), panel, panel + 4);
-            const uint8_t mask[4] = {uint8_t(rim ? 0 : 255), uint8_t(rim ? 255 : 0), 0, 255};
-            mech.colorMask.insert(mech.colorMask.end(), mask, mask + 4);
         }
     }
     std::string error;
     bool ok = addDemoTexture(std::move(crate), error);
-    for (const char* part : {"HEAD", "CHEST", "ARM", "LEG", "BOOSTER"}) {
-        DemoTexture copy = mech;
-        copy.name = std::string("DEMO\\MECH") + part;
-        ok = ok && addDemoTexture(std::move(copy), error);
-    }
+    ok = ok && addDemoTexture(mechPartTexture("HEAD", 128, 64), error);
+    for (const char* part : {"CHEST", "ARM", "LEG", "BOOSTER"})
+        ok = ok && addDemoTexture(mechPartTexture(part, 256, 128), error);
     if (!ok) {
         std::fprintf(stderr, "qorvdata: mesh textures: %s\n", error.c_str());
         return false;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "engine/Matrix4.h"
 #include "engine/Quaternion.h"
@@ -29,6 +32,50 @@ Matrix4 product(const Matrix4& a, const Matrix4& b) {
 }
 
 const float kPi = 3.14159265f;
+
+// The matrix operations as their definitions state them, element by element in double.
+double referenceDet3(const Matrix3& n) {
+    const float* N = n.m;
+    return double(N[0]) * (double(N[4]) * N[8] - double(N[5]) * N[7]) -
+           double(N[3]) * (double(N[1]) * N[8] - double(N[2]) * N[7]) +
+           double(N[6]) * (double(N[1]) * N[5] - double(N[2]) * N[4]);
+}
+double referenceMinor(const Matrix4& m, int column, int row) {
+    Matrix3 minor;
+    getMinorMatrixBy(m, minor, column, row);
+    return referenceDet3(minor);
+}
+double referenceDeterminant(const Matrix4& m) {
+    double d = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const double term = double(m[i]) * referenceMinor(m, 0, i);
+        d += i % 2 == 0 ? term : -term;
+    }
+    return d;
+}
+int referenceInverse(Matrix4& out, const Matrix4& m) {
+    const double d = referenceDeterminant(m);
+    if (!(std::fabs(d) >= 1e-8)) return 0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double cofactor = referenceMinor(m, i, j);
+            if ((i + j) % 2 != 0) cofactor = -cofactor;
+            out[j * 4 + i] = static_cast<float>(cofactor / d);
+        }
+    return 1;
+}
+Matrix4 referenceProduct(const Matrix4& a, const Matrix4& b) {
+    Matrix4 out;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k) sum += double(a[k * 4 + r]) * b[c * 4 + k];
+            out[c * 4 + r] = static_cast<float>(sum);
+        }
+    return out;
+}
+
+bool sameBits(const Matrix4& a, const Matrix4& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
 }  // namespace
 
 TEST(Matrix4Test, QuarterTurnAboutZMapsXToY) {
@@ -161,4 +208,50 @@ TEST(Matrix4Test, ComposedRotationsAddUpAboutOneAxis) {
     expectMatrixNear(rotationToMatrixBy(m, composed), rotation(3 * tenDegrees, 0, 1, 0));
     composeRotationBy(composed, {kPi / 2, 1, 0, 0}, {kPi / 2, 0, 0, 1});
     expectMatrixNear(rotationToMatrixBy(m, composed), product(rotation(kPi / 2, 1, 0, 0), rotation(kPi / 2, 0, 0, 1)));
+}
+
+// The world's results hang on the last bit of these operations: their quick forms give the
+// bits of the definitions, for matrices of every shape (affine ones as the world builds them,
+// zeros of both signs, large and tiny elements, non-finite ones).
+TEST(Matrix4Test, RotateInvertAndDeterminantGiveTheBitsOfTheirDefinitions) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-1000.0f, 1000.0f), unit(-1.0f, 1.0f), angle(-720.0f, 720.0f);
+    std::uniform_int_distribution<int> kind(0, 9);
+    auto element = [&] {
+        switch (kind(random)) {
+        case 0: return 0.0f;
+        case 1: return -0.0f;
+        case 2: return unit(random) * 1e-20f;
+        case 3: return value(random) * 1e15f;
+        default: return value(random);
+        }
+    };
+    std::vector<Matrix4> cases;
+    Matrix4 negativeZeros = Matrix4::identity;
+    for (int i : {1, 2, 3, 7, 12, 13, 14}) negativeZeros[i] = -0.0f;
+    Matrix4 infinite = product(translation(1, 2, 3), rotation(0.5f, 0, 1, 0)), notANumber = infinite;
+    infinite[13] = INFINITY;
+    notANumber[6] = std::nanf("");
+    cases.insert(cases.end(), {Matrix4::identity, Matrix4{}, negativeZeros, infinite, notANumber});
+    for (int n = 0; n < 3000; ++n) {
+        Matrix4 m;
+        for (float& v : m.m) v = element();
+        if (n % 2 == 0) m[3] = m[7] = m[11] = 0.0f, m[15] = 1.0f;  // affine
+        cases.push_back(m);
+    }
+    for (const Matrix4& m : cases) {
+        const float degrees = angle(random);
+        const Vector3 axis{unit(random), unit(random), unit(random)};
+        Matrix4 turned = m, turn;
+        rotateMatrixBy(turned, degrees, axis.x, axis.y, axis.z);
+        rotationToMatrixBy(turn, {degrees * 0.017453292f, axis.x, axis.y, axis.z});
+        EXPECT_TRUE(sameBits(turned, referenceProduct(m, turn))) << "rotate";
+
+        Matrix4 inverse = Matrix4::identity, expected = Matrix4::identity;
+        EXPECT_EQ(invertMatrixBy(inverse, m), referenceInverse(expected, m));
+        EXPECT_TRUE(sameBits(inverse, expected)) << "invert";
+        const float d = getMatrixDeterminantBy(m), e = static_cast<float>(referenceDeterminant(m));
+        EXPECT_TRUE(std::memcmp(&d, &e, sizeof d) == 0) << "determinant";
+        if (HasFailure()) break;
+    }
 }

@@ -33,12 +33,14 @@ TEST(MeshData, DemoArchivesLoadThroughTheManagers) {
     for (const char* step : {"mesh textures", "texture archives", "shape archive", "skeleton archive"})
         ASSERT_TRUE(runStep(step, std::string(source) + "/content", game.path())) << step;
     ScopedChdir cd(game.path());
-    // The demo's own 64 x 64 set holds the textures the meshes name.
+    // The demo's 64 x 64, 128 x 64 and 256 x 128 sets hold the textures the meshes name.
     RecordingGl gl;
-    auto set = std::make_unique<Texture>();
-    set->initBy(".", 8, textureSourceArchive, 64, 64, 0, 0);
+    auto small = std::make_unique<Texture>(), wide = std::make_unique<Texture>(), large = std::make_unique<Texture>();
+    small->initBy(".", 8, textureSourceArchive, 64, 64, 0, 0);
+    wide->initBy(".", 8, textureSourceArchive, 128, 64, 0, 0);
+    large->initBy(".", 8, textureSourceArchive, 256, 128, 0, 0);
     TextureManager manager;
-    manager.initBy(set.get(), nullptr, nullptr, nullptr, nullptr, nullptr);
+    manager.initBy(small.get(), wide.get(), nullptr, nullptr, large.get(), nullptr);
     TextureManager* previous = textureManager;
     textureManager = &manager;
     ShapeManager::closeItemFile();
