@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -80,21 +81,31 @@ inline ResultLogLines resultLogLinesOf(const std::string& text) {
     return out;
 }
 
-// Whether a UDP socket is bound in the network namespace of process pid (a station's own in
-// a namespace run), on port unless it is 0.
+// Whether process pid itself holds a UDP socket bound on port (on any port when it is 0). The
+// socket table of its network namespace lists the sockets of every process in it, so only
+// those that are open files of pid count.
 inline bool holdsUdpSocket(pid_t pid, uint16_t port) {
     if (pid <= 0) return false;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/net/udp");
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::set<std::string> own;  // the inodes of its sockets
+    std::error_code ec;
+    for (auto fd = std::filesystem::directory_iterator(proc + "/fd", ec); !ec && fd != std::filesystem::directory_iterator();
+         fd.increment(ec)) {
+        std::error_code unread;
+        const std::string target = std::filesystem::read_symlink(fd->path(), unread).string();
+        if (target.rfind("socket:[", 0) == 0 && target.back() == ']') own.insert(target.substr(8, target.size() - 9));
+    }
+    std::ifstream in(proc + "/net/udp");
     char bound[8];
     std::snprintf(bound, sizeof bound, ":%04X", port);
     std::string line;
     std::getline(in, line);  // the column names
     while (std::getline(in, line)) {
-        // "  sl  local_address rem_address ...": the local address is the second column
+        // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode"
         std::istringstream columns(line);
-        std::string slot, local;
-        columns >> slot >> local;
-        if (!local.empty() && (port == 0 || local.ends_with(bound))) return true;
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        columns >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (own.count(inode) && (port == 0 || local.ends_with(bound))) return true;
     }
     return false;
 }
