@@ -41,6 +41,10 @@ extern uint8_t packetMessage[kPacketHeaderSize + 1024];
 
 void resetSessionMessages();
 void pumpReceive();
+// A host's main thread, on every pass wherever it is (menus, loading, battle): each newcomer
+// waiting gets its slot at once, and each leaver's slot is freed. Only the joins and leaves
+// before the first waiting message are taken; the messages stay for pumpReceive.
+void answerJoins();
 // One application message as pumpReceive takes it, from the player with that id.
 void receiveSessionMessage(uint32_t sender, const uint8_t* data, int size);
 // To one player (its id) or to all (0): CLOSE and SLOT go guaranteed with 8 bytes, the others
