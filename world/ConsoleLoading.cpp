@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "engine/ClassTags.h"
@@ -192,9 +193,17 @@ int Console::waitForStageInfo() {
     }
     if (!pnIsSendEnabled()) {
         stageInfoWaitTime += frameTime;
-        if (stageInfoWaitTime > kStageInfoWaitLimit) leave = 1;
+        if (stageInfoWaitTime > kStageInfoWaitLimit) {
+            std::fprintf(stderr, "join: the host gave this station no slot within %.0f s; leaving the game\n",
+                         static_cast<double>(kStageInfoWaitLimit));
+            leave = 1;
+        }
     }
-    if (pnGapCount() >= kGapLimit) leave = 1;
+    if (pnGapCount() >= kGapLimit) {
+        std::fprintf(stderr, "join: %d gaps in the host's records while waiting for its stage; leaving the game\n",
+                     pnGapCount());
+        leave = 1;
+    }
     for (int k = 0; k < 2; ++k) {
         const int key = keyBindings.keys[2 * ACTION_CALL_MENU + k];
         if (key != 0 && isKeyPressed(key)) leave = 1;
