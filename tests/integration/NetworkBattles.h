@@ -40,6 +40,12 @@ struct BattleStation {
     bool hosts = false;
 
     std::string script() const { return dir + "/script.txt"; }
+    // Its name, the number of its last captured frame and its standard error, for a report.
+    std::string described() const {
+        const int frame = frameNumberOf(newestFrame(dir + "/frames"));
+        return name + " (last frame " + (frame < 0 ? std::string("none") : std::to_string(frame)) + "), its errors:\n" +
+               run.errors();
+    }
     std::string resultLog() const {
         std::ifstream in(game + "/qorvwl.log", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -156,6 +162,14 @@ public:
     void setTimeLimit(int minutes) { timeLimit_ = minutes; }
     // An environment setting for every station started after.
     void setEnv(const std::string& key, const std::string& value) { extraEnv_.push_back({key, value}); }
+
+    // Every station whose frames have not shown the fight, described.
+    std::string notInTheFight() const {
+        std::string out;
+        for (const auto& s : stations_)
+            if (!s->inTheFight) out += "not in the fight: " + s->described() + "\n";
+        return out;
+    }
 
     // True once every station's frames have shown the fight; false when the bound ran out.
     bool waitForTheFight(double seconds) {
