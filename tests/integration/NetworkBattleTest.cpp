@@ -57,7 +57,7 @@ TEST(NetworkBattle, SixteenStationsAllReachTheirResult) {
         EXPECT_EQ(s->run.wait(std::max(left.count(), 1.0)), 0) << s->described();
         const ResultLogLines log = resultLogLinesOf(s->resultLog());
         EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
-        EXPECT_EQ(log.playTime.size(), 16u) << s->described();
+        EXPECT_EQ(log.playTime.size(), 16u) << s->resultLog() << "\n" << s->described();
         EXPECT_TRUE(s->inTheFight) << "never showed the fight: " << s->described();
     }
 }
