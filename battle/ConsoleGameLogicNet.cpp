@@ -1,6 +1,7 @@
 // The battle's side of the network: the records waiting from the other stations, what this
 // station owes them, chat, and the link's health.
 #include <cstdint>
+#include <cstdio>
 
 #include "battle/BattleTimes.h"
 #include "engine/Music.h"
@@ -111,6 +112,8 @@ void Console::checkNetworkHealth() {
     if (!gameEnded && !pnIsSendEnabled()) {
         noSendTimer += frameTime;
         if (noSendTimer > kNoSendSeconds) {
+            std::fprintf(stderr, "join: the host gave this station no slot within %.0f s of battle; the game ends\n",
+                         static_cast<double>(kNoSendSeconds));
             announceConnectionLost();
             gameEnded = 1;
             leaveTimer = kLeaveSeconds;

@@ -61,6 +61,7 @@ void installNet() {
     shellHooks.prepareLadderRoomClose = prepareLadderRoomClose;
     shellHooks.ladderLinkOpen = ladderLinkOpen;
     shellHooks.pollLobbyLinks = pollLobbyLinks;
+    shellHooks.answerSessionJoins = answerJoins;
 
     onHostedPlayerCountChanged = reportLobbyPlayerCount;
     lobbySocketAddress = lobbyAddress;

@@ -171,6 +171,20 @@ void pumpReceive() {
     }
 }
 
+void answerJoins() {
+    platform::SessionNetwork* network = sessionNetwork();
+    if (!network || !isSessionHost) return;
+    // The battle's receive loop runs only once the host plays, and a joiner waits for its slot
+    // only a few seconds: a host still on its way into the battle would lose it.
+    static platform::SessionEvent event;
+    while (network->receive(event, false)) {
+        if (event.kind == platform::SessionEvent::playerJoined)
+            onPlayerJoined(event);
+        else if (event.kind == platform::SessionEvent::playerLeft)
+            onPlayerLeft(event);
+    }
+}
+
 int sendSessionMessage(const void* message, uint32_t to, int size) {
     platform::SessionNetwork* network = sessionNetwork();
     if (!network || !message) return 0;

@@ -44,6 +44,10 @@ extern uint8_t packetMessage[kPacketHeaderSize + 1024];
 
 void resetSessionMessages();
 void pumpReceive();
+// A host's main thread, on every pass wherever it is (menus, loading, battle): each newcomer
+// waiting gets its slot at once, and each leaver's slot is freed. Only the joins and leaves
+// before the first waiting message are taken; the messages stay for pumpReceive.
+void answerJoins();
 // One application message as pumpReceive takes it, from the player with that id; afterLoss:
 // messages of that sender were refused here just before it.
 void receiveSessionMessage(uint32_t sender, const uint8_t* data, int size, bool afterLoss = false);

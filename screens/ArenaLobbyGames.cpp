@@ -65,6 +65,7 @@ void startHostedGame() {
 // A TCP/IP host that could not be opened: nothing starts, and a room the game server holds
 // for it is closed again.
 void hostFailed() {
+    std::fprintf(stderr, "host: no session could be hosted on port %u\n", static_cast<unsigned>(sessionPort()));
     showNotice(kTcpOpenNotice);
     closeProvider();
     disconnectLobby();

@@ -2,6 +2,7 @@
 // the joins of a listed game or a typed address, the password of an Internet game and the join
 // timer's answer.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/Music.h"
@@ -68,6 +69,25 @@ void endListRequest() {
 void stepBlink() {
     a.blinkCounter -= frameFactor;
     if (a.blinkCounter < 10) a.blinkCounter = 1000;
+}
+
+// Why a join by address failed, for whoever started the game without its menus (the notice
+// says it on screen); the address is the one asked, its port included.
+void reportJoinFailure(const char* address, const char* why) {
+    std::fprintf(stderr, "join %s:%u: %s\n", resolvedAddress[0] ? resolvedAddress : address,
+                 static_cast<unsigned>(enumerationPort), why);
+    std::fflush(stderr);
+}
+
+const char* joinFailure(int result) {
+    switch (result) {
+    case NET_SESSION_FULL: return "the session is full";
+    case NET_OPEN_FAILED: return "the host refused the join";
+    case NET_NO_ENTRY: return "the session is no longer listed";
+    case NET_OPEN_TIMEOUT: return "the host did not answer the join in time";
+    case NET_NO_SESSION: return "the host no longer holds the session it announced";
+    default: return "the session layer could not join";
+    }
 }
 
 int joinAs(const platform::SessionId& id) {
@@ -305,6 +325,8 @@ void joinByAddress(int index) {
     if (index != kTypedAddressIndex && !e) return;
     const char* address = e ? e->hostAddress : a.typedAddress;
     if (openProvider(PROVIDER_TCPIP, address) == 0) {
+        std::fprintf(stderr, "join %s: TCP/IP cannot be opened for this address\n", address);
+        std::fflush(stderr);
         showNotice(kTcpOpenNotice);
         closeProvider();
         return;
@@ -334,7 +356,11 @@ void joinTypedAddress(const char* address) {
 }
 
 void arenaLobbyOnJoinTimer() {
+    const char* address = a.joinIndex == kTypedAddressIndex ? a.typedAddress : "";
     if (joinTimedOut) {
+        char why[64];
+        std::snprintf(why, sizeof why, "no session answered in %d searches", joinTimerTicks);
+        reportJoinFailure(address, why);
         joinTimerTicks = 0;
         joinTimedOut = 0;
         closeProvider();
@@ -360,6 +386,7 @@ void arenaLobbyOnJoinTimer() {
             gameSettingsFromEntry(joined);
             disconnectLobby();
         } else {
+            reportJoinFailure(address, joinFailure(result));
             switch (result) {
             case NET_SESSION_FULL: showNotice(kAddressFullNotice); break;
             case NET_OPEN_FAILED:

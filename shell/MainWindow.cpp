@@ -262,6 +262,7 @@ int startGame(const char* commandLine) {
 bool mainLoopPass() {
     platform::advanceFrame();
     callHook(shellHooks.pollLobbyLinks);
+    callHook(shellHooks.answerSessionJoins);
     platform::pumpEvents();
     platform::Message msg;
     while (platform::peekMessage(msg)) {

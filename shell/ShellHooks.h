@@ -32,6 +32,7 @@ struct ShellHooks {
     void (*prepareLadderRoomClose)() = nullptr;  // the request body names the current ladder room
     int (*ladderLinkOpen)() = nullptr;
     void (*pollLobbyLinks)() = nullptr;  // each main-loop pass: queued sends, replies out of time
+    void (*answerSessionJoins)() = nullptr;  // each main-loop pass: a host gives newcomers their slots
 
     // Selection, pilot and hangar screens.
     void (*arenaLobbyOnJoinTimer)() = nullptr;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "engine/ClassTags.h"
@@ -187,11 +188,19 @@ int Console::waitForStageInfo() {
     }
     if (!pnIsSendEnabled()) {
         stageInfoWaitTime += frameTime;
-        if (stageInfoWaitTime > kStageInfoWaitLimit) leave = 1;
+        if (stageInfoWaitTime > kStageInfoWaitLimit) {
+            std::fprintf(stderr, "join: the host gave this station no slot within %.0f s; leaving the game\n",
+                         static_cast<double>(kStageInfoWaitLimit));
+            leave = 1;
+        }
     }
     // The host's information is what this station waits for: only the gaps in the host's
     // records tell of its link, another sender's are that sender's own.
-    if (pnGapCountOf(0) >= kGapLimit) leave = 1;
+    if (pnGapCountOf(0) >= kGapLimit) {
+        std::fprintf(stderr, "join: %d gaps in the host's records while waiting for its stage; leaving the game\n",
+                     pnGapCountOf(0));
+        leave = 1;
+    }
     for (int k = 0; k < 2; ++k) {
         const int key = keyBindings.keys[2 * ACTION_CALL_MENU + k];
         if (key != 0 && isKeyPressed(key)) leave = 1;

@@ -7,6 +7,7 @@
 #include "engine/GlWindow.h"
 #include "engine/Pen.h"
 #include "engine/TextureManager.h"
+#include "net/SessionMessages.h"
 #include "platform/base/Counter.h"
 #include "shell/InterfaceText.h"
 #include "shell/MapInfo.h"
@@ -58,6 +59,7 @@ void drawTextLine(int y, const char* format, ...) {
 void runFade(bool fadingIn) {
     loadingFade = 0.0f;
     do {
+        answerJoins();
         drawLoadingScreenBy(loadingElapsed);
         qgl::glDisable(qgl::GL_TEXTURE_2D);
         qgl::glColor4f(1.0f, 1.0f, 1.0f, fadingIn ? 1.0f - loadingFade : loadingFade);
@@ -81,6 +83,9 @@ void Stage::reportProgressBy(int kind, int value, const char* format, ...) {
 
 void showLoadingProgressBy(int kind, int value, const char* text) {
     (void)value;
+    // A host keeps answering joins while it loads: one loading step can take seconds, and
+    // each of its reports, like each frame of a fade, comes here.
+    answerJoins();
     const float dt = loadingClock.getFrameTime();
     if (kind == -1) {
         loadingElapsed = 0.0f;

@@ -129,6 +129,11 @@ void SessionNetwork::enumerate(uint32_t address, uint16_t port, const SessionId&
         // query to one address asks a LAN host there as well.
         const bool directed = address != 0 && s.provider == SessionProvider::internet;
         s.directedAddress = directed ? address : 0;
+        s.directedPort = directed ? port : 0;
+        if (directed) {
+            std::lock_guard<std::mutex> hold(s.lock);
+            std::erase_if(s.held, [&](const HeldAnswer& a) { return a.found.address != address || a.found.port != port; });
+        }
         std::vector<SessionProvider> asked = {s.provider};
         if (directed) asked.push_back(SessionProvider::lan);
         std::vector<uint32_t> targets = address ? std::vector<uint32_t>{address} : broadcastTargets();
@@ -375,9 +380,12 @@ void SessionNetwork::State::readDiscovery() {
         FoundSession found;
         if (!readDiscoveryAnswer(bytes, static_cast<size_t>(n), kind, found.info)) continue;
         found.address = ntohl(from.sin_addr.s_addr);
-        const bool asked = kind == provider || (directedAddress != 0 && found.address == directedAddress);
-        if (!asked || found.info.instance.isZero()) continue;
         found.port = ntohs(from.sin_port);
+        // A query to one address asks for the session there and no other: on a machine that
+        // hosts several, every answer comes from the same address.
+        const bool asked = directedAddress != 0 ? found.address == directedAddress && found.port == directedPort
+                                                : kind == provider;
+        if (!asked || found.info.instance.isZero()) continue;
         auto now = SessionClock::now();
         std::lock_guard<std::mutex> hold(lock);
         auto same = std::find_if(held.begin(), held.end(),

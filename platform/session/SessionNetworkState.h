@@ -126,7 +126,10 @@ struct SessionNetwork::State {
     std::thread thread;
     int wakeFd = -1;
     int discoveryFd = -1;
-    uint32_t directedAddress = 0;  // the one address an Internet query last went to, 0 for none
+    // Where an Internet query to one address last went (0 for none): only answers from there,
+    // that port included, are taken.
+    uint32_t directedAddress = 0;
+    uint16_t directedPort = 0;
     ENetHost* link = nullptr;
     ENetPeer* hostPeer = nullptr;  // a joiner's link to its host
     SessionInfo info;              // the host's session

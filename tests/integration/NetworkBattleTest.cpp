@@ -19,13 +19,13 @@ namespace {
 // 5 s of the host's.
 void expectAgreeingLogs(NetworkBattle& battle, int gameEnd) {
     auto& stations = battle.stations();
-    for (auto& s : stations) EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->name << s->run.errors();
+    for (auto& s : stations) EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->described();
     const ResultLogLines host = resultLogLinesOf(stations[0]->resultLog());
     EXPECT_EQ(host.gameEnd, gameEnd) << stations[0]->resultLog();
     EXPECT_EQ(host.playTime.size(), stations.size());
     for (auto& s : stations) {
         const ResultLogLines mine = resultLogLinesOf(s->resultLog());
-        EXPECT_EQ(mine.lines, host.lines) << s->name << ":\n" << s->resultLog();
+        EXPECT_EQ(mine.lines, host.lines) << s->resultLog() << "\n" << s->described();
         for (const auto& [player, seconds] : mine.playTime)
             EXPECT_NEAR(seconds, host.playTime.count(player) ? host.playTime.at(player) : -100, 5) << player;
         EXPECT_NE(s->resultLog().find("MyID " + s->name + "\n"), std::string::npos)
@@ -54,11 +54,11 @@ TEST(NetworkBattle, SixteenStationsAllReachTheirResult) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(2 * kGameRunLimit);
     for (auto& s : battle.stations()) {
         const std::chrono::duration<double> left = until - std::chrono::steady_clock::now();
-        EXPECT_EQ(s->run.wait(std::max(left.count(), 1.0)), 0) << s->name << s->run.errors();
+        EXPECT_EQ(s->run.wait(std::max(left.count(), 1.0)), 0) << s->described();
         const ResultLogLines log = resultLogLinesOf(s->resultLog());
         EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
-        EXPECT_EQ(log.playTime.size(), 16u) << s->name << s->run.errors();
-        EXPECT_TRUE(s->inTheFight) << s->name << " never showed the fight";
+        EXPECT_EQ(log.playTime.size(), 16u) << s->resultLog() << "\n" << s->described();
+        EXPECT_TRUE(s->inTheFight) << "never showed the fight: " << s->described();
     }
 }
 
@@ -72,9 +72,9 @@ TEST(NetworkBattle, FourStationsLosingThirtyPercentOfUdpEndAtTheLimit) {
     NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     battle.host(spaces.inside(0));
     for (int i = 1; i < 4; ++i) battle.join(BridgedNamespaces::address(0), spaces.inside(i));
-    EXPECT_TRUE(battle.waitForTheFight(kGameRunLimit)) << "every station in the fight";
+    EXPECT_TRUE(battle.waitForTheFight(kGameRunLimit)) << battle.notInTheFight();
     for (auto& s : battle.stations()) {
-        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->name << s->run.errors();
+        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->described();
         EXPECT_EQ(resultLogLinesOf(s->resultLog()).gameEnd, 1) << s->name << ":\n" << s->resultLog();
     }
 }
@@ -85,11 +85,11 @@ TEST(NetworkBattle, AKilledJoinerLeavesTheOthersToTheLimit) {
     battle.host();
     for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
     BattleStation& killed = *battle.stations()[2];
-    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << killed.run.errors();
+    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << battle.notInTheFight();
     killed.run.terminate();
     for (auto& s : battle.stations()) {
         if (s.get() == &killed) continue;
-        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->name << s->run.errors();
+        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->described();
         EXPECT_EQ(resultLogLinesOf(s->resultLog()).gameEnd, 1) << s->name << ":\n" << s->resultLog();
     }
 }
@@ -99,11 +99,11 @@ TEST(NetworkBattle, AKilledHostEndsEveryJoinersGame) {
     NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     BattleStation& host = battle.host();
     for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
-    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << host.run.errors();
+    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << battle.notInTheFight();
     host.run.terminate();
     for (auto& s : battle.stations()) {
         if (s.get() == &host) continue;
-        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->name << s->run.errors();
+        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->described();
         EXPECT_EQ(resultLogLinesOf(s->resultLog()).gameEnd, 0) << s->name << ":\n" << s->resultLog();
     }
 }

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,6 +40,12 @@ struct BattleStation {
     bool hosts = false;
 
     std::string script() const { return dir + "/script.txt"; }
+    // Its name, the number of its last captured frame and its standard error, for a report.
+    std::string described() const {
+        const int frame = frameNumberOf(newestFrame(dir + "/frames"));
+        return name + " (last frame " + (frame < 0 ? std::string("none") : std::to_string(frame)) + "), its errors:\n" +
+               run.errors();
+    }
     std::string resultLog() const {
         std::ifstream in(game + "/qorvwl.log", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -80,21 +87,31 @@ inline ResultLogLines resultLogLinesOf(const std::string& text) {
     return out;
 }
 
-// Whether a UDP socket is bound in the network namespace of process pid (a station's own in
-// a namespace run), on port unless it is 0.
+// Whether process pid itself holds a UDP socket bound on port (on any port when it is 0). The
+// socket table of its network namespace lists the sockets of every process in it, so only
+// those that are open files of pid count.
 inline bool holdsUdpSocket(pid_t pid, uint16_t port) {
     if (pid <= 0) return false;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/net/udp");
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::set<std::string> own;  // the inodes of its sockets
+    std::error_code ec;
+    for (auto fd = std::filesystem::directory_iterator(proc + "/fd", ec); !ec && fd != std::filesystem::directory_iterator();
+         fd.increment(ec)) {
+        std::error_code unread;
+        const std::string target = std::filesystem::read_symlink(fd->path(), unread).string();
+        if (target.rfind("socket:[", 0) == 0 && target.back() == ']') own.insert(target.substr(8, target.size() - 9));
+    }
+    std::ifstream in(proc + "/net/udp");
     char bound[8];
     std::snprintf(bound, sizeof bound, ":%04X", port);
     std::string line;
     std::getline(in, line);  // the column names
     while (std::getline(in, line)) {
-        // "  sl  local_address rem_address ...": the local address is the second column
+        // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode"
         std::istringstream columns(line);
-        std::string slot, local;
-        columns >> slot >> local;
-        if (!local.empty() && (port == 0 || local.ends_with(bound))) return true;
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        columns >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (own.count(inode) && (port == 0 || local.ends_with(bound))) return true;
     }
     return false;
 }
@@ -145,6 +162,14 @@ public:
     void setTimeLimit(int minutes) { timeLimit_ = minutes; }
     // An environment setting for every station started after.
     void setEnv(const std::string& key, const std::string& value) { extraEnv_.push_back({key, value}); }
+
+    // Every station whose frames have not shown the fight, described.
+    std::string notInTheFight() const {
+        std::string out;
+        for (const auto& s : stations_)
+            if (!s->inTheFight) out += "not in the fight: " + s->described() + "\n";
+        return out;
+    }
 
     // True once every station's frames have shown the fight; false when the bound ran out.
     bool waitForTheFight(double seconds) {

@@ -1,6 +1,7 @@
 // A network game started as the outside launcher starts it, with no other station: the host's
 // pilot joins through the menu, the battle runs to its time limit, the result phase shows for
-// ten seconds, and the program ends by itself with its result log in the game folder.
+// ten seconds, and the program ends by itself with its result log in the game folder. A joiner
+// whose address has no host searches it for the join's whole time and says why it gave up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "net/SessionLayer.h"
+#include "platform/session/SessionNetwork.h"
 #include "tests/integration/StationRuns.h"
 #include "tests/support/GameFolder.h"
 #include "tests/support/PngFrame.h"
@@ -36,6 +39,16 @@ Shown shownIn(const Frame& f) {
     return Shown::other;
 }
 
+// The title, a new pilot, the pilot screen's accept and start, and the hangar's set-up, which
+// starts the launcher's game.
+std::string toTheHangarsSetUp(const std::string& pilot) {
+    return "30 key 28 down\n32 key 28 up\n"                          // the title
+           "80 text " + pilot + "\n90 key 28 down\n92 key 28 up\n"  // the pilot's name
+           "130 key 24 down\n132 key 24 up\n"                      // O: accept
+           "145 key 23 down\n147 key 23 up\n"                      // I: start
+           "330 key 24 down\n332 key 24 up\n";                     // O: the hangar's set-up
+}
+
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -52,11 +65,7 @@ TEST(QuickLaunchJoin, ALoneHostJoinsPlaysToTheTimeLimitAndLeavesItsResultLog) {
         << "// game settings of the launcher\ngamename LoneWolf\ngametype 0\nmaxplayer 16\nmap 0\n"
            "fraglimit 0\ntimelimit 1\n";
     std::ofstream script(dir.file("script.txt"));
-    script << "30 key 28 down\n32 key 28 up\n"                    // the title
-              "80 text Solo\n90 key 28 down\n92 key 28 up\n"  // the pilot's name
-              "130 key 24 down\n132 key 24 up\n"              // O: accept
-              "145 key 23 down\n147 key 23 up\n"              // I: start
-              "330 key 24 down\n332 key 24 up\n";             // O: the hangar's set-up
+    script << toTheHangarsSetUp("Solo");
     // In the battle fire opens the menu on JOIN and fire again joins; the pairs repeat in case
     // the first came while the stage was still loading.
     for (int pass : {450, 550, 650})
@@ -122,4 +131,39 @@ TEST(QuickLaunchJoin, ALoneHostJoinsPlaysToTheTimeLimitAndLeavesItsResultLog) {
     EXPECT_EQ(shown.back(), Shown::result);
     const long resultFrames = std::count(firstResult, shown.end(), Shown::result) * kCaptureEvery;
     EXPECT_NEAR(resultFrames, 10 / kFrameTime, kCaptureEvery) << "ten seconds of the result phase";
+}
+
+// "-ip ADDRESS:PORT" asks that port alone, though the settings name another where a session
+// runs; with nobody there, the joiner asks until the join timer gives up and says so.
+TEST(QuickLaunchJoin, AJoinerWithoutItsHostAsksUntilTheTimeOutAndSaysWhy) {
+    const uint16_t decoyPort = freeStationPort(), askedPort = freeStationPort();
+    platform::SessionNetwork decoy(platform::SessionProvider::internet);
+    platform::SessionInfo info;
+    info.instance = platform::newSessionId();
+    info.application = kApplicationGuid;
+    info.maxPlayers = 8;
+    uint32_t decoyId = 0;
+    ASSERT_TRUE(decoy.host(info, decoyPort, "decoy", decoyId));
+
+    TempDir dir;
+    const std::string game = dir.file("game");
+    makeGameFolderCopy(game, {"initdata"}, {"save"});
+    std::filesystem::remove(game + "/initdata/qorvuser.dat");
+    std::ofstream(dir.file("script.txt")) << toTheHangarsSetUp("Lost");
+    auto env = headlessGameEnv(dir.path());
+    for (auto& [key, value] : env)
+        if (key == "QORV_FRAME_TIME") value = std::to_string(kFrameTime);
+    char port[16];
+    std::snprintf(port, sizeof port, "%08x", decoyPort);
+    std::ofstream(dir.file("registry.ini"), std::ios::binary | std::ios::app) << "\"SessionPort\"=dword:" << port << "\n";
+    env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+    ProgramRun run;
+    const std::string asked = "127.0.0.1:" + std::to_string(askedPort);
+    ASSERT_TRUE(run.start(binDir() + "/qorvgame", {"X", "-ip", asked}, game, env));
+    const std::string report = "join " + asked + ": no session answered in 31 searches\n";
+    EXPECT_TRUE(waitUntil(run, [&] { return run.errors().find(report) != std::string::npos; }, kGameRunLimit))
+        << run.errors();
+    EXPECT_TRUE(run.running()) << "the game stays, with its notice";
+    EXPECT_EQ(decoy.playerCount(), 1) << "nobody joined the session the settings name";
+    run.terminate();
 }

@@ -2,11 +2,6 @@
 // Runs of the station program (tests/programs/qorvstation) and what their reports say.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SessionPorts.h"
 #include "tests/support/TempDir.h"
 
 // How long a test waits for a station at the most (a bound for a busy machine).
@@ -74,16 +70,8 @@ inline bool waitForOutput(ProgramRun& run, const std::function<bool(const std::s
     }
 }
 
-inline uint16_t freeStationPort() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+// A session port for a host the test starts, kept for this test alone until it ends.
+inline uint16_t freeStationPort() { return reserveSessionPort(); }
 
 // Stations of one session, each with its own settings store; all are stopped with the group.
 class StationGroup {

@@ -41,6 +41,7 @@ bool TestMainWindow::pumpUntil(const std::function<bool()>& done, double seconds
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         callHook(shellHooks.pollLobbyLinks);
+        callHook(shellHooks.answerSessionJoins);
         platform::pumpEvents();
         platform::Message m;
         while (platform::peekMessage(m))

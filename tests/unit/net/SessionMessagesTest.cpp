@@ -116,6 +116,35 @@ TEST_F(HostingStation, JoinersTakeFreeSlotsFromTheJoinAndGiveThemBackOnLeaving) 
     ASSERT_TRUE(pumpUntil([&] { return playerSlots[1].active && playerSlots[1].dpid == peerIds[3]; }));
 }
 
+// A host on its way into the battle reads no messages, yet every newcomer gets its slot at
+// once and a leaver gives its slot back; what the joiners sent meanwhile waits for the
+// battle's receive loop.
+TEST_F(HostingStation, NewcomersGetTheirSlotsBeforeTheHostPlays) {
+    const auto slotGiven = [](platform::SessionNetwork& station) {
+        platform::SessionEvent e;
+        while (waitUntil([&] {
+            answerJoins();
+            return station.receive(e);
+        }))
+            if (e.kind == platform::SessionEvent::message && e.data[0] == NETMSG_SLOT) return static_cast<int>(e.data[4]);
+        return -1;
+    };
+    platform::SessionNetwork& a = joinPeer("a", instance);
+    EXPECT_EQ(slotGiven(a), 1);
+    const std::vector<uint8_t> chat = chatBytes("early");
+    ASSERT_TRUE(a.send(0, false, chat.data(), static_cast<int>(chat.size())));
+    platform::SessionNetwork& b = joinPeer("b", instance);
+    EXPECT_EQ(slotGiven(b), 2);
+    EXPECT_EQ(playerSlots[2].dpid, peerIds[1]);
+    EXPECT_EQ(chatLineReady, 0) << "no message is taken";
+    b.leave(500);
+    ASSERT_TRUE(waitUntil([] {
+        answerJoins();
+        return !slotUsed[2];
+    }));
+    EXPECT_TRUE(pumpUntilChat("early"));
+}
+
 TEST_F(HostingStation, AJoinerSpeaksOnlyForItsOwnSlot) {
     platform::SessionNetwork& a = joinPeer("a", instance);
     platform::SessionNetwork& b = joinPeer("b", instance);

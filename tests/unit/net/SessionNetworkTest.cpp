@@ -1,6 +1,7 @@
 // The session transport itself, several stations in one process on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -220,6 +221,62 @@ TEST(SessionDiscovery, AnInternetQueryToAnAddressFindsAndJoinsALanHostThere) {
     EXPECT_EQ(found[0].address, kLoopbackAddress);
     uint32_t id = 0;
     EXPECT_EQ(seeker.join(found[0].address, found[0].port, kApp, info.instance, "one", id), JoinOutcome::joined);
+}
+
+// A socket on 127.0.0.1 that answers as a host would, from its own port.
+struct AnsweringSocket {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    uint16_t port = 0;
+    AnsweringSocket() {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(kLoopbackAddress);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t size = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+        port = ntohs(a.sin_port);
+    }
+    ~AnsweringSocket() { ::close(fd); }
+    void answer(const sockaddr_in& to, SessionProvider kind, const platform::SessionId& instance) const {
+        platform::SessionInfo info = testSessionInfo(kApp, 4);
+        info.instance = instance;
+        uint8_t bytes[platform::kDiscoveryAnswerSize];
+        const size_t size = platform::writeDiscoveryAnswer(kind, info, bytes);
+        ::sendto(fd, bytes, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+};
+
+// A query to one address asks for the session at that address and port: answers from other
+// ports of the address (on a machine hosting several sessions, all of them) are not held, nor
+// what an earlier search found elsewhere.
+TEST(SessionDiscovery, AQueryToOneAddressHoldsOnlyTheSessionAtItsPort) {
+    SessionNetwork elsewhere(SessionProvider::internet);
+    uint16_t elsewherePort = freeUdpPort();
+    platform::SessionInfo elsewhereInfo = testSessionInfo(kApp, 4);
+    uint32_t id = 0;
+    ASSERT_TRUE(hostOnFreePort(elsewhere, elsewhereInfo, elsewherePort, "elsewhere", id));
+    SessionNetwork seeker(SessionProvider::internet);
+    seeker.enumerate(kLoopbackAddress, elsewherePort, kApp);
+    ASSERT_TRUE(waitUntil([&] { return !seeker.heldSessions().empty(); }));
+
+    AnsweringSocket asked, other;
+    seeker.enumerate(kLoopbackAddress, asked.port, kApp);
+    uint8_t query[512];
+    sockaddr_in from{};
+    socklen_t fromSize = sizeof from;
+    ASSERT_GT(::recvfrom(asked.fd, query, sizeof query, 0, reinterpret_cast<sockaddr*>(&from), &fromSize), 0);
+    const platform::SessionId decoy = platform::newSessionId(), lanDecoy = platform::newSessionId();
+    const platform::SessionId wanted = platform::newSessionId();
+    other.answer(from, SessionProvider::internet, decoy);
+    other.answer(from, SessionProvider::lan, lanDecoy);
+    asked.answer(from, SessionProvider::internet, wanted);  // after the others, on the same socket
+    std::vector<platform::FoundSession> found;
+    ASSERT_TRUE(waitUntil([&] {
+        found = seeker.heldSessions();
+        return std::any_of(found.begin(), found.end(), [&](const auto& f) { return f.info.instance == wanted; });
+    }));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].port, asked.port);
 }
 
 // One sender's waiting share of a station's queue is bounded, so a full queue is never the
