@@ -262,8 +262,19 @@ TEST_F(ArenaLanGame, AfterATimeLimitRoundOfATeamGameBothShowTheSameTeams) {
     ASSERT_TRUE(paced([&] { return std::strcmp(c.stage.actorPool[1].name, "Bea") == 0; }, 3000, 0.0, 40))
         << bRun.errors();
     ASSERT_TRUE(paced([&] { return c.teamMemberCount[0] == 1; }, 500, 0.0, 40)) << "A in red";
+    // B may still be loading its stage when the first picks go by: they are given again every
+    // four seconds until A has B in blue.
     giveInput(b.dir.file("script.txt"), pickTheTeam(1));
-    ASSERT_TRUE(paced([&] { return c.teamMemberCount[1] == 1; }, 3000, 0.0, 40)) << "B in blue\n" << bRun.errors();
+    int lastPick = a.passes();
+    const auto bInBlue = [&] {
+        if (c.teamMemberCount[1] == 1) return true;
+        if (a.passes() - lastPick >= 100) {
+            giveInput(b.dir.file("script.txt"), pickTheTeam(1));
+            lastPick = a.passes();
+        }
+        return false;
+    };
+    ASSERT_TRUE(paced(bInBlue, 3000, 0.0, 40)) << "B in blue\n" << bRun.errors();
     EXPECT_EQ(c.teamMemberCount[0], 1);
     EXPECT_LT(c.stage.missionTime, 50) << "B joined well before the limit";
 

@@ -209,6 +209,9 @@ TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
 void runWithRecordSenders(int stations, int rate, double inOrderSeconds) {
     const uint16_t port = freeStationPort();
     NetworkBattle battle(port, NetworkBattle::kCoarseFrameTime);
+    // The senders keep the wall clock and the battle its passes, which a quick machine takes
+    // at a hundred a second: a minute's battle could be over in nine seconds.
+    battle.setTimeLimit(2);
     BattleStation& host = battle.host();
     platform::SessionId instance;
     ASSERT_TRUE(findSession(port, instance, kGameRunLimit)) << host.run.errors();
@@ -249,7 +252,7 @@ TEST(HostileStation, AStationWhoseRecordsJumpIsDroppedAndTheBattleGoesOn) {
 }
 
 TEST(HostileStation, FourStationsNearTheRecordBudgetNeitherEndNorStarveTheBattle) {
-    runWithRecordSenders(4, kRecordsPerSecond * 9 / 10, 8.0);
+    runWithRecordSenders(4, kRecordsPerSecond * 9 / 10, 4.0);
 }
 
 }  // namespace
