@@ -262,22 +262,6 @@ TEST_F(ArenaLanGame, AfterATimeLimitRoundOfATeamGameBothShowTheSameTeams) {
     ASSERT_TRUE(paced([&] { return std::strcmp(c.stage.actorPool[1].name, "Bea") == 0; }, 3000, 0.0, 40))
         << bRun.errors();
     ASSERT_TRUE(paced([&] { return c.teamMemberCount[0] == 1; }, 500, 0.0, 40)) << "A in red";
-    // B may still be loading its stage when the first picks go by: they are given again every
-    // four seconds until A has B in blue.
-    giveInput(b.dir.file("script.txt"), pickTheTeam(1));
-    int lastPick = a.passes();
-    const auto bInBlue = [&] {
-        if (c.teamMemberCount[1] == 1) return true;
-        if (a.passes() - lastPick >= 100) {
-            giveInput(b.dir.file("script.txt"), pickTheTeam(1));
-            lastPick = a.passes();
-        }
-        return false;
-    };
-    ASSERT_TRUE(paced(bInBlue, 3000, 0.0, 40)) << "B in blue\n" << bRun.errors();
-    EXPECT_EQ(c.teamMemberCount[0], 1);
-    EXPECT_LT(c.stage.missionTime, 50) << "B joined well before the limit";
-
     a.captureFrames(5);
     const auto bFrames = b.dir.file("frames");
     std::string aPath, bPath;
@@ -289,6 +273,28 @@ TEST_F(ArenaLanGame, AfterATimeLimitRoundOfATeamGameBothShowTheSameTeams) {
         return newestFrame(a.folder() + "/frames", aFrame, aPath) && newestFrame(bFrames, bFrame, bPath) &&
                TeamCounts(aFrame).sameAs(TeamCounts(bFrame));
     };
+    // The team page opens on the team with fewer members by what B knows: B picks once its
+    // board, like A's, shows A in red. Its first picks can still go by while its emblem goes
+    // out (fire joins only after it), so they are given again once B's own passes have taken
+    // the last ones; once B plays, fire only shoots.
+    ASSERT_TRUE(paced(alike, 3000, 0.0, 40)) << "B's board shows A in red\n" << bRun.errors();
+    const auto bPass = [&] { return frameNumberOf(newestFrame(bFrames)); };
+    giveInput(b.dir.file("script.txt"), pickTheTeam(1));
+    int lastPick = bPass();
+    const auto bInBlue = [&] {
+        if (c.teamMemberCount[1] == 1) return true;
+        if (bPass() - lastPick >= 150) {
+            giveInput(b.dir.file("script.txt"), pickTheTeam(1));
+            lastPick = bPass();
+        }
+        return false;
+    };
+    const bool picked = paced(bInBlue, 3000, 0.0, 40);
+    if (!picked) keepForInspection(newestFrame(bFrames), "arena-lan-team-b-pick.png");
+    ASSERT_TRUE(picked) << "B in blue, B at pass " << bPass() << "\n" << bRun.errors();
+    EXPECT_EQ(c.teamMemberCount[0], 1);
+    EXPECT_LT(c.stage.missionTime, 50) << "B joined well before the limit";
+
     ASSERT_TRUE(paced(alike, 500, 0.0, 20)) << "both show 1 red, 1 blue";
     keepForInspection(aPath, "arena-lan-team-a-fight.png");
     keepForInspection(bPath, "arena-lan-team-b-fight.png");
