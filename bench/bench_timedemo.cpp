@@ -17,10 +17,8 @@
 #include <string>
 
 #include "engine/Texture.h"
-#include "shell/ScreenState.h"
 #include "tests/support/GameHarness.h"
 #include "world/Console.h"
-#include "world/GameSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -92,15 +90,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_timedemo: the game did not start\n");
         return 1;
     }
-    // What the demo list's play leaves: one marked file, played once.
-    std::memset(demoList, 0, sizeof demoList);
-    std::snprintf(demoList[0].name, sizeof demoList[0].name, "%s", kDemo);
-    demoList[0].marked = 1;
-    demoCount = 1;
-    isLooping = 0;
-    isRandomOrder = 0;
-    playDemo = 1;
-    screenState = nextScreenState = SCREEN_IN_GAME;
+    game.playReplay(kDemo);
 
     auto replaying = [] { return console && console->playKind == 3 && console->mode == 4; };
     if (!game.runUntil(replaying, kPassLimit)) {

@@ -11,10 +11,8 @@
 #include <string>
 
 #include "engine/Texture.h"
-#include "shell/ScreenState.h"
 #include "tests/support/GameHarness.h"
 #include "world/Console.h"
-#include "world/GameSettings.h"
 
 namespace {
 
@@ -50,14 +48,7 @@ TEST(Timedemo, SixteenPaintedMechsAreDrawnWithoutReloadingTheirTextures) {
     GameHarness game(1.0 / 60.0);
     ASSERT_TRUE(std::filesystem::exists(game.gameFolder() + "/AutoPlay/timedemo.ape"));
     ASSERT_TRUE(game.start());
-    std::memset(demoList, 0, sizeof demoList);
-    std::snprintf(demoList[0].name, sizeof demoList[0].name, "timedemo.ape");
-    demoList[0].marked = 1;
-    demoCount = 1;
-    isLooping = 0;
-    isRandomOrder = 0;
-    playDemo = 1;
-    screenState = nextScreenState = SCREEN_IN_GAME;
+    game.playReplay("timedemo.ape");
     auto replaying = [] { return console && console->playKind == 3 && console->mode == 4; };
     ASSERT_TRUE(game.runUntil(replaying, 3000)) << "the replay started";
     ASSERT_TRUE(game.runUntil(everyPartPainted, 600)) << "every player's paint arrived";

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -111,6 +112,17 @@ void GameHarness::handOver(const GameSettings& settings, int origin, int startRo
     gameStartRole = startRole;
     gameStarting = 1;
     // The jump without the tunnel: the stage starts in the next pass.
+    screenState = nextScreenState = SCREEN_IN_GAME;
+}
+
+void GameHarness::playReplay(const char* file) {
+    std::memset(demoList, 0, sizeof demoList);
+    std::snprintf(demoList[0].name, sizeof demoList[0].name, "%s", file);
+    demoList[0].marked = 1;
+    demoCount = 1;
+    isLooping = 0;
+    isRandomOrder = 0;
+    playDemo = 1;
     screenState = nextScreenState = SCREEN_IN_GAME;
 }
 

@@ -45,6 +45,9 @@ public:
     // 1 arena, 2 online, 3 skirmish), the start role (1 host, 2 joining client) with
     // gameStarting raised, then the jump into SCREEN_IN_GAME without the tunnel's flight.
     void handOver(const GameSettings& settings, int origin, int startRole = 1);
+    // What the demo list's play leaves for one file of AutoPlay/, played once, then the jump
+    // into SCREEN_IN_GAME: the replay starts in the next passes.
+    void playReplay(const char* file);
     // The settings the skirmish stage select gives stage n (its map's name, its row's type and
     // limits).
     static GameSettings skirmishStage(int stage);
