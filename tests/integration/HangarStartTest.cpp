@@ -46,29 +46,18 @@ double meanOfLit(const Frame& f, int x1, int y1, int x2, int y2) {
         }
     return n ? sum / n : 0.0;
 }
-}  // namespace
-
-// A new pilot opens the hangar from the main menu, turns the preview off, picks the next head,
-// paints the first hue on the Paint tab and leaves with OK: the profile keeps both.
-TEST(HangarStart, PartPaintAndOkReachTheProfile) {
-    TempDir dir;
+// A new pilot "Ace" started on a copy of the demo folder opens the hangar from the main menu
+// (A at pass 320), then plays the given lines until the quit at 900; every fifth frame kept.
+void runNewPilotInHangar(const TempDir& dir, const std::string& hangarLines) {
     const std::string game = dir.file("game");
     makeGameFolderCopy(game, {"initdata"}, {"save"});
     fs::remove(game + "/initdata/qorvuser.dat");
-    std::ofstream(dir.file("script.txt"))
-        << "50 key 28 down\n52 key 28 up\n"
-           "115 text Ace\n125 key 28 down\n127 key 28 up\n"
-           "195 key 24 down\n197 key 24 up\n"
-           "210 key 23 down\n212 key 23 up\n"  // Ace started
-           "320 key 30 down\n322 key 30 up\n"  // A: the hangar
-           "480 key 19 down\n482 key 19 up\n"  // R: the preview stands still
-           "500 key 35 down\n502 key 35 up\n"  // H: the head
-           "600 key 205 down\n602 key 205 up\n"  // Right: the next head
-           "640 key 38 down\n642 key 38 up\n"    // L: the Paint tab
-           "700 mouse 1000 -1000\n702 mouse -104 108\n"
-           "710 button 1 down\n712 button 1 up\n"  // the first hue slider's middle
-           "760 key 24 down\n762 key 24 up\n"      // O
-           "900 quit\n";
+    std::ofstream(dir.file("script.txt")) << "50 key 28 down\n52 key 28 up\n"
+                                             "115 text Ace\n125 key 28 down\n127 key 28 up\n"
+                                             "195 key 24 down\n197 key 24 up\n"
+                                             "210 key 23 down\n212 key 23 up\n"  // Ace started
+                                             "320 key 30 down\n322 key 30 up\n"  // A: the hangar
+                                          << hangarLines << "900 quit\n";
     auto env = headlessGameEnv(dir.path());
     env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
     env.push_back({"QORV_CAPTURE", dir.file("frames")});
@@ -77,6 +66,21 @@ TEST(HangarStart, PartPaintAndOkReachTheProfile) {
     ASSERT_TRUE(run.start(binDir() + "/qorvgame", {}, game, env));
     ASSERT_EQ(run.wait(kGameRunLimit), 0) << run.errors();
     EXPECT_EQ(run.errors().find("Termination"), std::string::npos) << run.errors();
+}
+}  // namespace
+
+// A new pilot opens the hangar from the main menu, turns the preview off, picks the next head,
+// paints the first hue on the Paint tab and leaves with OK: the profile keeps both.
+TEST(HangarStart, PartPaintAndOkReachTheProfile) {
+    TempDir dir;
+    const std::string game = dir.file("game");
+    ASSERT_NO_FATAL_FAILURE(runNewPilotInHangar(dir, "480 key 19 down\n482 key 19 up\n"  // R: the preview stands still
+                                                     "500 key 35 down\n502 key 35 up\n"  // H: the head
+                                                     "600 key 205 down\n602 key 205 up\n"  // Right: the next head
+                                                     "640 key 38 down\n642 key 38 up\n"    // L: the Paint tab
+                                                     "700 mouse 1000 -1000\n702 mouse -104 108\n"
+                                                     "710 button 1 down\n712 button 1 up\n"  // the first hue slider's middle
+                                                     "760 key 24 down\n762 key 24 up\n"));  // O
 
     // Pass p presents frame 39 + p.
     const auto frame = [&](int pass, const char* keepAs) {
@@ -114,22 +118,7 @@ TEST(HangarStart, PartPaintAndOkReachTheProfile) {
 // viewer is as bright as the front was, over a whole turn.
 TEST(HangarStart, ThePreviewMechIsLitFromTheViewerAtEveryTurn) {
     TempDir dir;
-    const std::string game = dir.file("game");
-    makeGameFolderCopy(game, {"initdata"}, {"save"});
-    fs::remove(game + "/initdata/qorvuser.dat");
-    std::ofstream(dir.file("script.txt")) << "50 key 28 down\n52 key 28 up\n"
-                                             "115 text Ace\n125 key 28 down\n127 key 28 up\n"
-                                             "195 key 24 down\n197 key 24 up\n"
-                                             "210 key 23 down\n212 key 23 up\n"  // Ace started
-                                             "320 key 30 down\n322 key 30 up\n"  // A: the hangar
-                                             "900 quit\n";
-    auto env = headlessGameEnv(dir.path());
-    env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
-    env.push_back({"QORV_CAPTURE", dir.file("frames")});
-    env.push_back({"QORV_CAPTURE_EVERY", "5"});
-    ProgramRun run;
-    ASSERT_TRUE(run.start(binDir() + "/qorvgame", {}, game, env));
-    ASSERT_EQ(run.wait(kGameRunLimit), 0) << run.errors();
+    ASSERT_NO_FATAL_FAILURE(runNewPilotInHangar(dir, ""));
 
     // At 0.02 s a pass the preview turns once in 375 passes; pass p presents frame 39 + p.
     double darkest = 1e9, brightest = 0;
