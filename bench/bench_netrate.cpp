@@ -20,6 +20,7 @@
 #include "tests/integration/BridgedNamespaces.h"
 #include "tests/integration/NetworkBattles.h"
 #include "tests/integration/StationRuns.h"
+#include "tests/support/ProgressWatch.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     battle.setTimeLimit(static_cast<int>(std::ceil((seconds + 60.0) / 60.0)));
     battle.host(spaces.inside(0));
     for (int i = 1; i < kStations; ++i) battle.join(BridgedNamespaces::address(0), spaces.inside(i));
-    if (!battle.waitForTheFight(kGameRunLimit)) {
+    if (!battle.waitForTheFight()) {
         std::string missing;
         for (auto& s : battle.stations())
             if (!s->inTheFight) missing += " " + s->name;
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     auto wall = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
     for (int i = 0; i < kStations; ++i) from[i] = to[i] = seen[i] = -1;
+    ProgressWatch watch(battle.runs(), battle.toTheEnd());
     for (int left = kStations; left > 0;) {
         for (int i = 0; i < kStations; ++i) {
             if (done[i]) continue;
@@ -123,7 +125,8 @@ int main(int argc, char** argv) {
                 --left;
             }
         }
-        if (wall() > kGameRunLimit) return fail(battle, "the stations did not play the window in time");
+        if (watch.look() != ProgressWatch::State::advancing)
+            return fail(battle, "the stations did not play the window: " + watch.report());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
@@ -169,8 +172,9 @@ int main(int argc, char** argv) {
     if (!impossible.empty()) return fail(battle, "not streaming (less than 100 B/s):" + impossible);
 
     // The battle ends at its limit; the host's result log names every player that joined.
+    battle.waitForTheEnd();
     for (auto& s : battle.stations())
-        if (s->run.wait(kGameRunLimit) != 0) return fail(battle, s->name + " did not end the battle with exit 0");
+        if (s->run.wait(Passes{0}) != 0) return fail(battle, s->name + " did not end the battle with exit 0");
     const ResultLogLines log = resultLogLinesOf(battle.stations()[0]->resultLog());
     if (log.playTime.size() != static_cast<size_t>(kStations))
         return fail(battle, "the host's result log holds " + std::to_string(log.playTime.size()) + " players");

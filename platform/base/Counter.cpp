@@ -1,5 +1,7 @@
 #include "platform/base/Counter.h"
 
+#include "platform/base/RunProgress.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -18,6 +20,9 @@ struct FixedCounter {
     uint64_t step = 0;
     uint64_t value = 0;
     FixedCounter() {
+        // The clock's first use is where a run starts: a run that hangs before its first pass
+        // then shows as stalled to the test watching it.
+        openRunProgress();
         if (const char* env = std::getenv("QORV_FRAME_TIME")) {
             char* end = nullptr;
             double seconds = std::strtod(env, &end);
@@ -57,6 +62,7 @@ static uint64_t passes = 0;
 
 void advanceFrame() {
     ++passes;
+    publishPassCount(passes);
     if (fixed().enabled) fixed().value += fixed().step;
 }
 

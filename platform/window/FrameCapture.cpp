@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/base/GamePath.h"
+#include "platform/base/RunProgress.h"
 
 namespace platform {
 namespace {
@@ -92,6 +93,7 @@ void notePresentedFrame(const FrameReadBack& readBack) {
     CaptureState& s = state();
     if (!s.configured) configureFromEnvironment();
     ++s.presented;
+    publishFrameCount(s.presented);
     if (s.dir.empty() || s.presented % static_cast<uint64_t>(s.every) != 0 || !readBack) return;
     std::vector<uint8_t> rgb;
     int width = 0, height = 0;

@@ -195,6 +195,7 @@ TEST_F(ArenaCreate, AHostThatCannotOpenStartsNothing) {
 
 struct ArenaJoin : ArenaCreate {
     StationGroup stations;
+    ProgramRun* host = nullptr;
 
     void SetUp() override {
         ArenaCreate::SetUp();
@@ -203,7 +204,7 @@ struct ArenaJoin : ArenaCreate {
         ASSERT_EQ(platform::createRegistryKey(kSelectServerKey, key, &created), platform::RegistryStatus::ok);
         ASSERT_EQ(platform::setRegistryDword(key, "SessionPort", stations.port()), platform::RegistryStatus::ok);
         shellHooks.arenaLobbyOnJoinTimer = arenaLobbyOnJoinTimer;
-        stations.host({"--rate", "0"});
+        host = &stations.host({"--rate", "0"});
         openJoinPanel();
         arenaPanelState = 2;
     }
@@ -212,9 +213,12 @@ struct ArenaJoin : ArenaCreate {
         shellHooks.arenaLobbyOnJoinTimer = nullptr;
         ArenaCreate::TearDown();
     }
-    bool joined() {
-        return window.pumpUntil([] { return !arenaLobby.joining; }, 20) && gameStarting == 1 && gameStartRole == 2;
+    // The join's frames until the station host has answered it.
+    bool joined(ProgramRun& by) {
+        return window.pumpUntil([] { return !arenaLobby.joining; }, by, kStationPasses) && gameStarting == 1 &&
+               gameStartRole == 2;
     }
+    bool joined() { return joined(*host); }
 };
 
 TEST_F(ArenaJoin, TheInternetListShowsAPingedRoomAndJoinsIt) {
@@ -230,12 +234,13 @@ TEST_F(ArenaJoin, TheInternetListShowsAPingedRoomAndJoinsIt) {
 
     showInternetList();
     ASSERT_EQ(arenaLobby.listRequested, 1);
+    // The list's pings, which the station host answers.
     ASSERT_TRUE(window.pumpUntil(
         [] {
             stepInternetList();
             return !joinPanelBusy();
         },
-        20));
+        *host, kStationPasses));
     ASSERT_EQ(sessionCount, 1);
     EXPECT_STREQ(sessionList[0].title, "Far");
     EXPECT_GT(sessionList[0].ping, 0);
@@ -260,10 +265,10 @@ TEST_F(ArenaJoin, ATypedAddressJoinsTheGameThere) {
 // A game hosted for the LAN joins by its address and port as well.
 TEST_F(ArenaJoin, ATypedAddressAndPortJoinsALanGameThere) {
     StationGroup lan;
-    lan.host({"--rate", "0", "--kind", "1"});
+    ProgramRun& lanHost = lan.host({"--rate", "0", "--kind", "1"});
     joinTypedAddress(("127.0.0.1:" + std::to_string(lan.port())).c_str());
     ASSERT_EQ(arenaLobby.joining, 1) << noticeText;
-    ASSERT_TRUE(joined()) << noticeText;
+    ASSERT_TRUE(joined(lanHost)) << noticeText;
     EXPECT_EQ(gameStartRole, 2);
 }
 
@@ -320,6 +325,6 @@ TEST(ArenaLanNamespaces, TheLanSearchFindsAndJoinsAHostOnAnotherMachine) {
     TempDir dir;
     ProgramRun searcher;
     ASSERT_TRUE(searcher.start(command[0], args, dir.path(), {{"QORV_LAN_HOST_PORT", std::to_string(lan.port())}}));
-    EXPECT_EQ(searcher.wait(kGameRunLimit), 0) << searcher.output() << searcher.errors();
+    EXPECT_EQ(searcher.wait(kStationPasses), 0) << searcher.output() << searcher.errors();
 }
 }  // namespace

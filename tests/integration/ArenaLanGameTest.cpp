@@ -5,14 +5,12 @@
 // on both, and after the round of a team game both show the same teams.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "net/SessionMessages.h"
@@ -126,14 +124,12 @@ struct ArenaLanGame : ::testing::Test {
         std::ofstream(a.folder() + "/registry.ini", std::ios::app) << "[SOFTWARE\\QorvArena\\SelectServer]\n" << ports;
     }
 
-    // A's passes paced to the wall clock, each adding `extra` seconds to the frame time, until
-    // done says so or B ends.
-    bool paced(const std::function<bool()>& done, int maxPasses, double extra, int milliseconds) {
-        const auto begin = std::chrono::steady_clock::now();
-        const int first = a.passes();
-        return a.runUntil(
+    // A's passes paced to B's, one to every `bPasses` of B's, each adding `extra` seconds to
+    // the frame time, until done says so or B ends (or stalls).
+    bool paced(const std::function<bool()>& done, int maxPasses, double extra, double bPasses) {
+        return a.runPacedTo(
+            bRun, bPasses,
             [&] {
-                std::this_thread::sleep_until(begin + std::chrono::milliseconds(milliseconds * (a.passes() - first)));
                 if (extra > 0.0) platform::advanceFixedCounter(extra);
                 return done() || !bRun.running();
             },
@@ -169,13 +165,7 @@ struct ArenaLanGame : ::testing::Test {
         bool found = false;
         for (int search = 0; search < 6 && !found; ++search) {
             giveInput(b.dir.file("script.txt"), press(1, kI));
-            found = a.runUntil(
-                        [&] {
-                            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-                            return searched() || !bRun.running();
-                        },
-                        400) &&
-                    searched();
+            found = a.runPacedTo(bRun, 2.0, [&] { return searched() || !bRun.running(); }, 400) && searched();
         }
         ASSERT_TRUE(found) << "B lists A's session\n" << bRun.errors();
         keepForInspection(listedPath, "arena-lan-list.png");
@@ -185,12 +175,7 @@ struct ArenaLanGame : ::testing::Test {
         const auto slotsTaken = [] { return hostedPlayerCount; };
         for (int tries = 0; tries < 10 && slotsTaken() < 2 && bRun.running(); ++tries) {
             giveInput(b.dir.file("script.txt"), press(1, kReturn));
-            a.runUntil(
-                [&] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-                    return slotsTaken() >= 2 || !bRun.running();
-                },
-                100);
+            a.runPacedTo(bRun, 2.0, [&] { return slotsTaken() >= 2 || !bRun.running(); }, 100);
         }
         ASSERT_GE(slotsTaken(), 2) << "B joined A's session\n" << bRun.errors();
     }
@@ -204,10 +189,10 @@ TEST_F(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
     Console& c = *console;
     giveInput(b.dir.file("script.txt"), joinTheFight(150));
 
-    // A's passes slower than B's frames while B finds its way in, so that A's minute does not
-    // run out before B is there; then at 50 a second. How many passes B spends loading and
-    // waiting for A's stage follows the wall clock, so its pairs above can all go by before it
-    // shows the battle: fire again every four seconds until A ranks it.
+    // A's passes half as many as B's while B finds its way in, so that A's minute does not
+    // run out before B is there; then as many. How many passes B spends loading and waiting
+    // for A's stage follows the wall clock, so its pairs above can all go by before it shows
+    // the battle: fire again every hundred of A's passes until A ranks it.
     int lastFire = a.passes();
     const auto bRanked = [&] {
         if (c.numOfRankedPlayer >= 2) return true;
@@ -217,17 +202,17 @@ TEST_F(ArenaLanGame, BFindsTheHostInTheLanListAndBothEndTheRoundAlike) {
         }
         return false;
     };
-    ASSERT_TRUE(paced(bRanked, 6000, 0.0, 40)) << bRun.errors();
+    ASSERT_TRUE(paced(bRanked, 6000, 0.0, 2.0)) << bRun.errors();
     ASSERT_TRUE(bRun.running()) << bRun.errors() << bRun.output();
     ASSERT_EQ(c.numOfRankedPlayer, 2) << "both in the fight";
     EXPECT_LT(c.stage.missionTime, 50) << "B joined well before the limit";
 
-    ASSERT_TRUE(paced([&] { return c.resultPhase == 1; }, 2000, kBattleFrameExtra, 20)) << "mission " << c.stage.missionTime;
+    ASSERT_TRUE(paced([&] { return c.resultPhase == 1; }, 2000, kBattleFrameExtra, 1.0)) << "mission " << c.stage.missionTime;
     EXPECT_EQ(c.endCode, 1) << "the time limit ended the round";
     EXPECT_GE(c.stage.missionTime, 60);
     // Two seconds into A's result phase (of ten), each shows the ranking board.
     a.captureFrames(5);
-    paced([] { return false; }, 100, kBattleFrameExtra, 20);
+    paced([] { return false; }, 100, kBattleFrameExtra, 1.0);
     ASSERT_EQ(c.resultPhase, 1);
     EXPECT_EQ(c.numOfRankedPlayer, 2);
     std::string aPath, bPath;
@@ -259,9 +244,9 @@ TEST_F(ArenaLanGame, AfterATimeLimitRoundOfATeamGameBothShowTheSameTeams) {
     ASSERT_TRUE(c.stage.isTeamGame);
     // B's picks once it holds its slot (before, fire would open the quit page): the team page
     // opens on blue, red having a member.
-    ASSERT_TRUE(paced([&] { return std::strcmp(c.stage.actorPool[1].name, "Bea") == 0; }, 3000, 0.0, 40))
+    ASSERT_TRUE(paced([&] { return std::strcmp(c.stage.actorPool[1].name, "Bea") == 0; }, 3000, 0.0, 2.0))
         << bRun.errors();
-    ASSERT_TRUE(paced([&] { return c.teamMemberCount[0] == 1; }, 500, 0.0, 40)) << "A in red";
+    ASSERT_TRUE(paced([&] { return c.teamMemberCount[0] == 1; }, 500, 0.0, 2.0)) << "A in red";
     a.captureFrames(5);
     const auto bFrames = b.dir.file("frames");
     std::string aPath, bPath;
@@ -277,7 +262,7 @@ TEST_F(ArenaLanGame, AfterATimeLimitRoundOfATeamGameBothShowTheSameTeams) {
     // board, like A's, shows A in red. Its first picks can still go by while its emblem goes
     // out (fire joins only after it), so they are given again once B's own passes have taken
     // the last ones; once B plays, fire only shoots.
-    ASSERT_TRUE(paced(alike, 3000, 0.0, 40)) << "B's board shows A in red\n" << bRun.errors();
+    ASSERT_TRUE(paced(alike, 3000, 0.0, 2.0)) << "B's board shows A in red\n" << bRun.errors();
     const auto bPass = [&] { return frameNumberOf(newestFrame(bFrames)); };
     giveInput(b.dir.file("script.txt"), pickTheTeam(1));
     int lastPick = bPass();
@@ -289,21 +274,21 @@ TEST_F(ArenaLanGame, AfterATimeLimitRoundOfATeamGameBothShowTheSameTeams) {
         }
         return false;
     };
-    const bool picked = paced(bInBlue, 3000, 0.0, 40);
+    const bool picked = paced(bInBlue, 3000, 0.0, 2.0);
     if (!picked) keepForInspection(newestFrame(bFrames), "arena-lan-team-b-pick.png");
     ASSERT_TRUE(picked) << "B in blue, B at pass " << bPass() << "\n" << bRun.errors();
     EXPECT_EQ(c.teamMemberCount[0], 1);
     EXPECT_LT(c.stage.missionTime, 50) << "B joined well before the limit";
 
-    ASSERT_TRUE(paced(alike, 500, 0.0, 20)) << "both show 1 red, 1 blue";
+    ASSERT_TRUE(paced(alike, 500, 0.0, 1.0)) << "both show 1 red, 1 blue";
     keepForInspection(aPath, "arena-lan-team-a-fight.png");
     keepForInspection(bPath, "arena-lan-team-b-fight.png");
 
-    ASSERT_TRUE(paced([&] { return c.resultPhase == 1; }, 2000, kBattleFrameExtra, 20)) << "mission " << c.stage.missionTime;
+    ASSERT_TRUE(paced([&] { return c.resultPhase == 1; }, 2000, kBattleFrameExtra, 1.0)) << "mission " << c.stage.missionTime;
     EXPECT_EQ(c.endCode, 1) << "the time limit ended the round";
     // A's result phase runs at 1/15 s a pass, three times B's: A starts the next round first,
     // and B's last states of the round reach it there.
-    ASSERT_TRUE(paced([&] { return c.resultPhase == 0; }, 400, kBattleFrameExtra, 20));
+    ASSERT_TRUE(paced([&] { return c.resultPhase == 0; }, 400, kBattleFrameExtra, 1.0));
     const int bFirstAfter = frameNumberOf(newestFrame(bFrames));
     Frame bNow;
     std::string bNowPath;
@@ -311,10 +296,10 @@ TEST_F(ArenaLanGame, AfterATimeLimitRoundOfATeamGameBothShowTheSameTeams) {
         bNowPath.clear();
         return newestFrame(bFrames, bNow, bNowPath) && frameNumberOf(bNowPath) > bFirstAfter && showsTheClock(bNow);
     };
-    ASSERT_TRUE(paced(bRestarted, 1000, 0.0, 20)) << "B's round ends too\n" << bRun.errors();
+    ASSERT_TRUE(paced(bRestarted, 1000, 0.0, 1.0)) << "B's round ends too\n" << bRun.errors();
     // A second for B's word to arrive and both boards to be drawn.
-    paced([] { return false; }, 50, 0.0, 20);
-    const bool agreed = paced(alike, 500, 0.0, 20);
+    paced([] { return false; }, 50, 0.0, 1.0);
+    const bool agreed = paced(alike, 500, 0.0, 1.0);
     keepForInspection(aPath, "arena-lan-team-a-next.png");
     keepForInspection(bPath, "arena-lan-team-b-next.png");
     EXPECT_TRUE(agreed) << "both boards show the same teams";

@@ -4,13 +4,11 @@
 // its battle, its map cycle and the clock its keep-alive goes out by.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "platform/base/Counter.h"
 #include "shell/ScreenState.h"
@@ -68,18 +66,14 @@ struct TwoGames : ::testing::Test {
         a.captureFrames(5);
         b.captureEvery = 10;
     }
-    // A's passes, paced to the wall clock at 50 a second while B runs so that neither game's
-    // clock runs far ahead of the other's, until done or the passes run out. Alone, A may take
-    // longer frames: each pass adds `longer` seconds to the frame time.
+    // A's passes, paced to B's while B runs so that neither game's clock runs far ahead of the
+    // other's, until done or the passes run out or B stalls. Alone, A may take longer frames:
+    // each pass adds `longer` seconds to the frame time.
     bool runA(const std::function<bool()>& done, int maxPasses, double longer = 0.0) {
-        const auto begin = std::chrono::steady_clock::now();
-        const int first = a.passes();
-        return a.runUntil(
+        return a.runPacedTo(
+            bRun, 1.0,
             [&] {
-                if (bRun.running())
-                    std::this_thread::sleep_until(begin + std::chrono::milliseconds(20 * (a.passes() - first)));
-                else
-                    platform::advanceFixedCounter(longer);
+                if (!bRun.running()) platform::advanceFixedCounter(longer);
                 return done();
             },
             maxPasses);
@@ -135,7 +129,7 @@ struct TwoGames : ::testing::Test {
         if (!path.empty()) keepForInspection(path, "arena-b-in-battle.png");
         giveInput(b.dir.file("script.txt"), "10 quit\n");
         EXPECT_TRUE(runA([&] { return !bRun.running(); }, 20000));
-        EXPECT_EQ(bRun.wait(kGameRunLimit), 0) << bRun.errors();
+        EXPECT_EQ(bRun.wait(passesAfter(10)), 0) << bRun.errors();
         EXPECT_EQ(bRun.errors().find("Termination"), std::string::npos) << bRun.errors();
         EXPECT_TRUE(inBattle());
         EXPECT_GT(console->modeFrameCount, 100);

@@ -116,7 +116,7 @@ int runTheGame(const TempDir& dir, const std::string& script, std::vector<std::s
     env.push_back({"QORV_CAPTURE_EVERY", "5"});
     ProgramRun run;
     if (!run.start(binDir() + "/qorvgame", {}, game, env)) return -1;
-    const int code = run.wait(kGameRunLimit);
+    const int code = run.wait(passesAfter(lastScriptedPass(script)));
     EXPECT_EQ(code, 0) << run.errors();
     EXPECT_EQ(run.errors().find("Termination"), std::string::npos) << run.errors();
     std::error_code ec;

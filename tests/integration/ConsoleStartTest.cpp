@@ -19,7 +19,7 @@ TEST(ConsoleStart, TheGameReachesTheTitleAndWritesEmptyChatMacros) {
     env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
     ProgramRun game;
     ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, folder, env));
-    EXPECT_EQ(game.wait(kGameRunLimit), 0) << game.errors() << game.output();
+    EXPECT_EQ(game.wait(passesAfter(80)), 0) << game.errors() << game.output();
     EXPECT_EQ(game.errors().find("Termination"), std::string::npos) << game.errors();
     EXPECT_EQ(readBytes(folder + "/Chat.scp"), std::string(5700, '\0'));
 }

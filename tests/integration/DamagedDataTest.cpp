@@ -129,7 +129,7 @@ TEST_P(DamagedDataFile, IsReportedNamingTheFile) {
     env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
     ProgramRun game;
     ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, folder, env));
-    EXPECT_EQ(game.wait(kGameRunLimit), d.exitCode) << d.what << "\n" << game.errors();
+    EXPECT_EQ(game.wait(passesAfter(lastScriptedPass(d.script))), d.exitCode) << d.what << "\n" << game.errors();
     for (const std::string& text : d.named)
         EXPECT_NE(game.errors().find(text), std::string::npos) << d.what << ": no " << text << "\n" << game.errors();
 }
@@ -159,7 +159,7 @@ TEST(DamagedData, AnEmptyPilotProfileIsReportedAndKept) {
     fs::create_directory(dir.file("frames"));
     ProgramRun game;
     ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, folder, env));
-    EXPECT_EQ(game.wait(kGameRunLimit), 0) << game.errors();
+    EXPECT_EQ(game.wait(passesAfter(150)), 0) << game.errors();
     EXPECT_NE(game.errors().find("save/Zed.qvs: damaged pilot profile"), std::string::npos) << game.errors();
     EXPECT_TRUE(fs::exists(folder + "/save/Zed.qvs"));
     EXPECT_EQ(fs::file_size(folder + "/save/Zed.qvs"), 0u);

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -120,18 +119,18 @@ struct DesktopRun {
             env.push_back({"QORV_CAPTURE_EVERY", "1"});
         }
         ASSERT_TRUE(game.start(folder + "/qorvgame", {}, folder, env));
-        // The time is only a bound for a busy machine.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kGameRunLimit);
-        bool title = false;
-        while (!title && game.running() && std::chrono::steady_clock::now() < until) {
-            window = client.findWindow("QORV");
-            Rect w{};
-            Frame screen;
-            // Over half the window lit: the title, where the loading screen shows a quarter.
-            title = window && client.geometry(window, w.x, w.y, w.w, w.h) && client.captureScreen(screen) &&
-                    litShare(screen, w) > 0.5;
-            if (!title) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        // The title is up a second after the loading screen's pass.
+        const bool title = waitUntil(
+            game,
+            [&] {
+                window = client.findWindow("QORV");
+                Rect w{};
+                Frame screen;
+                // Over half the window lit: the title, where the loading screen shows a quarter.
+                return window && client.geometry(window, w.x, w.y, w.w, w.h) && client.captureScreen(screen) &&
+                       litShare(screen, w) > 0.5;
+            },
+            passesAfter(60), std::chrono::milliseconds(100));
         ASSERT_TRUE(title) << "the title shows in the game's window\n" << game.errors();
     }
 };
@@ -197,11 +196,11 @@ TEST(Desktop, CloseRequestAndSigtermQuitWithZero) {
         if (HasFatalFailure()) return;
         if (closeButton) {
             ASSERT_TRUE(run.client.requestClose(run.window));
-            // A bound for a busy machine: the game ends within its next pass.
-            EXPECT_EQ(run.game.wait(30.0), 0) << run.game.errors();
+            // The game ends within its next pass.
+            EXPECT_EQ(run.game.wait(passesAfter(0)), 0) << run.game.errors();
         } else {
-            run.game.terminate();  // SIGTERM, then SIGKILL if it has not ended after 5 s
-            EXPECT_EQ(run.game.wait(0), 0) << run.game.errors();
+            run.game.terminate();  // SIGTERM, then SIGKILL if it goes on for hundreds of passes
+            EXPECT_EQ(run.game.wait(Passes{0}), 0) << run.game.errors();
         }
     }
 }
@@ -221,19 +220,23 @@ TEST(Desktop, AQuickTapOfEnterLeavesTheTitle) {
     ASSERT_TRUE(run.client.captureScreen(screen));
     ASSERT_FALSE(panelOpen(screen)) << "the title";
     // Each try is one quick tap; on a busy machine the first may come before the title reads
-    // keys, and a player taps again.
-    bool open = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto nextTap = std::chrono::steady_clock::now();
-    while (!open && run.game.running() && std::chrono::steady_clock::now() < until) {
-        if (std::chrono::steady_clock::now() >= nextTap) {
-            ASSERT_TRUE(run.client.tapKey("Return"));
-            nextTap = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        }
-        ASSERT_TRUE(run.client.captureScreen(screen));
-        open = panelOpen(screen);
-        if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    // keys, and a player taps again once the game has played five seconds without opening
+    // the panel, six times at the most.
+    constexpr int kTapPasses = 250;
+    uint64_t nextTap = 0;
+    bool tapped = true;
+    const bool open = waitUntil(
+        run.game,
+        [&] {
+            const uint64_t pass = run.game.progress().passes;
+            if (pass >= nextTap) {
+                tapped = tapped && run.client.tapKey("Return");
+                nextTap = pass + kTapPasses;
+            }
+            return run.client.captureScreen(screen) && panelOpen(screen);
+        },
+        Passes{6 * kTapPasses}, std::chrono::milliseconds(100));
+    EXPECT_TRUE(tapped);
     EXPECT_TRUE(open) << run.game.errors();
     run.game.terminate();
 }

@@ -160,7 +160,7 @@ TEST_P(StageWorldRun, EveryMechStaysInsideTheWorldAndOnTheMove) {
                                                                    {"QORV_REGISTRY", dir.file("registry.ini")}};
     ASSERT_TRUE(program.start(binDir() + "/worldrun", {folder, GetParam(), std::to_string(frames), dir.file("controls.txt")},
                               dir.path(), env));
-    ASSERT_EQ(program.wait(kGameRunLimit), 0) << program.errors() << program.output();
+    ASSERT_EQ(program.wait(passesAfter(frames)), 0) << program.errors() << program.output();
 
     Vector3 low{}, high{};
     std::map<int, ActorTrack> actors;

@@ -40,7 +40,7 @@ TEST(GameStart, RunsFramesAndEndsThroughItsOwnQuit) {
     env.push_back({"QORV_CAPTURE_EVERY", "10"});
     ProgramRun game;
     ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, gameDir(), env));
-    EXPECT_EQ(game.wait(kGameRunLimit), 0) << game.errors() << game.output();
+    EXPECT_EQ(game.wait(passesAfter(41)), 0) << game.errors() << game.output();
     EXPECT_EQ(game.errors().find("ERROR"), std::string::npos) << game.errors();
     // Forty passes drew 79 frames (the loading screen's pass presents its picture and each of its
     // 38 steps before the pass's own frame): every tenth was written, and the quit came before more.
@@ -58,11 +58,11 @@ TEST(GameStart, SecondInstanceShowsTheWarningAndEnds) {
     ProgramRun first;
     ASSERT_TRUE(first.start(binDir() + "/qorvgame", {}, gameDir(), capturingLaterPass(dir)));
     // Watched through its frames: probing the lock could take it from the first run.
-    ASSERT_TRUE(first.waitForFile(dir.file(kLaterPassFrame), kGameRunLimit)) << first.errors();
+    ASSERT_TRUE(first.waitForFile(dir.file(kLaterPassFrame), passesAfter(50))) << first.errors();
 
     ProgramRun second;
     ASSERT_TRUE(second.start(binDir() + "/qorvgame", {}, gameDir(), headlessGameEnv(dir.path())));
-    EXPECT_NE(second.wait(kGameRunLimit), 0);
+    EXPECT_NE(second.wait(passesAfter(0)), 0);
     EXPECT_NE(second.errors().find("[Warning] This application is already run!!"), std::string::npos)
         << second.errors();
     EXPECT_TRUE(first.running());  // the first one goes on
@@ -76,7 +76,7 @@ TEST(GameStart, AnUnreadableInputScriptIsReportedAndTheRunGoesOn) {
     ProgramRun game;
     ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, gameDir(), env));
     // The report comes at the first pass; a frame of a later pass shows the loop went on.
-    const bool later = game.waitForFile(dir.file(kLaterPassFrame), kGameRunLimit);
+    const bool later = game.waitForFile(dir.file(kLaterPassFrame), passesAfter(50));
     const std::string errors = game.errors();
     EXPECT_NE(errors.find("QORV_INPUT_SCRIPT: cannot read " + dir.file("missing.txt")), std::string::npos) << errors;
     EXPECT_TRUE(later) << errors;
@@ -103,7 +103,7 @@ TEST(GameStart, AStartRemovesWhatStoppedSavesLeft) {
     for (const auto& path : kept) writeText(path, "mine");
     ProgramRun game;
     ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, folder, env));
-    EXPECT_EQ(game.wait(kGameRunLimit), 0) << game.errors() << game.output();
+    EXPECT_EQ(game.wait(passesAfter(20)), 0) << game.errors() << game.output();
     for (const auto& path : leftovers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
     for (const auto& path : kept) EXPECT_EQ(readBytes(path), "mine") << path;
 }

@@ -64,7 +64,7 @@ void runNewPilotInHangar(const TempDir& dir, const std::string& hangarLines) {
     env.push_back({"QORV_CAPTURE_EVERY", "5"});
     ProgramRun run;
     ASSERT_TRUE(run.start(binDir() + "/qorvgame", {}, game, env));
-    ASSERT_EQ(run.wait(kGameRunLimit), 0) << run.errors();
+    ASSERT_EQ(run.wait(passesAfter(std::max(900LL, lastScriptedPass(hangarLines)))), 0) << run.errors();
     EXPECT_EQ(run.errors().find("Termination"), std::string::npos) << run.errors();
 }
 }  // namespace

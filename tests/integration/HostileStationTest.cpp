@@ -20,6 +20,7 @@
 #include "platform/session/SessionNetwork.h"
 #include "tests/integration/NetworkBattles.h"
 #include "tests/integration/StationRuns.h"
+#include "tests/support/ProgressWatch.h"
 
 namespace {
 
@@ -82,8 +83,8 @@ private:
         if (station.join(kLoopback, port, kApplicationGuid, instance, name.c_str(), id) != platform::JoinOutcome::joined)
             return;
         platform::SessionEvent event;
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (slot_ < 0 && !stop_ && std::chrono::steady_clock::now() < bound) {
+        // Until the slot comes or the test, whose waits go by the host's progress, is done.
+        while (slot_ < 0 && !stop_) {
             while (station.receive(event))
                 if (event.kind == platform::SessionEvent::message && event.size >= kControlMessageSize &&
                     event.data[0] == NETMSG_SLOT && event.data[4] < kPlayerSlotCount)
@@ -118,20 +119,20 @@ private:
     std::thread thread_;
 };
 
-// The session the host runs on port, as discovery finds it.
-bool findSession(uint16_t port, platform::SessionId& instance, double seconds) {
+// The session the host runs on port, as discovery finds it while the host advances.
+bool findSession(ProgramRun& host, uint16_t port, platform::SessionId& instance, Passes bound) {
     platform::SessionNetwork seeker(platform::SessionProvider::internet);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        seeker.enumerate(kLoopback, port, kApplicationGuid);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        auto found = seeker.heldSessions();
-        if (!found.empty()) {
+    return waitUntil(
+        host,
+        [&] {
+            seeker.enumerate(kLoopback, port, kApplicationGuid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            auto found = seeker.heldSessions();
+            if (found.empty()) return false;
             instance = found[0].info.instance;
             return true;
-        }
-    }
-    return false;
+        },
+        bound, std::chrono::milliseconds(0));
 }
 
 TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
@@ -139,13 +140,13 @@ TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
     NetworkBattle battle(port, NetworkBattle::kCoarseFrameTime);
     BattleStation& host = battle.host();
     platform::SessionId instance;
-    ASSERT_TRUE(findSession(port, instance, kGameRunLimit)) << host.run.errors();
+    ASSERT_TRUE(findSession(host.run, port, instance, battle.intoTheFight())) << host.run.errors();
 
     BattleStation* joiner = nullptr;
     {
         HalfOpenBursts bursts(port);
         joiner = &battle.join("127.0.0.1");
-        ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << joiner->run.errors();
+        ASSERT_TRUE(battle.waitForTheFight()) << joiner->run.errors();
         EXPECT_GE(bursts.bursts(), 8);
     }
 
@@ -172,8 +173,10 @@ TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
     chat[0] = NETMSG_CHAT;
     std::memset(chat + kChatHeaderSize, 'x', 40);
     int sent = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < until && flooder.hostPlayerId() != 0) {
+    // The flood goes on while the host advances, until it drops the flooder or the battle ends.
+    ProgressWatch flooding(host.run, battle.toTheEnd());
+    const auto hostGoesOn = [&] { return flooding.look() == ProgressWatch::State::advancing && !flooding.anyEnded(); };
+    while (flooder.hostPlayerId() != 0 && (sent % 100 != 0 || hostGoesOn())) {
         if (flooder.send(0, true, chat, sizeof chat))
             ++sent;
         else
@@ -183,18 +186,20 @@ TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
     EXPECT_EQ(flooder.hostPlayerId(), 0u) << "the flooder is still in after " << sent << " messages";
     // The host announces the drop on the channel that carried the relayed chat, so once the
     // bystander hears it, it has heard all the host passed on of the flood.
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!flooderLeft && std::chrono::steady_clock::now() < bound) {
-        countRelayed();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    waitUntil(
+        host.run,
+        [&] {
+            countRelayed();
+            return flooderLeft;
+        },
+        battle.toTheEnd(), std::chrono::milliseconds(10));
     EXPECT_TRUE(flooderLeft);
     EXPECT_LE(relayed, 40) << "the host relayed the flood to the others";
     EXPECT_NE(bystander.hostPlayerId(), 0u) << "the bystander lost its link";
     bystander.leave(200);
 
-    EXPECT_EQ(host.run.wait(kGameRunLimit), 0) << host.run.errors();
-    EXPECT_EQ(joiner->run.wait(kGameRunLimit), 0) << joiner->run.errors();
+    EXPECT_EQ(host.run.wait(battle.toTheEnd()), 0) << host.run.errors();
+    EXPECT_EQ(joiner->run.wait(battle.toTheEnd()), 0) << joiner->run.errors();
     for (BattleStation* s : {&host, joiner}) {
         const ResultLogLines log = resultLogLinesOf(s->resultLog());
         EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
@@ -214,18 +219,18 @@ void runWithRecordSenders(int stations, int rate, double inOrderSeconds) {
     battle.setTimeLimit(2);
     BattleStation& host = battle.host();
     platform::SessionId instance;
-    ASSERT_TRUE(findSession(port, instance, kGameRunLimit)) << host.run.errors();
+    ASSERT_TRUE(findSession(host.run, port, instance, battle.intoTheFight())) << host.run.errors();
     BattleStation& joiner = battle.join("127.0.0.1");
-    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << joiner.run.errors();
+    ASSERT_TRUE(battle.waitForTheFight()) << joiner.run.errors();
     {
         std::vector<std::unique_ptr<RecordSender>> senders;
         for (int i = 0; i < stations; ++i)
             senders.push_back(std::make_unique<RecordSender>(port, instance, "Gaps" + std::to_string(i), rate, inOrderSeconds));
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         auto allDropped = [&] {
             return std::all_of(senders.begin(), senders.end(), [](const auto& r) { return r->dropped(); });
         };
-        while (!allDropped() && std::chrono::steady_clock::now() < bound) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // While the host advances, until it has dropped them all or its battle is over.
+        waitUntil(host.run, allDropped, battle.toTheEnd(), std::chrono::milliseconds(50));
         for (size_t i = 0; i < senders.size(); ++i) {
             EXPECT_TRUE(senders[i]->joined()) << i;
             EXPECT_TRUE(senders[i]->dropped()) << i << " still in after " << senders[i]->sent() << " records";
@@ -233,8 +238,8 @@ void runWithRecordSenders(int stations, int rate, double inOrderSeconds) {
         EXPECT_TRUE(host.run.running() && joiner.run.running()) << "the battle was over before the senders were dropped";
     }
 
-    EXPECT_EQ(host.run.wait(kGameRunLimit), 0) << host.run.errors();
-    EXPECT_EQ(joiner.run.wait(kGameRunLimit), 0) << joiner.run.errors();
+    EXPECT_EQ(host.run.wait(battle.toTheEnd()), 0) << host.run.errors();
+    EXPECT_EQ(joiner.run.wait(battle.toTheEnd()), 0) << joiner.run.errors();
     const ResultLogLines hostLog = resultLogLinesOf(host.resultLog());
     for (BattleStation* s : {&host, &joiner}) {
         const ResultLogLines log = resultLogLinesOf(s->resultLog());

@@ -52,13 +52,14 @@ struct HostedGame : ::testing::Test {
             if (r.type == LOBBY_GAME_ROOM_UPDATE) counts.push_back(static_cast<unsigned char>(r.body[69]));
         return counts;
     }
-    bool pumpUntilCounts(size_t n) {
-        return window.pumpUntil(
-            [&] {
-                pumpReceive();
-                return reportedCounts().size() >= n;
-            },
-            kStationLimit);
+    // Frames of this host until the server has heard n counts: while the joiner that makes the
+    // next one advances, or, for a leave this host notices itself, for a bound of its own.
+    bool pumpUntilCounts(size_t n, ProgramRun* joiner = nullptr) {
+        const auto heard = [&] {
+            pumpReceive();
+            return reportedCounts().size() >= n;
+        };
+        return joiner ? window.pumpUntil(heard, *joiner, kStationPasses) : window.pumpUntil(heard, 60.0);
     }
 };
 }  // namespace
@@ -82,7 +83,8 @@ TEST_F(HostedGame, TheServerHearsEveryJoinAndLeave) {
     std::vector<std::unique_ptr<ProgramRun>> joiners;
     for (int i = 0; i < 3; ++i) {
         joiners.push_back(stations.startJoiner({"--rate", "0", "--name", "j" + std::to_string(i)}));
-        ASSERT_TRUE(pumpUntilCounts(static_cast<size_t>(i) + 1)) << joiners.back()->output() << joiners.back()->errors();
+        ASSERT_TRUE(pumpUntilCounts(static_cast<size_t>(i) + 1, joiners.back().get()))
+            << joiners.back()->output() << joiners.back()->errors();
     }
     for (int i = 0; i < 2; ++i) {
         joiners[static_cast<size_t>(i)]->terminate();

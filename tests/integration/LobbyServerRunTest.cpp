@@ -23,15 +23,15 @@
 #include "tests/support/TestMainWindow.h"
 
 namespace {
+// The server keeps no passes of a game: a wait on it goes on while it uses the processor, and
+// gives up once it has not for the stall time.
+constexpr Passes kServerPasses{1000};
+
 // The ports the server printed, once it listens.
 bool listeningPorts(ProgramRun& run, unsigned& game, unsigned& ladder) {
-    for (int i = 0; i < 1000; ++i) {
-        std::string out = run.output();
-        if (std::sscanf(out.c_str(), "qorvlobby game %u ladder %u", &game, &ladder) == 2) return true;
-        if (!run.running()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return waitUntil(
+        run, [&] { return std::sscanf(run.output().c_str(), "qorvlobby game %u ladder %u", &game, &ladder) == 2; },
+        kServerPasses, std::chrono::milliseconds(10));
 }
 
 struct LobbyServerRun : ::testing::Test {
@@ -60,7 +60,8 @@ struct LobbyServerRun : ::testing::Test {
         stopPinger();
         server.terminate();
     }
-    bool pumpUntil(const std::function<bool()>& done) { return window.pumpUntil(done); }
+    // Passes until the server's answer is in.
+    bool pumpUntil(const std::function<bool()>& done) { return window.pumpUntil(done, server, kServerPasses); }
 };
 }  // namespace
 
@@ -123,7 +124,7 @@ TEST_F(LobbyServerRun, LoginRoomListRankingAndTheServerGoingAway) {
     // The server goes away: the window's close notice drops the links and ends a battle.
     sessionClosed = 0;
     server.terminate();
-    ASSERT_TRUE(pumpUntil([] { return ladderLinkOpen() == 0; }));
+    ASSERT_TRUE(window.pumpUntil([] { return ladderLinkOpen() == 0; }));
     EXPECT_EQ(sessionClosed, 1);
     EXPECT_EQ(lobbyLinkKind, 0);
     EXPECT_EQ(awaitedRequest, 0);
@@ -149,6 +150,6 @@ TEST(LobbyServerProgram, RefusesBadArguments) {
              {"--game-port", "0", "--ladder-port", "0", "--address", "not-an-address"}}) {
         ProgramRun run;
         ASSERT_TRUE(run.start(binDir() + "/qorvlobby", args, dir.path(), {}));
-        EXPECT_NE(run.wait(10), 0) << args.back();
+        EXPECT_NE(run.wait(kServerPasses), 0) << args.back();
     }
 }

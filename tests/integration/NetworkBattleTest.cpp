@@ -3,8 +3,6 @@
 // clocks take the coarse step, so each plays the minute in a third of the passes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,7 +17,8 @@ namespace {
 // 5 s of the host's.
 void expectAgreeingLogs(NetworkBattle& battle, int gameEnd) {
     auto& stations = battle.stations();
-    for (auto& s : stations) EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->described();
+    EXPECT_TRUE(battle.waitForTheEnd());
+    for (auto& s : stations) EXPECT_EQ(s->run.wait(Passes{0}), 0) << s->described();
     const ResultLogLines host = resultLogLinesOf(stations[0]->resultLog());
     EXPECT_EQ(host.gameEnd, gameEnd) << stations[0]->resultLog();
     EXPECT_EQ(host.playTime.size(), stations.size());
@@ -42,19 +41,18 @@ TEST(NetworkBattle, FourStationsOnLoopbackEndAtTheTimeLimitWithOneResult) {
 
 // Sixteen software-rendered programs share the machine: the renderer draws on each program's
 // own thread, and the stations that reach the battle late still join the fight. The host,
-// which relays every record, plays its passes slowest; on a crowded machine all sixteen
-// together get twice the bound of one run, and two minutes of battle leave a station the
-// scheduler starved time to join before the end.
+// which relays every record, plays its passes slowest; the waits go by the slowest station's
+// passes, and two minutes of battle leave a station the scheduler starved time to join before
+// the end.
 TEST(NetworkBattle, SixteenStationsAllReachTheirResult) {
     NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     battle.setEnv("LP_NUM_THREADS", "0");
     battle.setTimeLimit(2);
     battle.host();
     for (int i = 0; i < 15; ++i) battle.join("127.0.0.1");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(2 * kGameRunLimit);
+    EXPECT_TRUE(battle.waitForTheEnd());
     for (auto& s : battle.stations()) {
-        const std::chrono::duration<double> left = until - std::chrono::steady_clock::now();
-        EXPECT_EQ(s->run.wait(std::max(left.count(), 1.0)), 0) << s->described();
+        EXPECT_EQ(s->run.wait(Passes{0}), 0) << s->described();
         const ResultLogLines log = resultLogLinesOf(s->resultLog());
         EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
         EXPECT_EQ(log.playTime.size(), 16u) << s->resultLog() << "\n" << s->described();
@@ -72,9 +70,10 @@ TEST(NetworkBattle, FourStationsLosingThirtyPercentOfUdpEndAtTheLimit) {
     NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     battle.host(spaces.inside(0));
     for (int i = 1; i < 4; ++i) battle.join(BridgedNamespaces::address(0), spaces.inside(i));
-    EXPECT_TRUE(battle.waitForTheFight(kGameRunLimit)) << battle.notInTheFight();
+    EXPECT_TRUE(battle.waitForTheFight()) << battle.notInTheFight();
+    EXPECT_TRUE(battle.waitForTheEnd());
     for (auto& s : battle.stations()) {
-        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->described();
+        EXPECT_EQ(s->run.wait(Passes{0}), 0) << s->described();
         EXPECT_EQ(resultLogLinesOf(s->resultLog()).gameEnd, 1) << s->name << ":\n" << s->resultLog();
     }
 }
@@ -85,11 +84,12 @@ TEST(NetworkBattle, AKilledJoinerLeavesTheOthersToTheLimit) {
     battle.host();
     for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
     BattleStation& killed = *battle.stations()[2];
-    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << battle.notInTheFight();
+    ASSERT_TRUE(battle.waitForTheFight()) << battle.notInTheFight();
     killed.run.terminate();
+    EXPECT_TRUE(battle.waitForTheEnd());
     for (auto& s : battle.stations()) {
         if (s.get() == &killed) continue;
-        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->described();
+        EXPECT_EQ(s->run.wait(Passes{0}), 0) << s->described();
         EXPECT_EQ(resultLogLinesOf(s->resultLog()).gameEnd, 1) << s->name << ":\n" << s->resultLog();
     }
 }
@@ -99,11 +99,12 @@ TEST(NetworkBattle, AKilledHostEndsEveryJoinersGame) {
     NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
     BattleStation& host = battle.host();
     for (int i = 0; i < 3; ++i) battle.join("127.0.0.1");
-    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << battle.notInTheFight();
+    ASSERT_TRUE(battle.waitForTheFight()) << battle.notInTheFight();
     host.run.terminate();
+    EXPECT_TRUE(battle.waitForTheEnd());
     for (auto& s : battle.stations()) {
         if (s.get() == &host) continue;
-        EXPECT_EQ(s->run.wait(kGameRunLimit), 0) << s->described();
+        EXPECT_EQ(s->run.wait(Passes{0}), 0) << s->described();
         EXPECT_EQ(resultLogLinesOf(s->resultLog()).gameEnd, 0) << s->name << ":\n" << s->resultLog();
     }
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -171,17 +172,37 @@ public:
         return out;
     }
 
-    // True once every station's frames have shown the fight; false when the bound ran out.
-    bool waitForTheFight(double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        for (;;) {
-            bool all = true;
-            for (auto& s : stations_) all = all && s->inTheFight;
-            if (all) return true;
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+    // The stations' runs, for waits on all of them.
+    std::vector<ProgramRun*> runs() const {
+        std::vector<ProgramRun*> all;
+        for (const auto& s : stations_) all.push_back(&s->run);
+        return all;
     }
+    // Passes by which the slowest station must show the fight: the menus, the hangar and the
+    // pairs of fire given again, three times over.
+    Passes intoTheFight() const { return Passes{3 * (hangarPass() + hangarToFire()) + kRunEndSlack}; }
+    // Passes by which the slowest station must have ended: the fight joined, the time limit
+    // at the battle's step and the result, twice over.
+    Passes toTheEnd() const {
+        const double step = frameTime_.empty() ? 0.01 : std::atof(frameTime_.c_str());
+        return Passes{intoTheFight().count + 2 * static_cast<long long>((timeLimit_ * 60.0 + 30.0) / step)};
+    }
+
+    // True once every station's frames have shown the fight; false when a station ended or
+    // stalled first, or every station went past the bound.
+    bool waitForTheFight(Passes bound) {
+        return waitUntil(
+            runs(),
+            [&] {
+                bool all = true;
+                for (auto& s : stations_) all = all && s->inTheFight;
+                return all;
+            },
+            bound, std::chrono::milliseconds(50));
+    }
+    bool waitForTheFight() { return waitForTheFight(intoTheFight()); }
+    // True once every station has ended (each run's wait(Passes{0}) then gives its code).
+    bool waitForTheEnd() { return waitForEnds(runs(), toTheEnd()); }
 
 private:
     BattleStation& make() {
@@ -258,9 +279,9 @@ private:
     void watch() {
         std::map<const BattleStation*, std::string> lastSeen;
         std::map<const BattleStation*, int> firstFire;  // the frame after which its first pair has gone
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(2 * kGameRunLimit);
+        // It looks until the battle is done with: the test's waits are what bound the runs.
         bool hostReady = false;
-        while (!stop_ && std::chrono::steady_clock::now() < until) {
+        while (!stop_) {
             const size_t count = stationCount_;
             if (!hostReady) hostReady = hostHoldsTheSession();
             const bool hostGone = !hostReady && hostEnded();

@@ -3,14 +3,12 @@
 // they leave for the lobby, with a ladder record from each.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "net/LobbyProtocol.h"
 #include "net/LobbyRecords.h"
@@ -62,6 +60,7 @@ struct LadderRun {
     std::string game = dir.file("game");
     ProgramRun program;
     std::string captureEvery = "5";
+    long long lastPass = 0;  // of the script it started on
 
     LadderRun() {
         makeGameFolderCopy(game, {"initdata"}, {"save"});
@@ -72,6 +71,7 @@ struct LadderRun {
     bool start(const std::string& script, int ladderPort, const std::string& character = "",
                const std::string& sessionPort = "", const std::string& frameTime = "") {
         writeBytes(dir.file("script.txt"), script);
+        lastPass = lastScriptedPass(script);
         auto env = headlessGameEnv(dir.path());
         if (!frameTime.empty())
             for (auto& [key, value] : env)
@@ -90,7 +90,9 @@ struct LadderRun {
         env.push_back({"QORV_CAPTURE_EVERY", captureEvery});
         return program.start(binDir() + "/qorvgame", {}, game, env);
     }
-    bool finish(double limit = kGameRunLimit) { return program.wait(limit) == 0; }
+    // True when the game ended with code 0 by the passes after its script's last (a quit given
+    // later comes a few passes after it is read).
+    bool finish() { return program.wait(passesAfter(lastPass)) == 0; }
     // Input once the test has seen the state it needs (passes counted from the pass that reads it).
     void give(const std::string& lines) { giveInput(dir.file("script.txt"), lines); }
     // The newest captured frame from frame `after` on; false before it.
@@ -253,7 +255,8 @@ TEST(OnlineLobbyStart, TwoPilotsMeetInALadderRoom) {
     const uint16_t sessionPort = freeStationPort();
     char session[64];
     std::snprintf(session, sizeof session, "\"SessionPort\"=dword:%08x\n", sessionPort);
-    constexpr double kStep = 120.0;  // the bound of one step on a busy machine
+    // The passes one step may take: at 0.1 s a pass, minutes of the game's clock.
+    constexpr Passes kStep{2000};
 
     LadderRun a, b;
     a.captureEvery = "100000";  // no frame of A's is looked at
@@ -273,10 +276,11 @@ TEST(OnlineLobbyStart, TwoPilotsMeetInALadderRoom) {
         Frame f;
         return b.newest(f, 540) && f.count(52, 56, 204, 72, cyan) > 200 && f.count(36, 96, 570, 110, cyan) > 100;
     };
-    // A J that came while the login still went on is pressed again.
+    // A J that came while the login still went on is pressed again (the first wait reaches
+    // past the script's J at pass 540).
     bool onRooms = false;
     for (int ask = 0; ask < 4 && !onRooms; ++ask) {
-        onRooms = waitUntil(b.program, onTheRoomsPage, kStep / 4);
+        onRooms = waitUntil(b.program, onTheRoomsPage, Passes{ask == 0 ? 900 : 300});
         if (!onRooms) b.give(press(1, kJ));
     }
     ASSERT_TRUE(onRooms) << "Bee's rooms page\n" << b.program.errors();
@@ -287,7 +291,7 @@ TEST(OnlineLobbyStart, TwoPilotsMeetInALadderRoom) {
     bool seen = false;
     for (int ask = 0; ask < 10 && !seen; ++ask) {
         b.give(press(1, kR));
-        seen = waitUntil(b.program, [&] { return listsTheRoom(listed); }, kStep / 10);
+        seen = waitUntil(b.program, [&] { return listsTheRoom(listed); }, Passes{200});
     }
     ASSERT_TRUE(seen) << "the room in Bee's list\n" << b.program.errors();
     keepForInspection(newestFrame(b.dir.file("frames")), "online-room-list-with-the-room.png");
@@ -303,7 +307,8 @@ TEST(OnlineLobbyStart, TwoPilotsMeetInALadderRoom) {
         }
         return false;
     };
-    ASSERT_TRUE(waitUntil(b.program, roomOfTwo, kStep)) << "the host's room of two\n" << b.program.errors();
+    ASSERT_TRUE(waitUntil({&a.program, &b.program}, roomOfTwo, kStep))
+        << "the host's room of two\n" << a.program.errors() << b.program.errors();
     // Bee fights a few hundred passes of the round and leaves first; its record is sent as it
     // leaves, and back in the lobby R asks the ranking.
     b.give(joinTheFight(50, 3) + leaveTheBattle(700));
@@ -312,7 +317,7 @@ TEST(OnlineLobbyStart, TwoPilotsMeetInALadderRoom) {
     auto askTheRanking = [&](LadderRun& run, size_t before) {
         for (int ask = 0; ask < 5; ++ask) {
             run.give(press(40, kR));
-            if (waitUntil(run.program, [&] { return count(LOBBY_RANKING_PAGE) > before; }, kStep / 5)) return true;
+            if (waitUntil(run.program, [&] { return count(LOBBY_RANKING_PAGE) > before; }, Passes{300})) return true;
         }
         return false;
     };
@@ -363,7 +368,8 @@ TEST(OnlineLobbyStart, TheLadderRoomsLimitsGoRoundToTheShortestGame) {
     };
     bool open = false;
     for (int ask = 0; ask < 4 && !open; ++ask) {
-        open = waitUntil(t.program, onTheCreatePage, 30.0);
+        // The first wait from the start, past the script's C at pass 540.
+        open = waitUntil(t.program, onTheCreatePage, Passes{ask == 0 ? 900 : 300});
         if (!open) t.give(press(1, kC));
     }
     ASSERT_TRUE(open) << "the create-room page\n" << t.program.errors();
@@ -377,7 +383,7 @@ TEST(OnlineLobbyStart, TheLadderRoomsLimitsGoRoundToTheShortestGame) {
     for (int k = 0; k < 11; ++k, pass += 6) clicks += click(pass);
     clicks += pointAt(pass, 320, 240) + press(pass + 20, kO);
     t.give(clicks);
-    ASSERT_TRUE(waitUntil(t.program, [&] { return !requestsOf(server, LOBBY_LADDER_ROOM_OPEN).empty(); }, 60.0))
+    ASSERT_TRUE(waitUntil(t.program, [&] { return !requestsOf(server, LOBBY_LADDER_ROOM_OPEN).empty(); }, Passes{1000}))
         << "O opened the room\n" << t.program.errors();
     keepForInspection(newestFrame(t.dir.file("frames")), "online-create-room-shortest.png");
     t.give("1 quit\n");

@@ -3,14 +3,12 @@
 // of the demo folder.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/FileBytes.h"
@@ -94,17 +92,18 @@ TEST(OptionsStart, ControlsSoundAndVideoPagesWriteTheConfigurationFile) {
     ASSERT_TRUE(run.start(binDir() + "/qorvgame", {}, game, env));
     // Where the output stood when the sound page's apply wrote the music off.
     size_t heardAtApply = 0;
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kGameRunLimit);
-         run.running() && std::chrono::steady_clock::now() < end;
-         std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-        std::error_code ec;
-        const auto heard = fs::file_size(dir.file("heard.raw"), ec);
-        if (readBytes(game + "/initdata/qorv.cfg").find("set_sound musicvolume 0\n") != std::string::npos) {
+    waitUntil(
+        run,
+        [&] {
+            std::error_code ec;
+            const auto heard = fs::file_size(dir.file("heard.raw"), ec);
+            if (readBytes(game + "/initdata/qorv.cfg").find("set_sound musicvolume 0\n") == std::string::npos)
+                return false;
             heardAtApply = ec ? 0 : static_cast<size_t>(heard);
-            break;
-        }
-    }
-    ASSERT_EQ(run.wait(kGameRunLimit), 0) << run.errors() << run.output();
+            return true;
+        },
+        passesAfter(1500));
+    ASSERT_EQ(run.wait(passesAfter(1500)), 0) << run.errors() << run.output();
     EXPECT_EQ(run.errors().find("Termination"), std::string::npos) << run.errors();
 
     auto frame = [&](int n, const char* keepAs) {

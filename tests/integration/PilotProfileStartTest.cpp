@@ -54,7 +54,7 @@ struct PilotRun {
         env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
         env.push_back({"QORV_CAPTURE", dir.file("frames")});
         env.push_back({"QORV_CAPTURE_EVERY", "5"});
-        return program.start(binDir() + "/qorvgame", {}, game, env) && program.wait(kGameRunLimit) == 0;
+        return program.start(binDir() + "/qorvgame", {}, game, env) && program.wait(passesAfter(lastScriptedPass(script))) == 0;
     }
     std::string frame(int n) const {
         char name[40];

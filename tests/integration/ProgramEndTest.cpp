@@ -50,7 +50,7 @@ TEST(ProgramEnd, ErrorsEndWithTheirOwnCodes) {
         const std::string folder = c.gameFolder ? gameDir() : dir.path();
         ProgramRun game;
         ASSERT_TRUE(game.start(program, args, folder, env)) << c.what;
-        EXPECT_EQ(game.wait(kGameRunLimit), c.code) << c.what << "\n" << game.errors();
+        EXPECT_EQ(game.wait(passesAfter(5)), c.code) << c.what << "\n" << game.errors();
         EXPECT_NE(game.errors().find(c.says), std::string::npos) << c.what << "\n" << game.errors();
     }
 }
@@ -68,7 +68,7 @@ TEST(ProgramEnd, StartedFromAnotherFolderTheGameUsesItsOwn) {
     env.push_back({"QORV_CAPTURE_EVERY", "90"});
     ProgramRun game;
     ASSERT_TRUE(game.start(gameDir() + "/qorvgame", {}, elsewhere, env));
-    EXPECT_EQ(game.wait(kGameRunLimit), 0) << game.errors();
+    EXPECT_EQ(game.wait(passesAfter(60)), 0) << game.errors();
     // Frame 90 is the title's (the loading screen draws the first 40).
     EXPECT_TRUE(fs::exists(dir.file("frames/frame-000090.png"))) << game.errors();
     EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing is written where it was started";

@@ -84,7 +84,8 @@ TEST(QuickLaunchJoin, ALoneHostJoinsPlaysToTheTimeLimitAndLeavesItsResultLog) {
     env.push_back({"QORV_CAPTURE_EVERY", std::to_string(kCaptureEvery)});
     ProgramRun run;
     ASSERT_TRUE(run.start(binDir() + "/qorvgame", {"-net"}, game, env));
-    ASSERT_EQ(run.wait(kGameRunLimit), 0) << run.errors();
+    // The battle's minute and the result's ten seconds, twice over, after the last fire.
+    ASSERT_EQ(run.wait(passesAfter(664 + static_cast<long long>(2 * 70 / kFrameTime))), 0) << run.errors();
     EXPECT_EQ(run.errors().find("Termination"), std::string::npos) << run.errors();
 
     // The time limit with one ranked player: GameEnd 2, and the one line of the pilot, who
@@ -161,7 +162,9 @@ TEST(QuickLaunchJoin, AJoinerWithoutItsHostAsksUntilTheTimeOutAndSaysWhy) {
     const std::string asked = "127.0.0.1:" + std::to_string(askedPort);
     ASSERT_TRUE(run.start(binDir() + "/qorvgame", {"X", "-ip", asked}, game, env));
     const std::string report = "join " + asked + ": no session answered in 31 searches\n";
-    EXPECT_TRUE(waitUntil(run, [&] { return run.errors().find(report) != std::string::npos; }, kGameRunLimit))
+    // The join's searches take about a minute of the game's clock: twice that.
+    EXPECT_TRUE(waitUntil(run, [&] { return run.errors().find(report) != std::string::npos; },
+                          passesAfter(330 + static_cast<long long>(2 * 62 / kFrameTime))))
         << run.errors();
     EXPECT_TRUE(run.running()) << "the game stays, with its notice";
     EXPECT_EQ(decoy.playerCount(), 1) << "nobody joined the session the settings name";

@@ -243,7 +243,7 @@ TEST_P(RandomInput, RunsEndCleanlyAndWriteOnlyIntoTheGameFolder) {
         ProgramRun program;
         ASSERT_TRUE(program.start("/usr/bin/unshare", {"--net", "--", "/bin/sh", "-c", shell, binDir() + "/qorvgame"},
                                   game, env));
-        const int code = program.wait(kGameRunLimit);
+        const int code = program.wait(passesAfter(runPasses + 1));
         const std::string errors = program.errors();
         const std::string keptScript = std::string("random-input-") + std::to_string(GetParam()) + "-failed-script.txt";
         if (code != 0) keepForInspection(dir.file("script.txt"), keptScript);

@@ -53,7 +53,8 @@ TEST(RecordedBattle, TheHostsMenuRecordingReplaysToItsLogsRankingHereAndFromTheD
     NetworkBattle battle(freeStationPort(), "0.04");
     BattleStation& host = battle.host({}, kRecordFromTheMenu);
     battle.join("127.0.0.1");
-    for (auto& s : battle.stations()) ASSERT_EQ(s->run.wait(kGameRunLimit), 0) << s->name << s->run.errors();
+    ASSERT_TRUE(battle.waitForTheEnd());
+    for (auto& s : battle.stations()) ASSERT_EQ(s->run.wait(Passes{0}), 0) << s->name << s->run.errors();
     const std::string recording = host.game + "/AutoPlay/HostBattle.ape";
     ASSERT_TRUE(fs::exists(recording)) << "the host's menu started a recording";
     const ResultLogLines log = resultLogLinesOf(host.resultLog());

@@ -65,7 +65,8 @@ struct ReplayRun {
         env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
         env.push_back({"QORV_CAPTURE", dir.file("frames")});
         env.push_back({"QORV_CAPTURE_EVERY", "5"});
-        return program.start(binDir() + "/qorvgame", {}, game, env) && program.wait(kGameRunLimit) == 0;
+        return program.start(binDir() + "/qorvgame", {}, game, env) &&
+               program.wait(passesAfter(lastScriptedPass(script))) == 0;
     }
     // Captured frame n (every fifth is kept).
     bool frame(int n, Frame& f, const char* keepAs = nullptr) const {

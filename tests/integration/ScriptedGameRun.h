@@ -71,9 +71,9 @@ struct ScriptedGameRun {
         env.push_back({"QORV_CAPTURE_EVERY", std::to_string(captureEvery)});
         return program.start(binDir() + "/qorvgame", {}, game, env);
     }
-    // True when the game ended by itself with code 0.
+    // True when the game ended by itself with code 0, by the passes after the script's last.
     bool run(const std::string& script, ProgramRun& program, const std::string& registryExtra = "") {
-        return start(script, program, registryExtra) && program.wait(kGameRunLimit) == 0;
+        return start(script, program, registryExtra) && program.wait(passesAfter(lastScriptedPass(script))) == 0;
     }
     std::string framePath(int n) const {
         char name[40];

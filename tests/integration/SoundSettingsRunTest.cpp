@@ -23,6 +23,7 @@
 #include "shell/ScreenState.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/PngFrame.h"
+#include "tests/support/ProgressWatch.h"
 #include "world/Console.h"
 #include "world/EffectInfo.h"
 
@@ -213,12 +214,16 @@ TEST(SoundSettingsRun, TheMixedOutputCarriesEachBlastOnItsSide) {
         ASSERT_FALSE(ec) << "no output file";
         addBlastAt(besideTheView(sideways));
         const size_t length = 44100 * 4 * 6 / 10;
+        // The mixer writes at a sound card's pace: waited for while the output grows.
         bool grown = false;
-        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-             !grown && std::chrono::steady_clock::now() < end;
+        size_t size = from;
+        for (auto grew = std::chrono::steady_clock::now();
+             !grown && std::chrono::steady_clock::now() - grew < std::chrono::duration<double>(kStallSeconds);
              std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
             ASSERT_TRUE(game.pass());
-            grown = std::filesystem::file_size(out, ec) >= from + length + 4096;
+            const size_t now = static_cast<size_t>(std::filesystem::file_size(out, ec));
+            if (now != size) size = now, grew = std::chrono::steady_clock::now();
+            grown = size >= from + length + 4096;
         }
         ASSERT_TRUE(grown) << "the output did not go on";
         std::ifstream in(out, std::ios::binary);

@@ -93,7 +93,7 @@ TEST(StageDifficulty, EveryStageIsWonInAFairShareAndTheLastOnesAreHarder) {
         }
         for (size_t k = 0; k < runs.size(); ++k) {
             const StageRow& row = kStages[first + int(k)];
-            ASSERT_EQ(runs[k]->wait(kGameRunLimit), 0) << row.map << "\n" << runs[k]->errors();
+            ASSERT_EQ(runs[k]->wait(passesAfter(kSeeds * (kFrameCap + 20))), 0) << row.map << "\n" << runs[k]->errors();
             outcomes[size_t(first) + k] = outcomeOf(runs[k]->output());
         }
     }

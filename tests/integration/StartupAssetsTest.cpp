@@ -105,7 +105,7 @@ TEST_P(DamagedGameFolder, EndsStartupWithTheOwnersTermination) {
     env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
     ProgramRun game;
     ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, folder, env));
-    EXPECT_EQ(game.wait(kGameRunLimit), 1) << d.what << "\n" << game.errors();
+    EXPECT_EQ(game.wait(passesAfter(5)), 1) << d.what << "\n" << game.errors();
     const std::string errors = game.errors();
     const size_t box = errors.find(std::string("[") + d.header);
     ASSERT_NE(box, std::string::npos) << d.what << "\n" << errors;

@@ -25,7 +25,7 @@ TEST(StationNamespaces, BroadcastFindsEachHostOnceWithItsAddressForTcpIp) {
     for (int kind : {1, 0}) {
         ProgramRun& seeker = group.run({"enumerate", "--kind", std::to_string(kind), "--port", port, "--seconds", "1.5"},
                                        spaces.inside(2));
-        ASSERT_EQ(seeker.wait(kStationLimit), 0) << seeker.errors();
+        ASSERT_EQ(seeker.wait(kStationPasses), 0) << seeker.errors();
         std::string expected = kind == 1 ? "session name=qorvstation address= players=1/16\nfound 1\n"
                                          : "session name=qorvstation address=" + spaces.address(1) + " players=1/16\nfound 1\n";
         EXPECT_EQ(seeker.output(), expected) << "kind " << kind;
@@ -52,7 +52,7 @@ TEST(StationNamespaces, LossCountsGapsWhileSlotAndCloseArrive) {
     })) << joiner.output();
     host.terminate();
     auto quit = std::chrono::steady_clock::now();
-    ASSERT_EQ(joiner.wait(kStationLimit), 0);
+    ASSERT_EQ(joiner.wait(kStationPasses), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - quit, std::chrono::seconds(8))
         << "the close arrived, not the link's time-out";
     EXPECT_EQ(lastReport(joiner.output()).closed, 1);
@@ -100,7 +100,7 @@ TEST(StationNamespaces, AQuietJoinerKeepsItsLinkThroughHeavyLoss) {
         ASSERT_EQ(host.output().find(" left"), std::string::npos) << host.output();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    ASSERT_EQ(joiner.wait(kStationLimit), 0) << joiner.errors();
+    ASSERT_EQ(joiner.wait(kStationPasses), 0) << joiner.errors();
     EXPECT_GE(slotOf(joiner.output()), 1) << joiner.output();
     EXPECT_EQ(lastReport(joiner.output()).closed, 0) << joiner.output();
 }
@@ -118,7 +118,7 @@ TEST(StationNamespaces, JoinsGoThroughThirtyPercentLoss) {
     std::vector<ProgramRun*> joiners;
     for (int i = 0; i < 12; ++i) joiners.push_back(&group.join({"--rate", "20", "--seconds", "3"}, spaces.inside(1)));
     for (ProgramRun* joiner : joiners) {
-        ASSERT_EQ(joiner->wait(kStationLimit), 0) << joiner->errors();
+        ASSERT_EQ(joiner->wait(kStationPasses), 0) << joiner->errors();
         EXPECT_GE(slotOf(joiner->output()), 1) << joiner->output();
     }
 }

@@ -24,10 +24,10 @@ TEST(StationRun, AHostAndThreeJoinersHearEachOtherUntilTheHostQuits) {
     ASSERT_TRUE(waitForOutput(host, [](const std::string& out) { return lastReport(out).from.size() == 3; }))
         << host.output();
     host.terminate();
-    ASSERT_EQ(host.wait(kStationLimit), 0) << host.errors();
+    ASSERT_EQ(host.wait(kStationPasses), 0) << host.errors();
     std::set<int> slots;
     for (ProgramRun* run : joiners) {
-        ASSERT_EQ(run->wait(kStationLimit), 0) << run->output();
+        ASSERT_EQ(run->wait(kStationPasses), 0) << run->output();
         Report r = lastReport(run->output());
         slots.insert(r.slot);
         EXPECT_EQ(r.gaps, 0) << run->output();
@@ -45,10 +45,10 @@ TEST(StationRun, ALeaverFreesItsSlotAndAFullSessionIsRefusedUnasked) {
     ProgramRun& quiet = group.join({"--rate", "0", "--seconds", "2"});
     ASSERT_TRUE(waitForOutput(quiet, [](const std::string& out) { return out.find("slot 1") != std::string::npos; }));
     ProgramRun& refused = group.join({"--seconds", "1"});
-    ASSERT_EQ(refused.wait(kStationLimit), 0);
+    ASSERT_EQ(refused.wait(kStationPasses), 0);
     EXPECT_NE(refused.output().find("join result=501"), std::string::npos) << refused.output();
     // The quiet joiner never sent a record: its slot is still given back.
-    ASSERT_EQ(quiet.wait(kStationLimit), 0);
+    ASSERT_EQ(quiet.wait(kStationPasses), 0);
     ASSERT_TRUE(waitForOutput(host, [](const std::string& out) { return out.find("peer slot=1 left") != std::string::npos; }))
         << host.output();
     ProgramRun& next = group.join({});

@@ -2,21 +2,21 @@
 // Runs of the station program (tests/programs/qorvstation) and what their reports say.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SessionPorts.h"
 #include "tests/support/TempDir.h"
 
-// How long a test waits for a station at the most (a bound for a busy machine).
-inline constexpr double kStationLimit = 60.0;
+// The passes a station may make while a test waits on it. A station paces itself by the wall
+// clock, a pass every few milliseconds at the most, so this is a minute of a station that runs
+// at full speed; a station that gets little of the processor makes fewer.
+inline constexpr Passes kStationPasses{30000};
 
 // The last "report" line of a station's output.
 struct Report {
@@ -58,16 +58,11 @@ inline int slotOf(const std::string& out) {
     return std::atoi(out.c_str() + at + (at == 0 ? 5 : 6));
 }
 
-// Polls a run's output until the condition holds; false when the run ended or the bound ran out.
+// Polls a run's output until the condition holds; false when the run ended, stalled or went
+// past the bound first.
 inline bool waitForOutput(ProgramRun& run, const std::function<bool(const std::string&)>& condition,
-                          double seconds = kStationLimit) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        if (condition(run.output())) return true;
-        if (!run.running()) return condition(run.output());
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+                          Passes bound = kStationPasses) {
+    return waitUntil(run, [&] { return condition(run.output()); }, bound);
 }
 
 // A session port for a host the test starts, kept for this test alone until it ends.

@@ -28,7 +28,7 @@ struct TitleRun {
         env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
         env.push_back({"QORV_CAPTURE", dir.file("frames")});
         env.push_back({"QORV_CAPTURE_EVERY", std::to_string(every)});
-        return game.start(binDir() + "/qorvgame", {}, gameDir(), env) && game.wait(kGameRunLimit) == 0;
+        return game.start(binDir() + "/qorvgame", {}, gameDir(), env) && game.wait(passesAfter(lastScriptedPass(script))) == 0;
     }
     std::string frame(int n) const {
         char name[32];

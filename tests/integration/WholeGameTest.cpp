@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +47,6 @@ namespace fs = std::filesystem;
 namespace {
 // A pass lasts 1/16 s, as long as the game lets a frame be.
 constexpr int kCaptureEvery = 20;
-constexpr double kWholeGameRunLimit = 840.0;
 
 // A script by pass. The menus count frames, the battle's clock counts seconds.
 class Script {
@@ -162,7 +160,7 @@ TEST(WholeGame, ANewUserPlaysFromTheTitleThroughHangarStageAndOptionsToTheQuit) 
     ProgramRun run;
     ASSERT_TRUE(run.start(binDir() + "/qorvgame", {}, game, env));
     // The stage and its result make this the longest of the runs.
-    ASSERT_EQ(run.wait(kWholeGameRunLimit), 0) << run.errors() << run.output();
+    ASSERT_EQ(run.wait(passesAfter(3620)), 0) << run.errors() << run.output();
     EXPECT_EQ(run.errors().find("Termination"), std::string::npos) << run.errors();
 
     // The screens in the order they came: each one found in a captured frame after the one
@@ -262,15 +260,6 @@ std::string dword(const char* name, unsigned value) {
     char line[80];
     std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", name, value);
     return line;
-}
-
-// Passes until done holds, at most seconds of the wall clock.
-bool waitFor(GameHarness& game, const std::function<bool()>& done, double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until || !game.pass()) return done();
-    }
-    return true;
 }
 
 // The target's picture now, in 8-bit channels.
@@ -436,7 +425,8 @@ TEST(WholeGame, AnAddressJoinReachesALanHost) {
                                     tap(kEnter, 660)));
     ASSERT_TRUE(game.start());
     ASSERT_TRUE(game.runUntil([] { return arenaLobby.joining == 1; }, 1000)) << noticeText;
-    EXPECT_TRUE(waitFor(game, [] { return gameStarting == 1 && gameStartRole == 2; }, kStationLimit))
+    // The join gives up after a minute of the game's clock: twice that.
+    EXPECT_TRUE(game.runUntil([] { return gameStarting == 1 && gameStartRole == 2; }, 6000))
         << "still joining: " << arenaLobby.joining << ", notice " << noticeText;
     EXPECT_TRUE(waitForOutput(host, [](const std::string& out) { return out.find("peer slot=1") != std::string::npos; }))
         << host.output();
@@ -482,7 +472,7 @@ TEST(WholeGame, ANewOnlineAccountIsMadeWithTheMouse) {
     keepNewest(game, "whole-game-online-id-page.png");
     ASSERT_TRUE(game.runUntil([] { return !panelBusy; }, 300));
     ASSERT_TRUE(game.setInputScript(leftClickAt(240, 312, 10)));
-    ASSERT_TRUE(waitFor(game, [] { return lobbyPage == PAGE_LOBBY_MENU; }, kStationLimit)) << "OK on the ID page";
+    ASSERT_TRUE(game.runUntil([] { return lobbyPage == PAGE_LOBBY_MENU; }, 3000)) << "OK on the ID page";
     EXPECT_EQ(newAccounts(), 1);
     ASSERT_TRUE(game.runUntil([] { return !onlineCylinderMoving && lobbyPanelState == 2; }, 500));
     ASSERT_TRUE(clickUntil(150, 240, [] { return lobbyPage == PAGE_ROOMS; })) << "ROOMS in the ladder menu";

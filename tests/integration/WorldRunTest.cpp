@@ -64,7 +64,7 @@ protected:
         if (!program.start(binDir() + "/worldrun", {folder, stage, std::to_string(frames), dir.file("controls.txt")},
                            dir.path(), env))
             return -1;
-        return program.wait(kGameRunLimit);
+        return program.wait(passesAfter(frames));
     }
     void SetUp() override { makeGameFolderCopy(folder, {}, {}); }
 

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@
 #include "shell/SkirmishInfo.h"
 #include "tests/support/GameFolder.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ProgressWatch.h"
 #include "world/WorldInstall.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +106,31 @@ bool GameHarness::runUntil(const std::function<bool()>& done, int maxPasses) {
         if (!pass()) return false;
     }
     return done();
+}
+
+bool GameHarness::runPacedTo(ProgramRun& program, double programPassesPerPass, const std::function<bool()>& done,
+                             int maxPasses) {
+    constexpr double kBehind = 5;  // passes of the program
+    constexpr auto kServed = std::chrono::milliseconds(100);
+    ProgressWatch watch(program, Passes{std::numeric_limits<long long>::max()});
+    const uint64_t from = program.progress().passes;
+    const int first = passes_;
+    bool stalled = false;
+    const bool ran = runUntil(
+        [&] {
+            if (program.running()) {
+                const double due = (passes_ - first) * programPassesPerPass - kBehind;
+                const auto since = std::chrono::steady_clock::now();
+                while (static_cast<double>(program.progress().passes - from) < due &&
+                       std::chrono::steady_clock::now() - since < kServed && program.running())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                stalled = watch.look() == ProgressWatch::State::stalled;
+            }
+            return stalled || done();
+        },
+        maxPasses);
+    if (stalled) std::fprintf(stderr, "the paced run gave up: %s", watch.report().c_str());
+    return ran && !stalled;
 }
 
 int GameHarness::exitCode() const { return running_ ? -1 : processExitCode; }

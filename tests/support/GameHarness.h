@@ -6,6 +6,8 @@
 
 #include "world/GameSettings.h"
 
+class ProgramRun;
+
 // The real game in the test's own process: the start-up of qorvgame on a copy of the demo
 // folder, the hand-over a front end makes into a battle (the settings of the game, the front
 // end it came from, its role, the jump into SCREEN_IN_GAME), and the real main loop with the
@@ -36,6 +38,13 @@ public:
     bool pass();
     // Passes until done says so (true) or the game quits or the passes run out (false).
     bool runUntil(const std::function<bool()>& done, int maxPasses);
+    // The same paced to a program that plays beside it, so that neither game's clock runs far
+    // ahead of the other's: while it runs, the k-th pass waits until the program has made k
+    // times programPassesPerPass passes since the start (a few behind are let by), and while
+    // the program makes none (a stage load) passes go on at ten a second, so that this game's
+    // links stay served. False also once the program has stalled.
+    bool runPacedTo(ProgramRun& program, double programPassesPerPass, const std::function<bool()>& done,
+                    int maxPasses);
     // The passes run so far.
     int passes() const { return passes_; }
     // The exit code of a game that has quit.

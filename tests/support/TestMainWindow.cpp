@@ -36,17 +36,34 @@ TestMainWindow::~TestMainWindow() {
 
 bool TestMainWindow::ok() const { return mainWindow != nullptr; }
 
+namespace {
+void pumpOnce() {
+    callHook(shellHooks.pollLobbyLinks);
+    callHook(shellHooks.answerSessionJoins);
+    platform::pumpEvents();
+    platform::Message m;
+    while (platform::peekMessage(m))
+        if (m.message != platform::kMsgQuit) platform::dispatchMessage(m);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+}  // namespace
+
 bool TestMainWindow::pumpUntil(const std::function<bool()>& done, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        callHook(shellHooks.pollLobbyLinks);
-        callHook(shellHooks.answerSessionJoins);
-        platform::pumpEvents();
-        platform::Message m;
-        while (platform::peekMessage(m))
-            if (m.message != platform::kMsgQuit) platform::dispatchMessage(m);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pumpOnce();
     }
     return true;
+}
+
+bool TestMainWindow::pumpUntil(const std::function<bool()>& done, ProgramRun& program, Passes bound) {
+    return waitUntil(
+        program,
+        [&] {
+            if (done()) return true;
+            pumpOnce();
+            return done();
+        },
+        bound, std::chrono::milliseconds(0));
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/process/Process.h"
+#include "tests/support/ProgressWatch.h"
 
 namespace {
 Display* dpy(void* d) { return static_cast<Display*>(d); }
@@ -71,10 +72,16 @@ bool XvfbServer::start(int width, int height, std::string& why) {
                                   {}, &why);
     ::close(fds[1]);
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (pid_ > 0 && number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    // Waited for while the server starts up (its processor time grows), however slowly.
+    uint64_t ticks = 0;
+    auto grew = std::chrono::steady_clock::now();
+    while (pid_ > 0 && number.find('\n') == std::string::npos &&
+           std::chrono::steady_clock::now() - grew < std::chrono::duration<double>(kStallSeconds)) {
         pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
+        if (::poll(&p, 1, 100) <= 0) {
+            if (const uint64_t now = processorTicksOf(pid_); now != ticks) ticks = now, grew = std::chrono::steady_clock::now();
+            continue;
+        }
         char c;
         if (::read(fds[0], &c, 1) != 1) break;
         number += c;
