@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/integration/StationRuns.h"
 #include "tests/support/ProgramRun.h"
@@ -13,11 +15,14 @@
 
 namespace {
 
-// Looks until the watch no longer says the programs advance.
-ProgressWatch::State lookUntilDecided(ProgressWatch& watch) {
+// Looks until the watch no longer says the programs advance. A stall is a matter of the wall
+// clock, so a watch that never decides is given up on after twenty of its stall times.
+ProgressWatch::State lookUntilDecided(ProgressWatch& watch, double stallSeconds) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(20 * stallSeconds);
     ProgressWatch::State state;
-    while ((state = watch.look()) == ProgressWatch::State::advancing && !watch.anyEnded()) {
-    }
+    while ((state = watch.look()) == ProgressWatch::State::advancing && !watch.anyEnded() &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return state;
 }
 
@@ -47,12 +52,12 @@ TEST(ProgressWatch, TheBoundGoesByTheSlowestAndAStopIsAStall) {
     ASSERT_TRUE(waitForOutput(stopped, [](const std::string& out) { return slotOf(out) >= 1; })) << stopped.output();
 
     ProgressWatch alone(quick, Passes{200}, 5.0);
-    EXPECT_EQ(lookUntilDecided(alone), ProgressWatch::State::pastBound) << alone.report();
+    EXPECT_EQ(lookUntilDecided(alone, 5.0), ProgressWatch::State::pastBound) << alone.report();
     EXPECT_GE(alone.passesMade(0), 200);
 
     ASSERT_EQ(kill(stopped.pid(), SIGSTOP), 0);
     ProgressWatch both({&quick, &stopped}, Passes{1}, 3.0);
-    EXPECT_EQ(lookUntilDecided(both), ProgressWatch::State::stalled) << both.report();
+    EXPECT_EQ(lookUntilDecided(both, 3.0), ProgressWatch::State::stalled) << both.report();
     EXPECT_GT(both.passesMade(0), 0) << "the quick one went past the bound meanwhile";
     EXPECT_EQ(both.passesMade(1), 0);
     EXPECT_NE(both.report().find("qorvstation (pid " + std::to_string(stopped.pid()) + ") at pass"), std::string::npos)
@@ -68,7 +73,7 @@ TEST(ProgressWatch, AProgramThatPublishesNothingIsWatchedByItsProcessorTime) {
     ProgramRun sleeper;
     ASSERT_TRUE(sleeper.start("/bin/sleep", {"60"}, dir.path(), {}));
     ProgressWatch watch(sleeper, Passes{1}, 1.0);
-    EXPECT_EQ(lookUntilDecided(watch), ProgressWatch::State::stalled);
+    EXPECT_EQ(lookUntilDecided(watch, 1.0), ProgressWatch::State::stalled);
     EXPECT_FALSE(sleeper.progress().published);
     EXPECT_NE(watch.report().find("publishes no progress"), std::string::npos) << watch.report();
     sleeper.terminate();
