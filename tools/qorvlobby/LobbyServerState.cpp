@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/ByteOrder.h"
 #include "net/LobbyProtocol.h"
@@ -99,9 +100,11 @@ std::string fieldText(const char* field, size_t size) { return std::string(field
 
 template <typename Change>
 void LobbyServerState::changeRanked(Account& account, Change change) {
-    for (RankingOrder* order : {&byKills_, &byPoints_, &byRating_, &playedByRating_}) order->remove(account);
+    RankingOrder* orders[] = {&byKills_, &byPoints_, &byRating_, &playedByRating_};
+    size_t places[std::size(orders)];
+    for (size_t i = 0; i < std::size(orders); ++i) places[i] = orders[i]->placeOf(account);
     change(account);
-    for (RankingOrder* order : {&byKills_, &byPoints_, &byRating_, &playedByRating_}) order->add(account);
+    for (size_t i = 0; i < std::size(orders); ++i) orders[i]->moved(account, places[i]);
 }
 
 void LobbyServerState::addAccount(const Account& account) {

@@ -27,18 +27,27 @@ bool RankingOrder::before(const LobbyAccount* a, const LobbyAccount* b) const {
     return a->name < b->name;
 }
 
-void RankingOrder::add(const LobbyAccount& account) {
-    if (!ranked(account)) return;
+size_t RankingOrder::placeOf(const LobbyAccount& account) const {
     auto at = std::lower_bound(order_.begin(), order_.end(), &account,
                                [this](const LobbyAccount* x, const LobbyAccount* y) { return before(x, y); });
-    if (at != order_.end() && *at == &account) return;
-    order_.insert(at, &account);
+    return at != order_.end() && *at == &account ? static_cast<size_t>(at - order_.begin()) : order_.size();
 }
 
-void RankingOrder::remove(const LobbyAccount& account) {
-    auto at = std::lower_bound(order_.begin(), order_.end(), &account,
-                               [this](const LobbyAccount* x, const LobbyAccount* y) { return before(x, y); });
-    if (at != order_.end() && *at == &account) order_.erase(at);
+void RankingOrder::moved(const LobbyAccount& account, size_t from) {
+    auto less = [this](const LobbyAccount* x, const LobbyAccount* y) { return before(x, y); };
+    if (from >= order_.size()) {
+        if (ranked(account)) order_.insert(std::lower_bound(order_.begin(), order_.end(), &account, less), &account);
+        return;
+    }
+    const auto at = order_.begin() + static_cast<std::ptrdiff_t>(from);
+    if (!ranked(account)) {
+        order_.erase(at);
+    } else if (at != order_.begin() && before(&account, *(at - 1))) {
+        // Up: the accounts from its new place to its old one shift down by one.
+        std::rotate(std::upper_bound(order_.begin(), at, &account, less), at, at + 1);
+    } else if (at + 1 != order_.end() && before(*(at + 1), &account)) {
+        std::rotate(at, at + 1, std::lower_bound(at + 1, order_.end(), &account, less));
+    }
 }
 
 size_t RankingOrder::countAbove(const LobbyAccount& account) const {

@@ -17,10 +17,11 @@ public:
     // playedOnly: only the accounts that have played a battle are ranked.
     explicit RankingOrder(Column column, bool playedOnly = false) : column_(column), playedOnly_(playedOnly) {}
 
-    // Call remove before an account's ranked values change and add after, with the same
-    // account: the place is found by the values it has when called.
-    void add(const LobbyAccount& account);
-    void remove(const LobbyAccount& account);
+    // Before an account's ranked values change: its place, size() when it is not ranked.
+    size_t placeOf(const LobbyAccount& account) const;
+    // After the change: the account moves from that place to where it now belongs (in or
+    // out of the order), the accounts between shifting by one.
+    void moved(const LobbyAccount& account, size_t from);
 
     size_t size() const { return order_.size(); }
     const LobbyAccount& at(size_t place) const { return *order_[place]; }
