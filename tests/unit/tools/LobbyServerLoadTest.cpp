@@ -24,6 +24,7 @@
 #include "net/LobbyRecords.h"
 #include "tools/qorvlobby/LobbyServer.h"
 #include "tools/qorvlobby/LobbyServerState.h"
+#include "tests/unit/tools/RunningLobbyServer.h"
 
 using lobbyserver::LobbyServer;
 using lobbyserver::LobbyServerState;
@@ -187,30 +188,6 @@ TEST(LobbyServerRanking, PagesMatchTheSortedAccountsAfterEveryRecordChange) {
 
 namespace {
 
-// A lobby server on a thread of the test with its own options.
-struct RunningServer {
-    LobbyServer server;
-    std::thread thread;
-    explicit RunningServer(const LobbyServer::Options& options) {
-        std::string error;
-        if (server.listen(options, error)) thread = std::thread([this] { server.run(); });
-    }
-    ~RunningServer() {
-        server.stop();
-        if (thread.joinable()) thread.join();
-    }
-};
-
-int clientSocket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
-
-bool connectTo(int fd, uint16_t port) {
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    at.sin_port = htons(port);
-    return ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-}
-
 bool sendAll(int fd, const std::string& data) {
     for (size_t at = 0; at < data.size();) {
         ssize_t n = ::send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
@@ -235,16 +212,6 @@ bool readExactly(int fd, size_t n, std::string* into = nullptr) {
     return true;
 }
 
-template <typename F>
-bool within(double seconds, F condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 }  // namespace
 
 // A client that logs in and then asks, in turn, for everything a player's lobby asks, and
@@ -256,7 +223,7 @@ TEST(LobbyServerLoad, AMillionRequestsFromAReadingClientLeaveTheServerFlat) {
         SCOPED_TRACE(kept);
         LobbyServer::Options options;
         options.keptRequests = kept;
-        RunningServer running(options);
+        RunningLobbyServer running(options);
         ASSERT_TRUE(running.thread.joinable());
         running.server.withState([](LobbyServerState& state) {
             LobbyServerState::Account ace;
@@ -271,8 +238,8 @@ TEST(LobbyServerLoad, AMillionRequestsFromAReadingClientLeaveTheServerFlat) {
         });
         const size_t before = running.server.heldBytes();
 
-        const int client = clientSocket();
-        ASSERT_TRUE(connectTo(client, running.server.gamePort()));
+        const int client = lobbyClientSocket();
+        ASSERT_TRUE(connectLobbyClient(client, running.server.gamePort()));
         const std::string login = request(LOBBY_LOGIN, accountBody("Ace", "pw"));
         ASSERT_TRUE(sendAll(client, login));
         ASSERT_TRUE(readExactly(client, kAccountReplySize));
@@ -383,18 +350,18 @@ TEST(LobbyServerLinks, AClientWaitingForADescriptorIsTakenOnceOneIsFree) {
         SCOPED_TRACE(row.how);
         LobbyServer::Options options;
         options.acceptPauseMs = row.pauseMs;
-        RunningServer running(options);
+        RunningLobbyServer running(options);
         ASSERT_TRUE(running.thread.joinable());
-        const int talker = clientSocket();
-        ASSERT_TRUE(connectTo(talker, running.server.gamePort()));
+        const int talker = lobbyClientSocket();
+        ASSERT_TRUE(connectLobbyClient(talker, running.server.gamePort()));
         ASSERT_TRUE(sendAll(talker, kRoomList));
         ASSERT_TRUE(readExactly(talker, kGameRoomRecordSize));
-        const int late = clientSocket();
+        const int late = lobbyClientSocket();
         ASSERT_GE(late, 0);
         {
             DescriptorsTaken taken;
             ASSERT_TRUE(taken.exhausted());
-            ASSERT_TRUE(connectTo(late, running.server.gamePort())) << "the backlog takes it";
+            ASSERT_TRUE(connectLobbyClient(late, running.server.gamePort())) << "the backlog takes it";
             ASSERT_TRUE(sendAll(late, kRoomList));
             ASSERT_TRUE(within(60, [&] { return running.server.acceptPauses() >= 1; }));
             if (row.linkCloses) {
