@@ -236,6 +236,8 @@ public:
     int getTeamOfSlotBy(int slot) const;
     void resetScores();
     void electKing();
+    // The stations in the game, a bit per player slot.
+    uint32_t activeStationMask() const;
     Actor* getLeaderActorPtr();
 
     // Local player set-up and hangar preview (ConsoleLocalPlayer.cpp)
@@ -558,6 +560,7 @@ public:
     int32_t localRank{};
     int32_t teamMemberCount[2]{};
     int32_t spectatorCount{};
+    uint32_t countedStations{};  // the stations in the game when the counts above were made
 
     // Message log and centre message
     MessageLine messageLog[kMessageLineCount]{};
