@@ -63,6 +63,18 @@ protected:
         return console->freeCamera.position;
     }
 
+    // The local mech in slot 0 placed and ranked, its camera placed for a frame of the result
+    // phase with the given seconds to go.
+    void placeResultView(float secondsLeft) {
+        Console& c = *console;
+        c.localPlayerIndex = 0;
+        c.electKing();
+        c.isLocalActorPlaced = 1;
+        c.resultPhase = 1;
+        c.resultTimer = secondsLeft;
+        c.placeCamera();
+    }
+
     const Vector3& camera() const { return console->freeCamera.position; }
 };
 
@@ -293,12 +305,7 @@ TEST_F(BattleCamera, TheResultViewNeverSitsInsideTheWinnerNearAWall) {
             quad({700, 0, -kWall}, {700, kWall, -kWall}, {700, kWall, z}, {700, 0, z});      // facing -x
         }
         Actor& winner = addPlayer(0, r.at);
-        c.localPlayerIndex = 0;
-        c.electKing();
-        c.isLocalActorPlaced = 1;
-        c.resultPhase = 1;
-        c.resultTimer = 5.0f;
-        c.placeCamera();
+        placeResultView(5.0f);
         EXPECT_EQ(c.viewMode, 9);
         if (r.exact) {
             expectNear(camera(), r.camera, 0.05f);
@@ -348,12 +355,7 @@ TEST_F(BattleCamera, TheResultViewLooksFromASideNoOtherMechHides) {
             Actor& other = addPlayer(int(i) + 1, r.others[i].at, 0.0f, 1);
             if (!r.others[i].alive) other.lifeState = LIFE_DESTROYED;
         }
-        c.localPlayerIndex = 0;
-        c.electKing();
-        c.isLocalActorPlaced = 1;
-        c.resultPhase = 1;
-        c.resultTimer = 5.0f;
-        c.placeCamera();
+        placeResultView(5.0f);
         expectNear(camera(), r.camera, 0.05f);
         expectNear(c.freeCamera.direction, r.look, 1e-5f);
         c.resultPhase = 0;
@@ -368,12 +370,7 @@ TEST_F(BattleCamera, TheResultViewKeepsItsSideWhileItStaysClear) {
     Console& c = *console;
     addPlayer(0, {0, 1000, 0});
     Actor& walker = addPlayer(1, {0, 1000, -900}, 0.0f, 1);
-    c.localPlayerIndex = 0;
-    c.electKing();
-    c.isLocalActorPlaced = 1;
-    c.resultPhase = 1;
-    c.resultTimer = 8.0f;
-    c.placeCamera();
+    placeResultView(8.0f);
     expectNear(camera(), {0, 1000, 1800}, 0.05f);
     walker.current.position = {5000, 1000, -900};  // gone from the view
     c.resultTimer = 7.0f;
