@@ -444,6 +444,7 @@ public:
     CameraPreset cameraPresets[kCameraPresetCount]{};         // the constant set
     CameraPreset workingCameraPresets[kCameraPresetCount]{};  // the set in use, turned by the mouse
     int32_t cameraOption{};
+    float resultViewSide{};  // turn added to the result view's yaw, kept while that side stays clear
 
     // Mode machine
     int32_t mode{};  // 1 loading, 2 game, 3 showroom, 4 auto-play; 0 leaves the stage
