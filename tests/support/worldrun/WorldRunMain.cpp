@@ -456,7 +456,8 @@ int playSkirmish(Console& console, int map, int frames, int seed) {
         platform::advanceFrame();
         const float dt = console.updateFrameTime();
         // The pilot joins at once and comes back as soon as its wreck is gone, on the
-        // mission's blue side.
+        // mission's blue side, with the good player's settings of the rules (the new player's
+        // hands take the turn and the trigger over from them).
         const int me = console.localPlayerIndex;
         if (!stage.isActorUsedBy(me)) {
             if (console.localTeam < 0) console.setLocalPlayerTeamBy(0);
