@@ -12,6 +12,7 @@
 #include "world/Console.h"
 
 using camera::clampTo;
+using camera::insideArea;
 using camera::turned;
 using camera::turnedInYaw;
 using camera::unitOf;
@@ -89,11 +90,6 @@ bool mechHidesSubject(const Pool<Actor, Stage::kActorCount>& actors, const Actor
         if (apart < std::asin(std::min(1.0f, kBodyRadii * m.radius / distance)) + subjectSize) return true;
     }
     return false;
-}
-
-Vector3 insideArea(const Stage& stage, const Vector3& p) {
-    return {clampTo(p.x, stage.areaMin.x, stage.areaMax.x), clampTo(p.y, stage.areaMin.y, stage.areaMax.y),
-            clampTo(p.z, stage.areaMin.z, stage.areaMax.z)};
 }
 
 // A surface so near the lens that the near plane would cut into it.
@@ -371,32 +367,8 @@ void Console::placeCamera() {
                 lookAtDirection();
             } else if (spectatorPreset == 1) {
                 // Two players in view: the followed one and the nearest other living one.
-                const Actor* nearest = nullptr;
-                float best = 0.0f;
-                for (int i = 0; i < actors.count; ++i) {
-                    if (i == followedPlayer || !actors.isUsed(i) || !actors[i].isAlive()) continue;
-                    const Vector3 d = actors[i].current.position - a.current.position;
-                    const float squared = dotProduct(d, d);
-                    if (!nearest || squared < best) {
-                        nearest = &actors[i];
-                        best = squared;
-                    }
-                }
-                lookAtPoint = nearest ? (a.current.position + nearest->current.position) * 0.5f
-                                      : a.current.position + turnedInYaw({0.0f, 0.0f, 5.0f * a.radius},
-                                                                         100.0f - a.current.yaw);
-                const Vector3 v = a.current.position - lookAtPoint;
-                Vector3 u{};
-                const float length = v.length();
-                if (!unitOf(v, u)) u = Vector3::zero;
-                const float swing = std::trunc((length - 30000.0f) * -0.002f);
-                // Beyond the followed mech the spot can lie behind a wall or out of the area: the
-                // camera stops short of what stands between, as the chase view does, inside the area.
-                const Vector3 spot = lookAtPoint + turnedInYaw(v + u * (3.0f * a.radius), swing);
-                Vector3 hit{};
-                cam.position = insideArea(stage, stage.getLineHitBy(a.current.position, spot, hit)
-                                                     ? cameraToward(stage, a.current.position, hit)
-                                                     : spot);
+                lookAtPoint = camera::twoPlayerLookAt(actors, followedPlayer, true);
+                cam.position = camera::twoPlayerSpot(stage, a.current.position, a.radius, lookAtPoint, true, kWallKeep);
                 lookAtDirection();
             } else {
                 float pitch = 0.0f;

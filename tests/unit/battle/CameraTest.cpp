@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "battle/ConsolePlayback.h"
 #include "engine/MathFunction.h"
 #include "tests/unit/battle/BattleFixture.h"
 
@@ -439,7 +440,8 @@ TEST_F(BattleCamera, TheTwoPlayerViewKeepsItsDirectionWhenBothPointsMeet) {
 }
 
 // The two-player view stands beyond the followed mech, away from the other one; where a wall
-// or the area's edge is there, the camera stays on the players' side of it.
+// or the area's edge is there, the camera stays on the players' side of it. The replay's
+// nearest-player camera is the same view.
 TEST_F(BattleCamera, TheTwoPlayerViewStaysOnThePlayersSideOfAWall) {
     struct Row {
         const char* name;
@@ -452,27 +454,36 @@ TEST_F(BattleCamera, TheTwoPlayerViewStaysOnThePlayersSideOfAWall) {
         {"the area's edge behind", {0, 1000, -4000}, {0, 1000, 0}, -5000.0f, false},
     };
     Console& c = *console;
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        c.stage.areaMin.z = r.areaMinZ;
-        const Actor& followed = addPlayer(0, r.followed);
-        addPlayer(1, r.other);
-        c.followedPlayer = 0;
-        c.spectatorPreset = 1;
-        c.placeCamera();
-        const Vector3 middle = (r.followed + r.other) * 0.5f;
-        expectNear(c.lookAtPoint, middle, 0.05f);
-        if (r.free) {
-            EXPECT_NEAR((camera() - middle).length(), (r.followed - middle).length() + 3.0f * followed.radius, 0.5f);
-        } else {
-            EXPECT_GE(camera().z, r.areaMinZ);
-            EXPECT_GT(camera().z, -kWall);
-            EXPECT_LT(camera().z, r.followed.z) << "still beyond the followed one";
+    for (const bool replay : {false, true}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            SCOPED_TRACE(replay ? "replay" : "battle");
+            c.stage.areaMin.z = r.areaMinZ;
+            const Actor& followed = addPlayer(0, r.followed);
+            addPlayer(1, r.other);
+            c.followedPlayer = 0;
+            if (replay) {
+                c.cameraMode = 1;
+                c.viewMode = 1;
+                placePlaybackCamera(c, 0.02f);
+            } else {
+                c.spectatorPreset = 1;
+                c.placeCamera();
+            }
+            const Vector3 middle = (r.followed + r.other) * 0.5f;
+            expectNear(c.lookAtPoint, middle, 0.05f);
+            if (r.free) {
+                EXPECT_NEAR((camera() - middle).length(), (r.followed - middle).length() + 3.0f * followed.radius, 0.5f);
+            } else {
+                EXPECT_GE(camera().z, r.areaMinZ);
+                EXPECT_GT(camera().z, -kWall);
+                EXPECT_LT(camera().z, r.followed.z) << "still beyond the followed one";
+            }
+            Vector3 hit{};
+            EXPECT_EQ(c.stage.getLineHitBy(r.followed, camera(), hit), nullptr) << "no wall between";
+            EXPECT_GT(dotProduct(c.freeCamera.direction, middle - camera()), 0.0f) << "it looks at the players";
+            c.stage.removeActorBy(0);
+            c.stage.removeActorBy(1);
         }
-        Vector3 hit{};
-        EXPECT_EQ(c.stage.getLineHitBy(r.followed, camera(), hit), nullptr) << "no wall between";
-        EXPECT_GT(dotProduct(c.freeCamera.direction, middle - camera()), 0.0f) << "it looks at the players";
-        c.stage.removeActorBy(0);
-        c.stage.removeActorBy(1);
     }
 }
