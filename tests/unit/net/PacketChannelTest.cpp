@@ -62,7 +62,7 @@ TEST_F(Channel, GapsAreCountedAndEveryRecordDelivered) {
         {7, 1, 10},             // late
         {10, 1, 11}, {60, 2, 61},
         {29, 2, 61},            // 31 before the expected one
-        {28, 3, 29},            // 32 before it: a jump ahead, as the Part reads it
+        {28, 3, 29},            // 32 before it: a jump ahead
         {27, 3, 29, true},      // late, and what was lost here waits for the next jump
         {40, 3, 41},            // lost here: no gap
         {127, 4, 0}, {0, 4, 1},
