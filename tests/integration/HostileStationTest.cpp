@@ -138,18 +138,55 @@ bool findSession(uint16_t port, platform::SessionId& instance, double seconds) {
     return false;
 }
 
-TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
-    const uint16_t port = freeStationPort();
-    NetworkBattle battle(port, NetworkBattle::kCoarseFrameTime);
-    BattleStation& host = battle.host();
-    platform::SessionId instance;
-    ASSERT_TRUE(findSession(port, instance, kGameRunLimit)) << host.run.errors();
-
+// A battle of a real host and a real joiner on a port of its own. Where hostile stations run
+// beside the fight its time limit is two minutes: they keep the wall clock and the battle its
+// passes, which a quick machine takes at a hundred a second, so a minute's battle could be
+// over in nine seconds.
+struct TwoStationBattle {
+    explicit TwoStationBattle(int minutes = 2) { battle.setTimeLimit(minutes); }
+    uint16_t port = freeStationPort();
+    NetworkBattle battle{port, NetworkBattle::kCoarseFrameTime};
+    BattleStation* host = nullptr;
     BattleStation* joiner = nullptr;
+    platform::SessionId instance;
+
+    // The host, once discovery finds its session.
+    bool startHost() {
+        host = &battle.host();
+        if (findSession(port, instance, kGameRunLimit)) return true;
+        ADD_FAILURE() << "no session found: " << host->run.errors();
+        return false;
+    }
+    // The joiner, once both are in the fight.
+    bool join() {
+        joiner = &battle.join("127.0.0.1");
+        if (battle.waitForTheFight(kGameRunLimit)) return true;
+        ADD_FAILURE() << battle.notInTheFight();
+        return false;
+    }
+    bool start() { return startHost() && join(); }
+};
+
+// Both real stations ended with GameEnd 1 and both players in their result logs.
+void expectBothPlayedToTheEnd(BattleStation& host, BattleStation& joiner) {
+    EXPECT_EQ(host.run.wait(kGameRunLimit), 0) << host.run.errors();
+    EXPECT_EQ(joiner.run.wait(kGameRunLimit), 0) << joiner.run.errors();
+    for (BattleStation* s : {&host, &joiner}) {
+        const ResultLogLines log = resultLogLinesOf(s->resultLog());
+        EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
+        for (BattleStation* player : {&host, &joiner})
+            EXPECT_EQ(log.playTime.count(player->name), 1u) << s->name << ":\n" << s->resultLog();
+    }
+}
+
+TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
+    TwoStationBattle b(1);
+    ASSERT_TRUE(b.startHost());
+    const uint16_t port = b.port;
+    const platform::SessionId instance = b.instance;
     {
         HalfOpenBursts bursts(port);
-        joiner = &battle.join("127.0.0.1");
-        ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << joiner->run.errors();
+        ASSERT_TRUE(b.join());
         EXPECT_GE(bursts.bursts(), 8);
     }
 
@@ -196,31 +233,20 @@ TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
     EXPECT_LE(relayed, 40) << "the host relayed the flood to the others";
     EXPECT_NE(bystander.hostPlayerId(), 0u) << "the bystander lost its link";
     bystander.leave(200);
-
-    EXPECT_EQ(host.run.wait(kGameRunLimit), 0) << host.run.errors();
-    EXPECT_EQ(joiner->run.wait(kGameRunLimit), 0) << joiner->run.errors();
-    for (BattleStation* s : {&host, joiner}) {
-        const ResultLogLines log = resultLogLinesOf(s->resultLog());
-        EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
-        EXPECT_EQ(log.playTime.count(host.name), 1u) << s->name << ":\n" << s->resultLog();
-        EXPECT_EQ(log.playTime.count(joiner->name), 1u) << s->name << ":\n" << s->resultLog();
-    }
+    expectBothPlayedToTheEnd(*b.host, *b.joiner);
 }
+
 
 // Stations whose records gap (alone at a tenth of the budget, or four at once that first send
 // in order near the budget) are dropped by the host; both real stations play to the limit
 // with both players in their results, and each has the other's play time as the host has it.
 void runWithRecordSenders(int stations, int rate, double inOrderSeconds) {
-    const uint16_t port = freeStationPort();
-    NetworkBattle battle(port, NetworkBattle::kCoarseFrameTime);
-    // The senders keep the wall clock and the battle its passes, which a quick machine takes
-    // at a hundred a second: a minute's battle could be over in nine seconds.
-    battle.setTimeLimit(2);
-    BattleStation& host = battle.host();
-    platform::SessionId instance;
-    ASSERT_TRUE(findSession(port, instance, kGameRunLimit)) << host.run.errors();
-    BattleStation& joiner = battle.join("127.0.0.1");
-    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << joiner.run.errors();
+    TwoStationBattle b;
+    ASSERT_TRUE(b.start());
+    BattleStation& host = *b.host;
+    BattleStation& joiner = *b.joiner;
+    const uint16_t port = b.port;
+    const platform::SessionId instance = b.instance;
     {
         std::vector<std::unique_ptr<RecordSender>> senders;
         for (int i = 0; i < stations; ++i)
@@ -248,18 +274,6 @@ void runWithRecordSenders(int stations, int rate, double inOrderSeconds) {
             ASSERT_EQ(hostLog.playTime.count(player->name), 1u) << host.resultLog();
             EXPECT_NEAR(log.playTime.at(player->name), hostLog.playTime.at(player->name), 5) << s->name << ", " << player->name;
         }
-    }
-}
-
-// Both real stations ended with GameEnd 1 and both players in their result logs.
-void expectBothPlayedToTheEnd(BattleStation& host, BattleStation& joiner) {
-    EXPECT_EQ(host.run.wait(kGameRunLimit), 0) << host.run.errors();
-    EXPECT_EQ(joiner.run.wait(kGameRunLimit), 0) << joiner.run.errors();
-    for (BattleStation* s : {&host, &joiner}) {
-        const ResultLogLines log = resultLogLinesOf(s->resultLog());
-        EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
-        for (BattleStation* player : {&host, &joiner})
-            EXPECT_EQ(log.playTime.count(player->name), 1u) << s->name << ":\n" << s->resultLog();
     }
 }
 
@@ -302,18 +316,14 @@ TEST(HostileStation, ResendRequestsAndRepeatedNumbersCostOnlyTheirSender) {
         {"R3", "resend requests sent to the joiner alone", {"--form", "resend-one", "--target", "1"}, true},
         {"R2", "records repeating recent numbers", {"--form", "repeat-numbers", "--seconds", "4"}, false},
     };
-    const uint16_t port = freeStationPort();
-    NetworkBattle battle(port, NetworkBattle::kCoarseFrameTime);
-    battle.setTimeLimit(2);  // the rows keep the wall clock, the battle its passes
-    BattleStation& host = battle.host();
-    platform::SessionId instance;
-    ASSERT_TRUE(findSession(port, instance, kGameRunLimit)) << host.run.errors();
-    BattleStation& joiner = battle.join("127.0.0.1");
-    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << battle.notInTheFight();
+    TwoStationBattle b;
+    ASSERT_TRUE(b.start());
+    BattleStation& host = *b.host;
+    BattleStation& joiner = *b.joiner;
     StationGroup group;
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.row) + ": " + r.what);
-        ProgramRun& hostile = startHostile(group, port, r.form);
+        ProgramRun& hostile = startHostile(group, b.port, r.form);
         EXPECT_TRUE(waitForOutput(hostile, [](const std::string& out) { return out.find("hostile ended") != std::string::npos; }))
             << hostile.output() << hostile.errors();
         EXPECT_NE(hostile.output().find("hostile joined"), std::string::npos) << hostile.output();
@@ -330,18 +340,15 @@ TEST(HostileStation, ACyclerFromManyAddressesBuysABystanderNoMoreThanAFewStation
     if (!hasMoreLoopbackAddresses()) GTEST_SKIP() << "no loopback addresses beside 127.0.0.1 to cycle through";
     constexpr int kSeconds = 10;  // inside the battle's two minutes on a quick machine
     constexpr int kFewStations = 4 * 30 * kSeconds;
-    const uint16_t port = freeStationPort();
-    NetworkBattle battle(port, NetworkBattle::kCoarseFrameTime);
-    battle.setTimeLimit(2);
-    BattleStation& host = battle.host();
-    platform::SessionId instance;
-    ASSERT_TRUE(findSession(port, instance, kGameRunLimit)) << host.run.errors();
-    BattleStation& joiner = battle.join("127.0.0.1");
-    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << battle.notInTheFight();
+    TwoStationBattle b;
+    ASSERT_TRUE(b.start());
+    BattleStation& host = *b.host;
+    BattleStation& joiner = *b.joiner;
+    const uint16_t port = b.port;
 
     platform::SessionNetwork bystander(platform::SessionProvider::internet);
     uint32_t bystanderId = 0;
-    ASSERT_EQ(bystander.join(kLoopback, port, kApplicationGuid, instance, "Watch", bystanderId),
+    ASSERT_EQ(bystander.join(kLoopback, port, kApplicationGuid, b.instance, "Watch", bystanderId),
               platform::JoinOutcome::joined);
     // The real stations are the ones it hears before the cycler starts.
     std::vector<uint32_t> real;
@@ -397,19 +404,15 @@ TEST(HostileStation, ACyclerFromManyAddressesBuysABystanderNoMoreThanAFewStation
 // A station on 127.0.0.1 floods, is dropped and joins again from a fresh port, on and on, while
 // a real player joins from that address: the player gets in on its one try and plays the battle.
 TEST(HostileStation, ARealJoinerJoinsBesideACyclerOnItsAddress) {
-    const uint16_t port = freeStationPort();
-    NetworkBattle battle(port, NetworkBattle::kCoarseFrameTime);
-    BattleStation& host = battle.host();
-    platform::SessionId instance;
-    ASSERT_TRUE(findSession(port, instance, kGameRunLimit)) << host.run.errors();
+    TwoStationBattle b(1);
+    ASSERT_TRUE(b.startHost());
     StationGroup group;
-    ProgramRun& cycler = startHostile(group, port, {"--form", "cycle"});
+    ProgramRun& cycler = startHostile(group, b.port, {"--form", "cycle"});
     ASSERT_TRUE(waitForOutput(cycler, [](const std::string& out) {
         const size_t at = out.rfind("cycle stays=");
         return at != std::string::npos && std::atoi(out.c_str() + at + 12) >= 3;
     })) << cycler.output() << cycler.errors();
-    BattleStation& joiner = battle.join("127.0.0.1");
-    ASSERT_TRUE(battle.waitForTheFight(kGameRunLimit)) << battle.notInTheFight();
+    ASSERT_TRUE(b.join());
     EXPECT_TRUE(cycler.running()) << cycler.output();
     cycler.terminate();
     EXPECT_EQ(cycler.wait(kStationLimit), 0) << cycler.output();
@@ -417,7 +420,7 @@ TEST(HostileStation, ARealJoinerJoinsBesideACyclerOnItsAddress) {
     const size_t at = out.rfind("cycle stays=");
     ASSERT_NE(at, std::string::npos);
     std::printf("the cycler: %s", out.substr(at, out.find('\n', at) - at + 1).c_str());
-    expectBothPlayedToTheEnd(host, joiner);
+    expectBothPlayedToTheEnd(*b.host, *b.joiner);
 }
 
 }  // namespace
