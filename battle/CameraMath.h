@@ -44,6 +44,47 @@ inline Vector3 towardKeeping(Stage& stage, const Vector3& from, const Vector3& t
     return at;
 }
 
+inline Vector3 insideArea(const Stage& stage, const Vector3& p) {
+    return {clampTo(p.x, stage.areaMin.x, stage.areaMax.x), clampTo(p.y, stage.areaMin.y, stage.areaMax.y),
+            clampTo(p.z, stage.areaMin.z, stage.areaMax.z)};
+}
+
+// The two-player view: the spot beside `followed` from which it and `lookAt` are both in view,
+// turned in yaw by (length - 30000) x -0.002, `truncated` to whole tenths where the battle's view
+// asks it. Beyond the followed mech the spot can lie behind a wall or out of the area: the camera
+// stops `keep` short of what stands between, inside the area.
+inline Vector3 twoPlayerSpot(Stage& stage, const Vector3& followed, float radius, const Vector3& lookAt,
+                             bool truncated, float keep) {
+    const Vector3 v = followed - lookAt;
+    const float length = v.length();
+    Vector3 u{};
+    if (!unitOf(v, u)) u = Vector3::zero;
+    float swing = std::isfinite(length) ? (length - 30000.0f) * -0.002f : 0.0f;
+    if (truncated) swing = std::trunc(swing);
+    const Vector3 spot = lookAt + turnedInYaw(v + u * (3.0f * radius), swing);
+    Vector3 hit{};
+    return insideArea(stage, stage.getLineHitBy(followed, spot, hit) ? towardKeeping(stage, followed, hit, keep) : spot);
+}
+
+// What the two-player view looks at: the midpoint of the followed actor and the nearest other
+// one (living ones only where `livingOnly`), or a point ahead of the followed one when alone.
+inline Vector3 twoPlayerLookAt(const Pool<Actor, Stage::kActorCount>& actors, int followed, bool livingOnly) {
+    const Actor& a = actors[followed];
+    const Actor* nearest = nullptr;
+    float best = 0.0f;
+    for (int i = 0; i < actors.count; ++i) {
+        if (i == followed || !actors.isUsed(i) || (livingOnly && !actors[i].isAlive())) continue;
+        const Vector3 d = actors[i].current.position - a.current.position;
+        const float squared = dotProduct(d, d);
+        if (!nearest || squared < best) {
+            nearest = &actors[i];
+            best = squared;
+        }
+    }
+    return nearest ? (a.current.position + nearest->current.position) * 0.5f
+                   : a.current.position + turnedInYaw({0.0f, 0.0f, 5.0f * a.radius}, 100.0f - a.current.yaw);
+}
+
 // The preset a spectator's camera takes by chance: 0 5 %, 1 30 %, 2 10 %, 3 to 8 5 % each,
 // 9 25 %, from the shared random table.
 inline int randomPreset() {

@@ -1,6 +1,7 @@
 // The battle camera: where it is and what it looks at each frame. The player's cockpit, chase
 // and far views, the result view, the killer view after the followed mech fell, the
 // spectator's camera that follows other players, and the free-flying camera.
+#include <algorithm>
 #include <cmath>
 
 #include "battle/CameraMath.h"
@@ -11,6 +12,7 @@
 #include "world/Console.h"
 
 using camera::clampTo;
+using camera::insideArea;
 using camera::turned;
 using camera::turnedInYaw;
 using camera::unitOf;
@@ -23,6 +25,13 @@ constexpr float kPitchLimit = 890.0f;
 constexpr float kFollowSeconds = 14.0f;
 constexpr float kPresetSeconds = 7.0f;
 constexpr int kResultViewMode = 9;
+// The result view's sides, turns added to its yaw: the preset's own, the opposite one, the two
+// across, then the four between.
+constexpr float kResultSides[8] = {0.0f, 1800.0f, 900.0f, 2700.0f, 450.0f, 3150.0f, 1350.0f, 2250.0f};
+constexpr float kResultNear = 2.0f;     // nearer than this many radii the subject fills the view
+constexpr float kBodyRadii = 1.4f;      // a mech's body reaches this many radii from its position
+constexpr float kLensKeepRadii = 2.0f;  // a mech nearer the lens than this fills the view
+constexpr float kLensClearance = 150.0f;  // room the lens needs before the near plane cuts a wall
 
 float clampPitch(float pitch) { return pitch < -kPitchLimit ? -kPitchLimit : (pitch > kPitchLimit ? kPitchLimit : pitch); }
 
@@ -58,6 +67,39 @@ Vector3 sightPointOf(const Stage& stage, const Actor& a, const Vector3& pivot) {
     const int view = a.weaponView >= 0 && a.weaponView <= 2 ? a.weaponView : 0;
     const int offsetWord = (slot == 5 ? itemWord::secondCockpitOffset : itemWord::cockpitOffset) + 3 * view;
     return transformPointBy(armModel.parts[part].matrix, item->vectorAt(offsetWord));
+}
+
+// Another living mech that stands at the lens, or in front of the subject as the camera sees
+// them (their bodies' discs overlap on the screen).
+bool mechHidesSubject(const Pool<Actor, Stage::kActorCount>& actors, const Actor& subject, const Vector3& eye) {
+    const Vector3 toSubject = subject.current.position - eye;
+    const float subjectDistance = toSubject.length();
+    Vector3 ahead{};
+    if (!unitOf(toSubject, ahead)) return false;
+    const float subjectSize = std::asin(std::min(1.0f, kBodyRadii * subject.radius / subjectDistance));
+    for (int i = 0; i < actors.count; ++i) {
+        const Actor& m = actors[i];
+        if (!actors.isUsed(i) || &m == &subject || !m.isAlive()) continue;
+        const Vector3 toMech = m.current.position - eye;
+        const float distance = toMech.length();
+        if (distance < kLensKeepRadii * m.radius) return true;
+        if (distance >= subjectDistance) continue;
+        Vector3 way{};
+        if (!unitOf(toMech, way)) return true;
+        const float apart = std::acos(clampTo(dotProduct(ahead, way), -1.0f, 1.0f));
+        if (apart < std::asin(std::min(1.0f, kBodyRadii * m.radius / distance)) + subjectSize) return true;
+    }
+    return false;
+}
+
+// A surface so near the lens that the near plane would cut into it.
+bool lensTouchesWorld(Stage& stage, const Vector3& eye) {
+    Vector3 end{};
+    Vector3 slide{};
+    float remaining = 0.0f;
+    float plane[4] = {};
+    return stage.moveSphereBy(kLensClearance, eye, Vector3::zero, kLensClearance, 0.0f, end, slide, remaining, plane,
+                              nullptr) != 0;
 }
 }  // namespace
 
@@ -231,21 +273,41 @@ void Console::placeCamera() {
         cam.direction = turned({0.0f, 0.0f, 1.0f}, pitch, yaw);
         cam.up = turned(up, pitch, yaw);
     };
-    // The result view looks level from one side; a wall close behind that side would pull the
-    // camera into the mech, so then it looks from the other side, and as a last resort it stays
-    // a radius out (never past what it hit).
+    // The result view looks level at the subject from the preset's side. Another mech in front
+    // of the subject or at the lens, a wall that pulls the camera into the subject, or a surface
+    // touching the lens would hide the battle's end: then the camera looks from the first clear
+    // side of eight around the subject, and keeps that side while it stays clear. With no side
+    // clear it takes the roomiest, and as a last resort stays a radius out (never past what it
+    // hit).
     auto resultView = [&](const Actor& a, const CameraPreset& preset, float pitch, float yaw) {
         const Vector3 pivot = a.current.position;
-        chaseView(a, preset, pitch, yaw, true);
-        if ((cam.position - pivot).length() >= a.radius) return;
-        const FreeCamera first = cam;
-        chaseView(a, preset, pitch, yaw + 1800.0f, true);
-        if ((cam.position - pivot).length() >= a.radius) return;
-        if ((first.position - pivot).length() > (cam.position - pivot).length()) {
-            cam.position = first.position;
-            cam.direction = first.direction;
-            cam.up = first.up;
+        struct Side {
+            FreeCamera cam;
+            float turn, room;
+            bool clear, open;
+        };
+        auto look = [&](float turn) {
+            chaseView(a, preset, pitch, yaw + turn, true);
+            Side side{cam, turn, (cam.position - pivot).length(), false, false};
+            side.open = !mechHidesSubject(actors, a, cam.position) && !lensTouchesWorld(stage, cam.position);
+            side.clear = side.open && side.room >= kResultNear * a.radius;
+            return side;
+        };
+        Side best = look(resultViewSide);
+        if (!best.clear) {
+            for (float turn : kResultSides) {
+                if (turn == resultViewSide) continue;
+                const Side side = look(turn);
+                if (side.clear) {
+                    best = side;
+                    break;
+                }
+                if (side.open > best.open || (side.open == best.open && side.room > best.room)) best = side;
+            }
         }
+        cam = best.cam;
+        resultViewSide = best.turn;
+        if (best.room >= a.radius) return;
         Vector3 out{};
         if (!unitOf(cam.direction * -1.0f, out)) return;
         const Vector3 rim = pivot + out * a.radius;
@@ -258,6 +320,7 @@ void Console::placeCamera() {
     };
 
     const bool localValid = localPlayerIndex >= 0 && localPlayerIndex < Stage::kActorCount;
+    if (!resultPhase) resultViewSide = 0.0f;  // each result view starts from the preset's side
     if (isLocalActorPlaced && localValid) {
         viewMode = resultPhase ? kResultViewMode : requestedViewMode;
         const Actor* a = &actors[localPlayerIndex];
@@ -304,26 +367,8 @@ void Console::placeCamera() {
                 lookAtDirection();
             } else if (spectatorPreset == 1) {
                 // Two players in view: the followed one and the nearest other living one.
-                const Actor* nearest = nullptr;
-                float best = 0.0f;
-                for (int i = 0; i < actors.count; ++i) {
-                    if (i == followedPlayer || !actors.isUsed(i) || !actors[i].isAlive()) continue;
-                    const Vector3 d = actors[i].current.position - a.current.position;
-                    const float squared = dotProduct(d, d);
-                    if (!nearest || squared < best) {
-                        nearest = &actors[i];
-                        best = squared;
-                    }
-                }
-                lookAtPoint = nearest ? (a.current.position + nearest->current.position) * 0.5f
-                                      : a.current.position + turnedInYaw({0.0f, 0.0f, 5.0f * a.radius},
-                                                                         100.0f - a.current.yaw);
-                const Vector3 v = a.current.position - lookAtPoint;
-                Vector3 u{};
-                const float length = v.length();
-                if (!unitOf(v, u)) u = Vector3::zero;
-                const float swing = std::trunc((length - 30000.0f) * -0.002f);
-                cam.position = lookAtPoint + turnedInYaw(v + u * (3.0f * a.radius), swing);
+                lookAtPoint = camera::twoPlayerLookAt(actors, followedPlayer, true);
+                cam.position = camera::twoPlayerSpot(stage, a.current.position, a.radius, lookAtPoint, true, kWallKeep);
                 lookAtDirection();
             } else {
                 float pitch = 0.0f;
@@ -340,8 +385,7 @@ void Console::placeCamera() {
         const int hit = stage.moveSphereBy(kFreeCameraRadius, cam.position, freeCameraMove, kFreeCameraRadius, 0.0f,
                                            end, slide, remaining, plane, nullptr);
         const Vector3 at = hit ? end + slide : end;
-        cam.position = {clampTo(at.x, stage.areaMin.x, stage.areaMax.x), clampTo(at.y, stage.areaMin.y, stage.areaMax.y),
-                        clampTo(at.z, stage.areaMin.z, stage.areaMax.z)};
+        cam.position = insideArea(stage, at);
         cam.direction = turned({0.0f, 0.0f, -1.0f}, cam.pitch, cam.yaw);
         cam.up = turned(up, cam.pitch, cam.yaw);
     }

@@ -231,7 +231,9 @@ void Console::processCountdown() {
 }
 
 void Console::rerankPlayers() {
-    if (!stage.isPlayerListChanged) return;
+    // A station arrives here with its first record and goes when its link does, whatever it
+    // said: the spectators are counted again then, as when a message changed the players.
+    if (!stage.isPlayerListChanged && activeStationMask() == countedStations) return;
     const int before = localRank;
     electKing();
     if (isPlayerSlot(localPlayerIndex) && pnIsPeerActive(localPlayerIndex) && rankOfPlayer[localPlayerIndex] == 1 &&

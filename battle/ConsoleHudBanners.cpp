@@ -79,8 +79,8 @@ void Console::drawLimitCounters() {
             leading = red > blue ? red : blue;
         } else if (numOfRankedPlayer > 0) {
             const int first = rankOrder[0];
-            if (first >= 0 && first < Stage::kPlayerCount && stage.isActorUsedBy(first))
-                leading = stage.actorPool[first].frags;
+            // The leader's score stands while its mech is down.
+            if (first >= 0 && first < Stage::kPlayerCount) leading = stage.actorPool[first].frags;
         }
         const int left = fragLimit - leading;
         std::snprintf(text, sizeof text, "%d", left);

@@ -19,6 +19,13 @@ struct RowColor {
 constexpr RowColor kRed{1, 0, 0}, kBlue{0, 0, 1}, kGreen{0, 1, 0};
 constexpr float kMissionMessageSeconds = 5.0f;
 
+// A fallen mech leaves the pool but keeps its name; a player who has no mech yet is named by
+// its set-up.
+const char* boardNameOf(const Stage& stage, int slot) {
+    const Actor& a = stage.actorPool[slot];
+    return stage.isActorUsedBy(slot) || a.name[0] != '\0' ? a.name : stage.actorType[slot].name;
+}
+
 int teamFragsOfSlot(const Console& c, int slot) {
     const int team = c.getTeamOfSlotBy(slot);
     return team >= 0 && team < Stage::kTeamCount ? c.stage.teamFragCount[team] : 0;
@@ -43,8 +50,7 @@ void Console::drawRankingBoard() {
         setHudColor(color.r, color.g, color.b, slot == localPlayerIndex ? 0.5f : 0.2f);
         fillRectBy(112, y, 528, y + 16);
         setTextColor(1, 1, 1, 1);
-        // A player without a mech yet is named by its set-up.
-        drawTextBySize(112, y, stage.isActorUsedBy(slot) ? a.name : stage.actorType[slot].name, 8);
+        drawTextBySize(112, y, boardNameOf(stage, slot), 8);
         setHudColor(1, 1, 1, 1);
         if (isLadderGame) drawLevelBadgeBy(a.level, 88, y);
         const int t = playKind == 0 ? a.actorType : slot;
@@ -64,6 +70,8 @@ void Console::drawRankingBoard() {
 
     const int ranked = numOfRankedPlayer < 0 ? 0 : numOfRankedPlayer > Stage::kPlayerCount ? Stage::kPlayerCount
                                                                                              : numOfRankedPlayer;
+    // Every ranked player has a row, with a mech or without: one fallen and waiting to come
+    // back, or gone for good (a mission's raider), still holds its score.
     if (stage.isTeamGame) {
         // The team with more frags first; equal teams keep the red one first.
         const int first = teamFragsOfSlot(*this, 1) > teamFragsOfSlot(*this, 0) ? 1 : 0;
@@ -72,15 +80,13 @@ void Console::drawRankingBoard() {
             const int team = getTeamOfSlotBy(slot);
             for (int k = 0; k < ranked; ++k) {
                 const int p = rankOrder[k];
-                if (team >= 0 && p >= 0 && p < Stage::kPlayerCount && stage.isActorUsedBy(p) &&
-                    stage.actorPool[p].team == team)
+                if (team >= 0 && p >= 0 && p < Stage::kPlayerCount && stage.actorPool[p].team == team)
                     row(p, slot == 0 ? kRed : kBlue);
             }
             y += 12;
         }
     } else {
-        for (int k = 0; k < ranked; ++k)
-            if (stage.isActorUsedBy(rankOrder[k])) row(rankOrder[k], kRed);
+        for (int k = 0; k < ranked; ++k) row(rankOrder[k], kRed);
     }
     // Stations present that are not ranked: joiners who have not entered the fight yet and
     // spectators.

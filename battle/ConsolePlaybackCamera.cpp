@@ -83,27 +83,9 @@ void lookAtTarget(Console& c) {
 
 // The followed mech and the nearest other one in view from beside the followed one.
 void placeNearestCamera(Console& c, int followed) {
-    Pool<Actor, Stage::kActorCount>& actors = c.stage.actorPool;
-    const Actor& a = actors[followed];
-    const Actor* nearest = nullptr;
-    float best = 0.0f;
-    for (int i = 0; i < actors.count; ++i) {
-        if (i == followed || !actors.isUsed(i)) continue;
-        const Vector3 d = actors[i].current.position - a.current.position;
-        const float squared = dotProduct(d, d);
-        if (!nearest || squared < best) {
-            nearest = &actors[i];
-            best = squared;
-        }
-    }
-    c.lookAtPoint = nearest ? (a.current.position + nearest->current.position) * 0.5f
-                            : a.current.position + turnedInYaw({0.0f, 0.0f, 5.0f * a.radius}, 100.0f - a.current.yaw);
-    const Vector3 v = a.current.position - c.lookAtPoint;
-    const float length = v.length();
-    Vector3 unit{};
-    if (!unitOf(v, unit)) unit = Vector3::zero;
-    const float swing = std::isfinite(length) ? (length - 30000.0f) * -0.002f : 0.0f;
-    c.freeCamera.position = c.lookAtPoint + turnedInYaw(v + unit * (3.0f * a.radius), swing);
+    const Actor& a = c.stage.actorPool[followed];
+    c.lookAtPoint = camera::twoPlayerLookAt(c.stage.actorPool, followed, false);
+    c.freeCamera.position = camera::twoPlayerSpot(c.stage, a.current.position, a.radius, c.lookAtPoint, false, kWallKeep);
     lookAtTarget(c);
 }
 

@@ -88,6 +88,12 @@ void Light::loadFrom(FILE* file, const char* path) {
         if (scrambledRead(record, kLightFactorFileSize, 1, file) != 1)
             stageTag.errorTermination("light block truncated in file %s - loadFrom()", path);
         decodeLightFactor(record, factorPool[i]);
+        // The shading of meshes and of the ground knows these kinds only: a damaged kind is the
+        // file's fault, named here rather than where the light is first applied.
+        const int32_t kind = factorPool[i].kind;
+        if (kind < LIGHT_AMBIENT || kind > LIGHT_POINT_FACING)
+            stageTag.errorTermination("light factor %d type(%d) not yet implemented in file %s - loadFrom()", i, kind,
+                                      path);
     }
     if (scrambledRead(word, 4, 1, file) != 1) stageTag.errorTermination("light block truncated in file %s - loadFrom()", path);
     count = newCount;

@@ -10,6 +10,7 @@
 
 #include "engine/ByteOrder.h"
 #include "engine/ClassTags.h"
+#include "engine/ItemNameSource.h"
 #include "engine/DataMemory.h"
 #include "engine/FileHelpers.h"
 #include "engine/GL.h"
@@ -291,7 +292,7 @@ void Shape::loadObjFormatFrom(FILE* file, void* reservedMemory, int reservedSize
     char* words[kMaxFaceWords];
     auto invalid = [&](const char* text) {
         release();
-        shapeTag.errorTermination("invalid obj format string(%s)-loadObjFormatFrom()", text);
+        shapeTag.errorTermination("invalid obj format string(%s) in file(%s)-loadObjFormatFrom()", text, fileName);
     };
     auto rewindFile = [&] { std::fseek(file, start < 0 ? 0 : start, SEEK_SET); };
 
@@ -510,9 +511,14 @@ void Shape::bindTextureBy(const char* suffix, int flags, float hue1, float satur
         if (suffix && suffix[0]) {
             size_t length = std::strlen(p.textureName);
             size_t extra = std::strlen(suffix);
-            if (length + 1 + extra >= sizeof p.textureName)
+            if (length + 1 + extra >= sizeof p.textureName) {
+                if (const char* source = ItemNameSource::current())
+                    shapeTag.errorTermination("texture object name is too long (%s+%s), named in file(%s) - "
+                                              "bindTextureBy()",
+                                              p.textureName, suffix, source);
                 shapeTag.errorTermination("texture object name is too long (%s+%s) - bindTextureBy()", p.textureName,
                                           suffix);
+            }
             p.textureName[length] = '*';
             std::memcpy(p.textureName + length + 1, suffix, extra + 1);
         }

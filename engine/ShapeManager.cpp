@@ -46,6 +46,7 @@ void ShapeManager::initBy(const char* folder, int capacity, int sourceKind, int 
 }
 
 void ShapeManager::openItemFile() { shapeArchive.openBy("Data\\Shape.dat", shapeManagerTag); }
+bool ShapeManager::isItemFileOpen() { return shapeArchive.isOpen(); }
 int ShapeManager::findItemBy(const char* name) { return shapeArchive.findItemBy(name); }
 FILE* ShapeManager::getItemFileBy(const char* name) { return shapeArchive.getItemFileBy(name, shapeManagerTag); }
 void ShapeManager::closeItemFile() { shapeArchive.close(); }

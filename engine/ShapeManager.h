@@ -30,6 +30,7 @@ public:
 
     // The shared mesh archive "Data\Shape.dat", opened once for the process.
     static void openItemFile();
+    static bool isItemFileOpen();
     static int findItemBy(const char* name);
     static FILE* getItemFileBy(const char* name);
     static void closeItemFile();

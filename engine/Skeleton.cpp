@@ -319,7 +319,8 @@ void Skeleton::loadAseFormatFrom(FILE* file, void* reservedMemory, int reservedS
                     if (std::strcmp(nodes[i].name, name) == 0) parent = i;
                 if (parent < 0) {
                     release();
-                    skeletonTag.errorTermination("can't find parent part(%s)-loadAseFormatFrom()", name);
+                    skeletonTag.errorTermination("can't find parent part(%s) in file(%s)-loadAseFormatFrom()", name,
+                                                 fileName);
                 }
                 n.parent = parent;
             } else if (line.is("TM_POS")) {

@@ -1,5 +1,7 @@
 #include "engine/SoundBuffer.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -20,16 +22,15 @@ constexpr long kMaxWavBytes = 64L << 20;
 
 bool usable(const SoundBuffer* sound) { return soundEnabled && sink && sound; }
 
-// Only a regular file of bounded size is read, so a damaged table naming a device or a
-// pipe cannot hang the game.
+// Only a regular file of bounded size is read, so a damaged table naming a device, a pipe or a
+// folder (whose end lies far off) cannot hang the game or take its memory.
 bool readSoundFile(const char* path, std::string& bytes) {
     FILE* f = platform::openGameFile(path, "rb");
     if (!f) return false;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    bool ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    struct stat st {};
+    bool ok = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
     if (ok) {
-        bytes.resize(static_cast<size_t>(size < kMaxWavBytes ? size : kMaxWavBytes));
+        bytes.resize(static_cast<size_t>(st.st_size < kMaxWavBytes ? st.st_size : kMaxWavBytes));
         ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
     }
     std::fclose(f);

@@ -84,10 +84,17 @@ SoundInfoRead readSoundInfo(FILE* file, SoundInfo& info) {
 
 int initSoundTable(const char* path, int volumePercent) {
     if (!soundEnabled) return 0;
-    releaseSoundTable();
-    setEffectVolumeBy(volumePercent);
     FILE* f = platform::openGameFile(path, "rb");
     if (!f) soundTag.errorTermination("can't open file %s - initSoundTable()", path);
+    const int result = initSoundTableFrom(f, path, volumePercent);
+    std::fclose(f);
+    return result;
+}
+
+int initSoundTableFrom(FILE* f, const char* path, int volumePercent) {
+    if (!soundEnabled) return 0;
+    releaseSoundTable();
+    setEffectVolumeBy(volumePercent);
     bool reportedId = false;
     bool empty = true;
     SoundInfo info;
@@ -105,7 +112,6 @@ int initSoundTable(const char* path, int volumePercent) {
     }
     // Not even the end record: a table of no byte is as damaged as one cut inside a record.
     const bool noByte = empty && r == SoundInfoRead::end && std::ftell(f) == 0;
-    std::fclose(f);
     if (r == SoundInfoRead::truncated) soundTag.errorMessage("%s ends inside a record - initSoundTable()", path);
     if (noByte) soundTag.errorMessage("%s is empty - initSoundTable()", path);
     return 1;

@@ -27,6 +27,8 @@ enum class SoundInfoRead { record, end, truncated };
 SoundInfoRead readSoundInfo(FILE* file, SoundInfo& info);
 
 int initSoundTable(const char* path, int volumePercent);
+// The same from a file open at its start, path naming it in the reports; the file stays open.
+int initSoundTableFrom(FILE* file, const char* path, int volumePercent);
 void releaseSoundTable();
 void setEffectVolumeBy(int percent);
 void playSoundBy(int soundId, int volumePercent);

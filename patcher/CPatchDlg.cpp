@@ -213,9 +213,9 @@ int CPatchDlg::RunPatchJob() {
         return kExitFailed;
     }
     if (!ApplyPatch()) {
+        // The downloads stay for a look at what was refused; only a finished patch and a target
+        // that cannot be written take them away.
         ShowMessage(kPatchingError);
-        // A refused patch leaves nothing of itself in the game folder.
-        removeDownloads();
         return kExitFailed;
     }
     return ended_ ? exitCode_ : CleanUpAndExit(kExitPatched);
@@ -508,14 +508,6 @@ bool CPatchDlg::OverwritePatchedFile(const std::string& name, const std::string&
 void CPatchDlg::StartLauncher() {
     std::string program = platform::resolveGamePath(installDir_ + "/" + kLauncherName);
     if (launcher_) launcher_(program, installDir_);
-}
-
-void CPatchDlg::removeDownloads() {
-    for (const char* name : {kPatchArchiveName, kPatchListName}) {
-        const std::string path = downloadPath(name);
-        if (std::remove(path.c_str()) != 0 && errno != ENOENT)
-            std::fprintf(stderr, "qorvpatch: cannot delete %s: %s\n", path.c_str(), std::strerror(errno));
-    }
 }
 
 int CPatchDlg::CleanUpAndExit(int exitCode) {

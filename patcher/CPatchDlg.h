@@ -47,7 +47,6 @@ private:
     bool CreatePatchedFile(const std::string& name, const std::string& path, uint32_t size, std::FILE* archive);
     bool OverwritePatchedFile(const std::string& name, const std::string& path, uint32_t size, std::FILE* archive);
     void failTarget(const std::string& name, int error);
-    void removeDownloads();  // those that exist; a failure to delete is reported on standard error
     std::string downloadPath(const char* name) const;
     bool confineTarget(const std::string& relative, std::string& path) const;
     const char* text(const MessagePair& pair) const { return korean_ ? pair.korean : pair.english; }

@@ -314,13 +314,8 @@ bool parseConfig(std::string_view text, ConfigRecords& r) {
                 r.keys.keys[slot] = defaults.keys.keys[slot];
                 continue;
             }
-            std::string name = packed(n);
-            for (int code = 0; code < kKeyNameCount; ++code) {
-                if (name == KeyNameTable[code]) {
-                    r.keys.keys[slot] = code;
-                    break;
-                }
-            }
+            const int code = keyCodeFromName(packed(n).c_str());
+            if (code >= 0) r.keys.keys[slot] = code;
         }
     }
 

@@ -1,6 +1,7 @@
 #include "shell/KeyNameTable.h"
 
-#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 // clang-format off
 const char* const KeyNameTable[kKeyNameCount] = {
@@ -78,7 +79,13 @@ const char* keyNameOf(int keyCode) {
 
 int keyCodeFromName(const char* name) {
     if (!name) return -1;
-    for (int code = 0; code < kKeyNameCount; ++code)
-        if (std::strcmp(KeyNameTable[code], name) == 0) return code;
-    return -1;
+    // Every configuration file looks up some forty names: one pass over the table builds the
+    // index, in which the first entry of a name stays.
+    static const std::unordered_map<std::string_view, int> codes = [] {
+        std::unordered_map<std::string_view, int> byName;
+        for (int code = 0; code < kKeyNameCount; ++code) byName.emplace(KeyNameTable[code], code);
+        return byName;
+    }();
+    const auto it = codes.find(name);
+    return it == codes.end() ? -1 : it->second;
 }

@@ -236,6 +236,8 @@ public:
     int getTeamOfSlotBy(int slot) const;
     void resetScores();
     void electKing();
+    // The stations in the game, a bit per player slot.
+    uint32_t activeStationMask() const;
     Actor* getLeaderActorPtr();
 
     // Local player set-up and hangar preview (ConsoleLocalPlayer.cpp)
@@ -442,6 +444,7 @@ public:
     CameraPreset cameraPresets[kCameraPresetCount]{};         // the constant set
     CameraPreset workingCameraPresets[kCameraPresetCount]{};  // the set in use, turned by the mouse
     int32_t cameraOption{};
+    float resultViewSide{};  // turn added to the result view's yaw, kept while that side stays clear
 
     // Mode machine
     int32_t mode{};  // 1 loading, 2 game, 3 showroom, 4 auto-play; 0 leaves the stage
@@ -558,6 +561,7 @@ public:
     int32_t localRank{};
     int32_t teamMemberCount[2]{};
     int32_t spectatorCount{};
+    uint32_t countedStations{};  // the stations in the game when the counts above were made
 
     // Message log and centre message
     MessageLine messageLog[kMessageLineCount]{};

@@ -53,10 +53,18 @@ void Console::resetScores() {
     electKing();
 }
 
+uint32_t Console::activeStationMask() const {
+    uint32_t mask = 0;
+    for (int p = 0; p < kPlayers; ++p)
+        if (pnIsPeerActive(p)) mask |= 1u << p;
+    return mask;
+}
+
 void Console::electKing() {
     Actor* actors = stage.actorPool.records;
     teamMemberCount[0] = teamMemberCount[1] = 0;
     spectatorCount = 0;
+    countedStations = activeStationMask();
     for (int p = 0; p < kPlayers; ++p) {
         if (actors[p].team < 0) {
             if (pnIsPeerActive(p)) ++spectatorCount;

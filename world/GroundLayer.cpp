@@ -8,6 +8,9 @@
 
 void* LayerDataHeap::take(int32_t size) {
     const int64_t wanted = int64_t(used) + size;
+    if (wanted > kCapacity && file)
+        stageTag.errorTermination("layer data heap overflow(%d/%d) in file %s-loadDataFrom()", static_cast<int>(wanted),
+                                  static_cast<int>(kCapacity), file);
     if (wanted > kCapacity)
         stageTag.errorTermination("layer data heap overflow(%d/%d)-loadDataFrom()", static_cast<int>(wanted),
                                   static_cast<int>(kCapacity));

@@ -18,11 +18,13 @@ struct LayerDataHeap {
         used = 0;
         end = 0;
     }
-    // size bytes, or the termination "layer data heap overflow(%d/%d)-loadDataFrom()".
+    // size bytes, or the termination "layer data heap overflow(%d/%d)-loadDataFrom()", naming
+    // file when one is set.
     void* take(int32_t size);
 
     int32_t used = 0;
     int32_t end = 0;  // where the next array may start, before its alignment
+    const char* file = nullptr;  // the stage file whose layers are built into the heap
     alignas(8) unsigned char bytes[kCapacity + kSlack];
 };
 

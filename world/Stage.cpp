@@ -133,6 +133,9 @@ void Stage::setGameTypeBy(int type) {
         break;
     default: break;
     }
+    // Every mech of an arena type carries its items from here on: a component database
+    // without them ends the game now, naming it, not when the first player is set up.
+    checkForcedLoadoutBy("setGameTypeBy");
 }
 
 void Stage::clearDynamicLight() {

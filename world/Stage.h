@@ -117,10 +117,20 @@ public:
     void loadWayPointInfoFrom(StageFileReader& file);
     void loadTriggerInfoFrom(StageFileReader& file);
     void loadActorInfoFrom(const char* name);
+    // The part and item numbers of a computer player's record (slot) of the file at path, the
+    // items only when no game type forces them.
+    void checkActorTypeComponentsBy(int slot, const ActorTypeInfo& info, const char* path, bool items) const;
 
     // Component database and item types (StageComponents.cpp); 1 once read, failures terminate.
+    // The file forms read what is left of an open file whose first bytes are the file's
+    // version, path naming it in reports; the path forms open the file and call them.
     int loadActorComponentInfoFrom(const char* path);
+    int loadActorComponentInfoFrom(FILE* file, const char* path);
     int loadItemInfoFrom(const char* path);
+    int loadItemInfoFrom(FILE* file, const char* path);
+    // The items the game type forces on every mech must be in the item table: a database with
+    // fewer ends the program naming it, in the name of the method that found it.
+    void checkForcedLoadoutBy(const char* method) const;
 
     // Collision volume (StageCollision.cpp)
     void initCollisionVolume(float cellZ, float cellX, float cellY, float margin, int split, int depth);
@@ -385,6 +395,9 @@ public:
     float groundAreaFactor{};
     int32_t mapNumber{};
     int32_t musicType{};
+    // The stage file the world box and the ground were read from ("" before the first), named
+    // when what they give cannot be built.
+    char groundFile[2 * kNameSize + 2]{};
 
     // Ground layers, sky and background shapes and point tables
     int32_t groundLayerCount{};

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/ClassTags.h"
 #include "engine/Matrix4.h"
 #include "engine/Shape.h"
 #include "world/Stage.h"
@@ -53,9 +54,24 @@ void Stage::setCollisionBounds() { collisionVolume.setBy(areaMin, areaMax, 1, 1,
 
 void Stage::initCollisionVolume(float cellZ, float cellX, float cellY, float margin, int split, int depth) {
     reportProgressBy(0, 0, "init. collision volume");
-    collisionVolume.setBy(areaMin, areaMax, cellCountOf(areaMax.z - areaMin.z, cellZ),
-                          cellCountOf(areaMax.x - areaMin.x, cellX), cellCountOf(areaMax.y - areaMin.y, cellY), margin,
-                          split, depth);
+    const int32_t nz = cellCountOf(areaMax.z - areaMin.z, cellZ);
+    const int32_t nx = cellCountOf(areaMax.x - areaMin.x, cellX);
+    const int32_t ny = cellCountOf(areaMax.y - areaMin.y, cellY);
+    // The world box is the stage file's: one the grid cannot hold names that file, in the
+    // volume's own words.
+    if (groundFile[0]) {
+        if (nz < 1 || nx < 1 || ny < 1)
+            stageTag.errorTermination("non-zero size required(%dx%dx%d) in file %s - initCollisionVolume()", nz, nx,
+                                      ny, groundFile);
+        int64_t cells = 0;
+        if (__builtin_mul_overflow(int64_t(nz), int64_t(nx), &cells) || __builtin_mul_overflow(cells, int64_t(ny), &cells))
+            cells = INT64_MAX;
+        if (cells > collisionVolume.blockIndexCapacity)
+            stageTag.errorTermination("blockIndexTable overflow((%dx%dx%d=%lld)/%d) in file %s - initCollisionVolume()",
+                                      nz, nx, ny, static_cast<long long>(cells), collisionVolume.blockIndexCapacity,
+                                      groundFile);
+    }
+    collisionVolume.setBy(areaMin, areaMax, nz, nx, ny, margin, split, depth);
 
     reportProgressBy(0, 0, "add floor planes");
     if (floorType != 0) {

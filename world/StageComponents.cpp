@@ -8,6 +8,7 @@
 #include "engine/Scrambler.h"
 #include "platform/base/GamePath.h"
 #include "world/Stage.h"
+#include "world/StageFileFormat.h"
 
 namespace {
 
@@ -16,14 +17,17 @@ char componentDatabase[256] = "Data/Component.dat";
 
 using FileCloser = std::unique_ptr<FILE, int (*)(FILE*)>;
 
-// A database file opened and its plain version word checked; the texts name the reader.
-FileCloser openDatabaseBy(const char* path, int32_t version, const char* openFailure, const char* versionFailure) {
+// A database file opened, or the reader's open failure naming it.
+FileCloser openDatabaseBy(const char* path, const char* openFailure) {
     FILE* file = platform::openGameFile(path, "rb");
     if (!file) stageTag.errorTermination(openFailure, path);
-    FileCloser closer(file, std::fclose);
+    return FileCloser(file, std::fclose);
+}
+
+// The plain version word at the file's start; the text names the reader.
+void checkVersionBy(FILE* file, const char* path, int32_t version, const char* versionFailure) {
     unsigned char word[4];
     if (std::fread(word, 4, 1, file) != 1 || loadI32(word) != version) stageTag.errorTermination(versionFailure, path);
-    return closer;
 }
 
 // One section of Component.dat: its count, bounded by the table, then the records, each ended
@@ -55,11 +59,14 @@ void readComponentSection(FILE* file, const char* path, const char* recordName, 
 const char* componentDatabasePath() { return componentDatabase; }
 
 int Stage::loadActorComponentInfoFrom(const char* path) {
+    const FileCloser closer = openDatabaseBy(path, "can't open file %s - loadActorComponentInfoFrom()");
+    return loadActorComponentInfoFrom(closer.get(), path);
+}
+
+int Stage::loadActorComponentInfoFrom(FILE* file, const char* path) {
     std::snprintf(componentDatabase, sizeof componentDatabase, "%s", path);
-    const FileCloser closer =
-        openDatabaseBy(path, kComponentFileVersion, "can't open file %s - loadActorComponentInfoFrom()",
-                       "incorrect file version, remove the file %s - loadActorComponentInfoFrom()");
-    FILE* file = closer.get();
+    checkVersionBy(file, path, kComponentFileVersion,
+                   "incorrect file version, remove the file %s - loadActorComponentInfoFrom()");
     reportProgressBy(0, 0, "read ActorHeadInfo");
     readComponentSection(file, path, "ActorHeadInfo", actorHeadInfo);
     reportProgressBy(0, 0, "read ActorChestInfo");
@@ -72,13 +79,27 @@ int Stage::loadActorComponentInfoFrom(const char* path) {
     readComponentSection(file, path, "ActorBoosterInfo", actorBoosterInfo);
     reportProgressBy(0, 0, "read ActorItemInfo");
     readComponentSection(file, path, "ActorItemInfo", actorItemInfo);
+    // Read again during a play, the table must still hold what the game type gives.
+    checkForcedLoadoutBy("loadActorComponentInfoFrom");
     return 1;
 }
 
+void Stage::checkForcedLoadoutBy(const char* method) const {
+    int forced[2] = {-1, -1};
+    if (!forcedLoadoutOf(gameType, forced[0], forced[1])) return;
+    for (int item : forced)
+        if (item >= actorItemInfo.count)
+            stageTag.errorTermination("invalid itemIndex(%d) of game type %d, beyond the %d of file %s - %s()", item,
+                                      gameType, actorItemInfo.count, componentDatabase, method);
+}
+
 int Stage::loadItemInfoFrom(const char* path) {
-    const FileCloser closer = openDatabaseBy(path, kItemFileVersion, "can not read file %s - loadItemInfoFrom()",
-                                             "incorrect file version, remove the file %s - loadItemInfoFrom()");
-    FILE* file = closer.get();
+    const FileCloser closer = openDatabaseBy(path, "can not read file %s - loadItemInfoFrom()");
+    return loadItemInfoFrom(closer.get(), path);
+}
+
+int Stage::loadItemInfoFrom(FILE* file, const char* path) {
+    checkVersionBy(file, path, kItemFileVersion, "incorrect file version, remove the file %s - loadItemInfoFrom()");
     unsigned char word[4];
     if (scrambledRead(word, 4, 1, file) != 1)
         stageTag.errorTermination("unexpected end of file %s - loadItemInfoFrom()", path);

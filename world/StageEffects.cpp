@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/FileHelpers.h"
 #include "engine/MathFunction.h"
 #include "engine/SoundTable.h"
 #include "world/ModelviewScratch.h"
@@ -203,13 +202,10 @@ void Stage::initEffectBy(int index, const EffectSpawnInfo& request) {
 }
 
 namespace {
-// Effect meshes are decoration: one the mesh archive lacks leaves its slot empty, and nothing
-// of it is drawn, rather than ending the game.
+// An effect mesh the mesh archive lacks ends the game naming the archive, as every other
+// missing name does; without an archive (no game folder) there is nothing to load.
 Shape* effectShapeBy(ShapeManager& manager, const char* name) {
-    char key[64];
-    std::snprintf(key, sizeof key, "%s", name);
-    toUpperPath(key);
-    return ShapeManager::findItemBy(key) >= 0 ? manager.getShapePtrBy(name, 1) : nullptr;
+    return ShapeManager::isItemFileOpen() ? manager.getShapePtrBy(name, 1) : nullptr;
 }
 }  // namespace
 

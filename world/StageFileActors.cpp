@@ -5,6 +5,24 @@
 #include "world/Stage.h"
 #include "world/StageFileReader.h"
 
+// The components a computer player's record names must be in the component database: the
+// stage file is named as the likelier fault, with the database and what it holds. Items a game
+// type forces are the game type's, checked where it is set.
+void Stage::checkActorTypeComponentsBy(int slot, const ActorTypeInfo& t, const char* path, bool items) const {
+    static constexpr const char* kNames[6] = {"head", "chest", "arm", "leg", "booster", "item"};
+    const int32_t counts[6] = {actorHeadInfo.count, actorChestInfo.count,   actorArmInfo.count,
+                               actorLegInfo.count,  actorBoosterInfo.count, actorItemInfo.count};
+    auto check = [&](int table, int32_t index) {
+        if (!isComponentIndexValidBy(table, index))
+            stageTag.errorTermination("invalid %sIndex(%d) of actor type %d in file %s, beyond the %d of file %s - "
+                                      "loadActorInfoFrom()",
+                                      kNames[table], index, slot, path, counts[table], componentDatabasePath());
+    };
+    for (int part = 0; part < 5; ++part) check(part, t.parts[part]);
+    if (items)
+        for (int item : t.items) check(5, item);
+}
+
 void Stage::loadActorInfoFrom(const char* name) {
     StageFileReader file;
     file.openBy(mapFolder, name, "can not open file %s - loadActorInfoFrom()", "loadActorInfoFrom");
@@ -44,6 +62,8 @@ void Stage::loadActorInfoFrom(const char* name) {
     numOfActorSpawnInfo = spawnCount;
     file.close();
 
+    // The computer players carry the game type's items too.
+    checkForcedLoadoutBy("loadActorInfoFrom");
     // Record 0 is the local player's slot and is not applied.
     for (int i = 1; i < typeCount; ++i) {
         ActorTypeInfo& t = types[i];
@@ -53,13 +73,15 @@ void Stage::loadActorInfoFrom(const char* name) {
                 setActorTypeColorBy(i, part, p.hue1, p.saturation1, p.value1, p.hue2, p.saturation2, p.value2);
         }
         int forced0 = -1, forced1 = -1;
-        if (forcedLoadoutOf(gameType, forced0, forced1)) {
+        const bool forced = forcedLoadoutOf(gameType, forced0, forced1);
+        if (forced) {
             t.items[0] = forced0;
             t.items[1] = forced1;
             for (int slot = 2; slot < 6; ++slot) t.items[slot] = -1;
         }
         // A computer player keeps item slots 0 and 4 only.
         t.items[1] = t.items[2] = t.items[3] = t.items[5] = -1;
+        checkActorTypeComponentsBy(i, t, file.path(), !forced);
         setActorTypeInfoBy(i, t);
     }
     numOfActorType = typeCount;

@@ -209,3 +209,5 @@ extern const PaintPreset characterPaintPresets[kCharacterPresetCount];
 // The forced loadout of the arena game types 2-11: the item of slot 0 and of slot 1 (-1 none);
 // false for any other game type.
 bool forcedLoadoutOf(int gameType, int& slot0, int& slot1);
+// The items a table needs for every forced loadout: numbers 0 to 36.
+inline constexpr int kForcedItemCount = 37;

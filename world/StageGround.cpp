@@ -44,6 +44,7 @@ int textureIdBy(const char* path, const char* format, const char* folder, int nu
 int Stage::loadGroundInfoFrom(const char* name) {
     char path[2 * kNameSize + 2];
     std::snprintf(path, sizeof path, "%s/%s", mapFolder, name);
+    std::snprintf(groundFile, sizeof groundFile, "%s", path);
     FILE* file = platform::openGameFile(path, "rb");
     if (!file) stageTag.errorTermination("can not open file %s - loadGroundInfoFrom()", path);
     std::unique_ptr<FILE, int (*)(FILE*)> closer(file, std::fclose);
@@ -127,6 +128,7 @@ int Stage::loadGroundInfoFrom(const char* name) {
                                   kGroundLayerLimit, path);
     groundLayerCount = 0;
     layerDataHeap.clear();
+    layerDataHeap.file = groundFile;
 
     std::unique_ptr<unsigned char[]> picture;
     if (settings.layerCount > 0) picture = std::make_unique<unsigned char[]>(kHeightPictureSize);

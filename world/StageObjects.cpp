@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/ClassTags.h"
+#include "engine/ItemNameSource.h"
 #include "engine/Shape.h"
 #include "engine/Skeleton.h"
 #include "engine/ViewVolume.h"
@@ -11,6 +12,14 @@
 #include "world/Stage.h"
 
 namespace {
+
+// The file the objects are read from, as a termination names it ("" outside a reading).
+struct SourceText {
+    char text[300] = "";
+    SourceText() {
+        if (const char* file = ItemNameSource::current()) std::snprintf(text, sizeof text, " in file %s", file);
+    }
+};
 
 // inverse of m, the identity when m has none.
 void invertOrIdentity(Matrix4& inverse, const Matrix4& m) {
@@ -65,8 +74,8 @@ void Stage::initObjectBy(int slot, const ObjectInfo& record) {
         const int length = std::snprintf(o.skeletonName, sizeof o.skeletonName, "%s/%s/%s", stageFolder, stageName,
                                          record.animationName);
         if (length < 0 || length >= int(sizeof o.skeletonName))
-            stageTag.errorTermination("object(%d) skeleton name too long(%s) - initObjectBy()", slot,
-                                      record.animationName);
+            stageTag.errorTermination("object(%d) skeleton name too long(%s)%s - initObjectBy()", slot,
+                                      record.animationName, SourceText().text);
     }
 
     o.position = record.position;
@@ -87,9 +96,9 @@ void Stage::initObjectBy(int slot, const ObjectInfo& record) {
     const int n = o.shape ? o.shape->vertexCount : 0;
     for (PackedColor** colors : {&o.staticColors, &o.dynamicColors}) {
         if (int64_t(objectShadingColorCount) + n > kObjectShadingColorCapacity)
-            stageTag.errorTermination("object(%d) objectShapeElementShadingColorHeap overflow(%d/%d) - initObjectBy()",
+            stageTag.errorTermination("object(%d) objectShapeElementShadingColorHeap overflow(%d/%d)%s - initObjectBy()",
                                       slot, static_cast<int>(objectShadingColorCount + int64_t(n)),
-                                      kObjectShadingColorCapacity);
+                                      kObjectShadingColorCapacity, SourceText().text);
         *colors = objectShapeElementShadingColorHeap + objectShadingColorCount;
         objectShadingColorCount += n;
     }

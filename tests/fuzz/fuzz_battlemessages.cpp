@@ -13,12 +13,14 @@
 #include "tools/qorvdata/BattleMessageScenario.h"
 #include "world/Console.h"
 #include "world/GameSettings.h"
+#include "world/StageFileFormat.h"
 
 namespace {
 using namespace qorvdata;
 
 constexpr int kParts = 4;
-constexpr int kItems = 10;
+// The items every arena game type forces: a message may name any game type.
+constexpr int kItems = kForcedItemCount;
 constexpr int kItemPoints = 6;
 
 void setUp(Console& c, uint8_t setting) {

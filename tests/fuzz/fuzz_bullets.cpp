@@ -13,6 +13,10 @@ namespace {
 using namespace qorvdata;
 
 constexpr float kRoom = 20000.0f;
+// Frames an input may step: over two seconds at the longest frame, in which a homing missile
+// crosses half the room. A frame of a busy battle costs as much as a whole short input, so the
+// budget keeps the run at thousands of inputs a second.
+constexpr int kFrameBudget = 40;
 
 void buildRoom(Stage& s) {
     CollisionVolume& v = s.collisionVolume;
@@ -126,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         setUpActors(s, scenario);
         const int actors = scenario.actors.empty() ? 1 : static_cast<int>(scenario.actors.size());
         float dt = 1.0f / 60;
+        int frames = 0;
         for (const BulletScenarioEvent& e : scenario.events) {
             if (e.kind == BULLET_EVENT_AIMED || e.kind == BULLET_EVENT_GIVEN) {
                 BulletSpawnInfo r{};
@@ -141,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             } else {
                 // A battle frame's time lies within 0 and 1/15 s.
                 dt = std::isfinite(e.dt) ? std::fmod(std::fabs(e.dt), 1.0f / 15) : 1.0f / 60;
-                for (int f = 0; f <= e.flag % 8; ++f) {
+                for (int f = 0; f <= e.flag % 8 && frames < kFrameBudget; ++f, ++frames) {
                     s.processBullets(dt);
                     s.processEffects(dt);
                     queue->clear();

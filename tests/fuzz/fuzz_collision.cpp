@@ -1,5 +1,6 @@
 // A stage's collision build and the queries on it: any area, floor, layers, object shape and
 // pools give a volume within its pools or a termination, and every answer names a plane in use.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,8 +15,10 @@
 namespace {
 using qorvdata::CollisionScenario;
 
-// Pools small enough to run out, large enough for a busy scenario.
-constexpr int kPoolLimits[5] = {4096, 16384, 64, 4096, 4096};
+// Pools small enough to run out, large enough for a busy scenario (the arena seed takes a few
+// hundred planes). Every input clears the pools it asks for: larger ones cost each input more
+// than all its queries.
+constexpr int kPoolLimits[5] = {1024, 4096, 64, 1024, 1024};
 
 Matrix4 translation(const Vector3& t) {
     Matrix4 m = Matrix4::identity;
@@ -91,8 +94,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Stage& st = *stage;
     CollisionVolume& v = st.collisionVolume;
     try {
-        v.initBy(s.pools[0] % kPoolLimits[0], s.pools[1] % kPoolLimits[1], s.pools[2] % kPoolLimits[2],
-                 s.pools[3] % kPoolLimits[3], s.pools[4] % kPoolLimits[4], nullptr, 0);
+        // In the Stage's own block, as the game lends it: no allocation per input. The pools are
+        // carved again only when their sizes change; the stage's set-up below resets them.
+        static int carved[5] = {-1, -1, -1, -1, -1};
+        int pools[5];
+        for (int i = 0; i < 5; ++i) pools[i] = s.pools[static_cast<size_t>(i)] % kPoolLimits[i];
+        if (!std::equal(pools, pools + 5, carved)) {
+            std::copy(pools, pools + 5, carved);
+            carved[0] = -1;  // a termination part way leaves the pools to be carved again
+            v.initBy(pools[0], pools[1], pools[2], pools[3], pools[4], st.collisionVolumeMemory,
+                     Stage::kCollisionDataSize);
+            carved[0] = pools[0];
+        }
         st.areaMin = s.areaMin;
         st.areaMax = s.areaMax;
         st.moveAreaMin = s.moveAreaMin;
@@ -145,5 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const FuzzTerminated&) {
     }
+    // What the input took is given back within it, so the fuzzer never runs it again to look
+    // for a leak.
+    shape.release();
     return 0;
 }

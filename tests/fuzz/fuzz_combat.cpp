@@ -15,6 +15,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tools/qorvdata/CombatScenario.h"
 #include "world/Stage.h"
+#include "world/StageFileFormat.h"
 
 namespace {
 using namespace qorvdata;
@@ -34,9 +35,39 @@ void buildRoom(Stage& s) {
     v.addPlaneBy(0, {0, kRoom, 0}, {0, kRoom, kRoom}, {0, 0, kRoom}, nullptr, -1, -1, -1, -1);
 }
 
+// The weapon record of one of the scenario's weapons, every field the fight reads written, so
+// that a record keeps nothing of an earlier input.
+void writeWeapon(ActorItemInfo& r, const CombatScenarioWeapon& w) {
+    r.setTextAt(0, 64, "WP00 Weapon");
+    r.setIntAt(itemWord::ammoKind, w.ammoKind);
+    r.setIntAt(itemWord::ammoPerShot, w.perShot);
+    r.setIntAt(itemWord::shotsPerCycle, w.perCycle);
+    r.setFloatAt(itemWord::fireInterval, w.fireInterval);
+    r.setFloatAt(itemWord::burstInterval, w.burstInterval);
+    r.setFloatAt(itemWord::lockTime, w.lockTime);
+    r.setFloatAt(itemWord::minFireDistance, w.nearest);
+    r.setFloatAt(itemWord::bulletSpeed, w.speed * 10.0f);
+    r.setFloatAt(itemWord::range, 30000.0f);
+    r.setFloatAt(itemWord::homingRate, w.homing % 1800);
+    r.setIntAt(itemWord::weaponKind, w.kind);
+    r.setIntAt(itemWord::damage, w.damage);
+    r.setIntAt(itemWord::fireSound, -1);
+    r.setIntAt(itemWord::hitSound, -1);
+}
+
 // One record of every part (an arm that carries 200 of each ammunition, a chest of 200 armour
-// and 100 shield) and the scenario's weapons.
+// and 100 shield) and the scenario's weapons, repeated up to the items the arena game types
+// force, so that those fight with the scenario's weapons too (plain equipment without any).
+// The records were zeroed once; each input writes what it reads.
 void setUpComponents(Stage& s, const CombatScenario& scenario) {
+    const int weapons = static_cast<int>(scenario.weapons.size());
+    s.actorItemInfo.count = weapons > kForcedItemCount ? weapons : kForcedItemCount;
+    const CombatScenarioWeapon equipment{-1, 0, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0};
+    for (int i = 0; i < s.actorItemInfo.count; ++i)
+        writeWeapon(s.actorItemInfo.records[i], weapons > 0 ? scenario.weapons[static_cast<size_t>(i % weapons)] : equipment);
+}
+
+void setUpParts(Stage& s) {
     auto one = [](auto& table) {
         table.count = 1;
         for (unsigned char& b : table.records[0].bytes) b = 0;
@@ -50,28 +81,8 @@ void setUpComponents(Stage& s, const CombatScenario& scenario) {
     s.actorChestInfo.records[0].setIntAt(chestWord::armor, 200);
     s.actorChestInfo.records[0].setIntAt(chestWord::shield, 100);
     for (int k = 0; k < kAmmoKindCount; ++k) s.actorArmInfo.records[0].setIntAt(armWord::ammoMax + k, 200);
-
-    s.actorItemInfo.count = static_cast<int32_t>(scenario.weapons.size());
-    for (size_t i = 0; i < scenario.weapons.size(); ++i) {
-        const CombatScenarioWeapon& w = scenario.weapons[i];
-        ActorItemInfo& r = s.actorItemInfo.records[i];
-        for (unsigned char& b : r.bytes) b = 0;
-        r.setTextAt(0, 64, "WP00 Weapon");
-        r.setIntAt(itemWord::ammoKind, w.ammoKind);
-        r.setIntAt(itemWord::ammoPerShot, w.perShot);
-        r.setIntAt(itemWord::shotsPerCycle, w.perCycle);
-        r.setFloatAt(itemWord::fireInterval, w.fireInterval);
-        r.setFloatAt(itemWord::burstInterval, w.burstInterval);
-        r.setFloatAt(itemWord::lockTime, w.lockTime);
-        r.setFloatAt(itemWord::minFireDistance, w.nearest);
-        r.setFloatAt(itemWord::bulletSpeed, w.speed * 10.0f);
-        r.setFloatAt(itemWord::range, 30000.0f);
-        r.setFloatAt(itemWord::homingRate, w.homing % 1800);
-        r.setIntAt(itemWord::weaponKind, w.kind);
-        r.setIntAt(itemWord::damage, w.damage);
-        r.setIntAt(itemWord::fireSound, -1);
-        r.setIntAt(itemWord::hitSound, -1);
-    }
+    for (auto& record : s.actorItemInfo.records)
+        for (unsigned char& b : record.bytes) b = 0;
 }
 
 void setUpActors(Stage& s, const CombatScenario& scenario, int* slots) {
@@ -133,8 +144,15 @@ void check(const Stage& s) {
     }
 }
 
+// Frames an input may step: half a second at the longest frame, in which the seeds fire a
+// weapon (the missile's lock among them) and reach the supplies. A frame of a fight costs as
+// much as the rest of an input, so the budget keeps the run at its thousands of inputs a
+// second: many short fights rather than a few long ones.
+constexpr int kFrameBudget = 8;
+int framesLeft = 0;
+
 void frames(Stage& s, int count, float dt) {
-    for (int f = 0; f < count; ++f) {
+    for (int f = 0; f < count && framesLeft > 0; ++f, --framesLeft) {
         s.processActors(dt);
         s.processBullets(dt);
         s.processEffects(dt);
@@ -204,6 +222,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     stage = new Stage;  // tens of megabytes: made once
     stage->initBy("Stage", "Map", "Texture", "Shape", "Skeleton", "Actor", "Bullet", "Effect", "Scene");
     stage->collisionVolume.initBy(64, 256, 4, 64, 16, nullptr, 0);  // the room needs no more
+    setUpParts(*stage);
     queue = new ViewVolume;
     queue->initBy(200, 50, 4000, 1000, 400, 50, nullptr, 0);
     Matrix4 projection{};
@@ -219,6 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CombatScenario scenario = CombatScenarioReader(data, size).read();
     Stage& s = *stage;
     try {
+        setUpComponents(s, scenario);
         s.setGameTypeBy(scenario.gameType % 14);
         s.resetPlayers();
         s.resetPlayState();
@@ -227,11 +247,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s.cameraEye = {kRoom / 2, 1000, kRoom / 2};
         s.isCeaseFire = 0;
         videoSettings.polygonDetail = scenario.gameType & 0x80 ? 0 : 1;
-        setUpComponents(s, scenario);
         int slots[CombatScenario::kMaxActors];
         setUpActors(s, scenario, slots);
         setUpItems(s, scenario);
         const int actors = static_cast<int>(scenario.actors.size());
+        framesLeft = kFrameBudget;
         for (const CombatScenarioEvent& e : scenario.events) apply(s, e, slots, actors);
     } catch (const FuzzTerminated&) {
     }

@@ -1,11 +1,8 @@
 // Data/Component.dat: any bytes give six tables within their capacity whose every record has
 // its texts ended and its lists within their room, or a termination.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "tests/fuzz/FuzzSupport.h"
 #include "world/Stage.h"
@@ -36,23 +33,22 @@ void checkTable(const ComponentTable<Record>& table, const ModelListLayout& layo
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzKeepPathsAbsolute(argc, argv);
-    mkdir("fuzz_components.game", 0755);
-    if (chdir("fuzz_components.game") != 0) std::abort();
     stage = new Stage;
     return 0;
 }
 
+// The input is the file's bytes, read from memory as the game reads the file.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzInstallHooks();
-    FILE* f = std::fopen("Component.dat", "wb");
+    FILE* f = fuzzOpenBytes(data, size);
     if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     try {
-        stage->loadActorComponentInfoFrom("Component.dat");
+        stage->loadActorComponentInfoFrom(f, "Data/Component.dat");
     } catch (const FuzzTerminated&) {
+        std::fclose(f);
         return 0;
     }
+    std::fclose(f);
     checkTable(stage->actorHeadInfo, headWord::model);
     checkTable(stage->actorChestInfo, chestWord::model);
     checkTable(stage->actorArmInfo, armWord::model);

@@ -47,21 +47,22 @@ void writeTextureArchive() {
         storeI32(reinterpret_cast<unsigned char*>(&bytes[4 + i * 68 + 64]), int32_t(bytes.size()));
     }
     mkdir("Data", 0755);
-    FILE* f = std::fopen("Data/Image0.dat", "wb");
-    if (!f) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    if (!fuzzWriteFile("Data/Image0.dat", {bytes})) std::abort();
 }
+
+int input = -1;  // Map/F.bfd, written again for each input
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzKeepPathsAbsolute(argc, argv);
-    // A game folder of its own beside the run, used again by the next run.
-    mkdir("fuzz_groundsection.game", 0755);
-    if (chdir("fuzz_groundsection.game") != 0) std::abort();
+    // A game folder of its own, kept in memory where it can be.
+    static FuzzGameFolder folder("groundsection");
+    if (chdir(folder.root.c_str()) != 0) std::abort();
     writeTextureArchive();
     mkdir("Map", 0755);
+    input = fuzzOpenInputFile("Map/F.bfd");
+    if (input < 0) std::abort();
     static Texture set;
     set.initBy(".", 1, textureSourceArchive, 64, 64, 0, 0);  // one slot: nothing loads when named
     static TextureManager manager;
@@ -74,14 +75,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzInstallHooks();
-    FILE* f = std::fopen("Map/F.bfd", "wb");
-    if (!f) return 0;
-    unsigned char prefix[20] = {};
-    storeI32(prefix, 4609);
-    std::fwrite(prefix, 1, 4, f);
-    scrambledWrite(prefix + 4, 1, 16, f);  // four empty sections
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    // The version and four empty sections before the input, written over the one stage file.
+    static const std::string prefix = [] {
+        unsigned char bytes[20] = {};
+        storeI32(bytes, 4609);
+        for (int i = 4; i < 20; ++i) bytes[i] = scrambleByte(0);
+        return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
+    }();
+    if (!fuzzWriteFile(input, {prefix, {reinterpret_cast<const char*>(data), size}})) return 0;
     try {
         stage->loadGroundInfoFrom("F.bfd");
         if (stage->groundLayerCount < 0 || stage->groundLayerCount > kGroundLayerLimit ||

@@ -1,12 +1,9 @@
 // Data/Item.dat: any bytes give item types within the table, their names ended, or a
 // termination. Named types would load their models; the target's manager holds none, so a
 // named type ends the run at its model.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "tests/fuzz/FuzzSupport.h"
 #include "world/Stage.h"
@@ -17,23 +14,22 @@ Stage* stage;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzKeepPathsAbsolute(argc, argv);
-    mkdir("fuzz_itemtypes.game", 0755);
-    if (chdir("fuzz_itemtypes.game") != 0) std::abort();
     stage = new Stage;
     return 0;
 }
 
+// The input is the file's bytes, read from memory as the game reads the file.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzInstallHooks();
-    FILE* f = std::fopen("Item.dat", "wb");
+    FILE* f = fuzzOpenBytes(data, size);
     if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     try {
-        stage->loadItemInfoFrom("Item.dat");
+        stage->loadItemInfoFrom(f, "Data/Item.dat");
     } catch (const FuzzTerminated&) {
+        std::fclose(f);
         return 0;
     }
+    std::fclose(f);
     if (stage->numOfItemType < 0 || stage->numOfItemType > kItemTypeCapacity) __builtin_trap();
     for (int i = 0; i < stage->numOfItemType; ++i) {
         const ItemTypeInfo& t = stage->itemTypeInfo[i];

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,10 @@ namespace {
 
 Stage* stage;
 
+int input = -1;  // Map/F.bfd, written again for each input
+
+// The stage file of the input: empty object and play point sections, then the input as the
+// mission section.
 void writeStage(const uint8_t* data, size_t size) {
     std::string file(4, '\0');
     storeI32(reinterpret_cast<unsigned char*>(file.data()), kStageFileVersion);
@@ -27,13 +32,16 @@ void writeStage(const uint8_t* data, size_t size) {
         storeI32(b, v);
         for (unsigned char c : b) file += static_cast<char>(scrambleByte(c));
     };
-    // Empty object and play point sections, then the mission.
     put(4), put(0), put(4), put(0), put(static_cast<int32_t>(size));
-    for (size_t i = 0; i < size; ++i) file += static_cast<char>(scrambleByte(data[i]));
-    FILE* f = std::fopen("Map/F.bfd", "wb");
-    if (!f) std::abort();
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    static const std::array<char, 256> stored = [] {
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = static_cast<char>(scrambleByte(static_cast<uint8_t>(b)));
+        return t;
+    }();
+    const size_t head = file.size();
+    file.resize(head + size);
+    for (size_t i = 0; i < size; ++i) file[head + i] = stored[data[i]];
+    if (!fuzzWriteFile(input, {file})) std::abort();
 }
 
 void check(const Stage& s) {
@@ -58,9 +66,12 @@ void check(const Stage& s) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzKeepPathsAbsolute(argc, argv);
-    mkdir("fuzz_mission.game", 0755);
-    if (chdir("fuzz_mission.game") != 0) std::abort();
+    // Each input is written over the one stage file, in a folder kept in memory where it can be.
+    static FuzzGameFolder folder("mission");
+    if (chdir(folder.root.c_str()) != 0) std::abort();
     mkdir("Map", 0755);
+    input = fuzzOpenInputFile("Map/F.bfd");
+    if (input < 0) std::abort();
     fuzzInstallHooks();
     stage = new Stage;
     try {

@@ -15,8 +15,17 @@
 #include "screens/OnlineLobbyRanking.h"
 
 namespace {
+// What the page draws is not checked here: the device keeps no matrix or vertex, whose record
+// would cost an input more than the page's own work.
+class QuietDevice : public platform::render::RecordingDevice {
+public:
+    void setProjection(const float[16]) override {}
+    void setWorld(const float[16]) override {}
+    void draw(platform::render::Primitive, const platform::render::Vertex*, int) override {}
+};
+
 platform::render::RecordingDevice& device() {
-    static platform::render::RecordingDevice d;
+    static QuietDevice d;
     static bool made = (qgl::createDeviceOn(d), true);
     (void)made;
     return d;

@@ -12,10 +12,12 @@
 #include "tests/support/PartTables.h"
 #include "world/Console.h"
 #include "world/GameSettings.h"
+#include "world/StageFileFormat.h"
 
 namespace {
 constexpr int kParts = 4;
-constexpr int kItems = 10;
+// The items every arena game type forces: a replay of any game type reaches its records.
+constexpr int kItems = kForcedItemCount;
 constexpr int kPasses = 64;
 
 struct Folder {

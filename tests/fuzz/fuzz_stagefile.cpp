@@ -11,6 +11,7 @@
 #include "engine/ByteOrder.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "world/Stage.h"
+#include "world/StageFileFormat.h"
 
 namespace {
 
@@ -76,17 +77,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::snprintf(stage->mapFolder, sizeof stage->mapFolder, "Map");
     stage->setStageNameBy("F");
     stage->numOfItemType = 38;
-    // A database of two records a table: the computer players' part and item indexes meet it.
-    auto fill = [](auto& table) {
-        table.count = 2;
+    // A database of two records a part table and the items every arena type forces: the
+    // computer players' part and item indexes meet it, and any game type can be set up.
+    auto fill = [](auto& table, int count) {
+        table.count = count;
         for (auto& record : table.records) std::memset(record.bytes, 0, sizeof record.bytes);
     };
-    fill(stage->actorHeadInfo);
-    fill(stage->actorChestInfo);
-    fill(stage->actorArmInfo);
-    fill(stage->actorLegInfo);
-    fill(stage->actorBoosterInfo);
-    fill(stage->actorItemInfo);
+    fill(stage->actorHeadInfo, 2);
+    fill(stage->actorChestInfo, 2);
+    fill(stage->actorArmInfo, 2);
+    fill(stage->actorLegInfo, 2);
+    fill(stage->actorBoosterInfo, 2);
+    fill(stage->actorItemInfo, kForcedItemCount);
     return 0;
 }
 

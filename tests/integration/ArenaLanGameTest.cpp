@@ -262,6 +262,8 @@ TEST_F(ArenaLanGame, AfterATimeLimitRoundOfATeamGameBothShowTheSameTeams) {
     ASSERT_TRUE(paced([&] { return std::strcmp(c.stage.actorPool[1].name, "Bea") == 0; }, 3000, 0.0, 40))
         << bRun.errors();
     ASSERT_TRUE(paced([&] { return c.teamMemberCount[0] == 1; }, 500, 0.0, 40)) << "A in red";
+    // B is counted from the frame its connection arrives: a spectator until it picks.
+    EXPECT_EQ(c.spectatorCount, 1) << "A counts B";
     a.captureFrames(5);
     const auto bFrames = b.dir.file("frames");
     std::string aPath, bPath;
@@ -278,6 +280,8 @@ TEST_F(ArenaLanGame, AfterATimeLimitRoundOfATeamGameBothShowTheSameTeams) {
     // out (fire joins only after it), so they are given again once B's own passes have taken
     // the last ones; once B plays, fire only shoots.
     ASSERT_TRUE(paced(alike, 3000, 0.0, 40)) << "B's board shows A in red\n" << bRun.errors();
+    keepForInspection(aPath, "arena-lan-team-a-arrival.png");
+    keepForInspection(bPath, "arena-lan-team-b-arrival.png");
     const auto bPass = [&] { return frameNumberOf(newestFrame(bFrames)); };
     giveInput(b.dir.file("script.txt"), pickTheTeam(1));
     int lastPick = bPass();

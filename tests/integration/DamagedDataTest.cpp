@@ -2,15 +2,19 @@
 // first skirmish stage) ends through the error reporting with a text that names the damaged
 // file (and the item where one is known) and a non-zero exit code, or, for the sound table,
 // reports it and goes on; a damaged pilot profile is reported on the pilot screen and kept on
-// disk.
+// disk. Every data file, stage file and start-up table of the folder, cut short, partly zeroed
+// or with bits flipped, does the same or runs as if undamaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -172,3 +176,126 @@ TEST(DamagedData, AnEmptyPilotProfileIsReportedAndKept) {
     auto yellow = [](const unsigned char* p) { return p[0] > 150 && p[1] > 150 && p[2] < 100; };
     EXPECT_GT(notice.count(90, 215, 550, 240, yellow), 200) << "the notice's line";
 }
+
+// ---- every file of the folder, damaged three ways ----
+
+namespace {
+
+enum class Harm { truncated, zeroed, flipped };
+
+struct HarmedFile {
+    std::string file;  // relative to the game folder, '/' separated
+    Harm harm;
+};
+
+// The data files and stage files, the start-up tables and the files beside the programs that
+// the game reads, as the demo folder holds them.
+std::vector<HarmedFile> harmedFiles() {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const char* folder : {"Data", "Map", "initdata"})
+        for (const auto& entry : fs::directory_iterator(gameDir() + "/" + folder, ec)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".dat" || ext == ".bfd" || ext == ".mis")
+                files.push_back(std::string(folder) + "/" + entry.path().filename().string());
+        }
+    for (const char* file : {"MATHFUNC.TBL", "Help.txt"})
+        if (fs::exists(gameDir() + "/" + file, ec)) files.push_back(file);
+    std::sort(files.begin(), files.end());
+    std::vector<HarmedFile> cases;
+    for (const std::string& file : files)
+        for (Harm harm : {Harm::truncated, Harm::zeroed, Harm::flipped}) cases.push_back({file, harm});
+    return cases;
+}
+
+// The file's first half; an eighth of it zeroed from a third on; one stored bit in 500 flipped,
+// the same bits on every run.
+std::string harmed(std::string bytes, Harm harm) {
+    if (harm == Harm::truncated) return bytes.substr(0, bytes.size() / 2);
+    if (harm == Harm::zeroed) {
+        std::memset(bytes.data() + bytes.size() / 3, 0, std::max<size_t>(1, bytes.size() / 8));
+        return bytes;
+    }
+    std::mt19937 random(1085);
+    for (size_t n = std::max<size_t>(1, bytes.size() / 500); n > 0; --n) {
+        const size_t at = random() % bytes.size();
+        bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
+    }
+    return bytes;
+}
+
+const char* harmName(Harm harm) {
+    return harm == Harm::truncated ? "Truncated" : (harm == Harm::zeroed ? "Zeroed" : "Flipped");
+}
+
+void PrintTo(const HarmedFile& h, std::ostream* out) { *out << h.file << " " << harmName(h.harm); }
+
+class HarmedDataFile : public ::testing::TestWithParam<HarmedFile> {};
+
+}  // namespace
+
+// The file read by the game through its start-up (which reads every start-up table and file
+// of Data) and, for a stage file or a file of Data, by the world runner playing that stage, or
+// the first skirmish stage, which loads every kind of Data file: each run ends with the error
+// reporting naming the file, or runs on undamaged in effect; none crashes or hangs.
+TEST_P(HarmedDataFile, EndsNamingTheFileOrRunsOn) {
+    const HarmedFile& h = GetParam();
+    TempDir dir;
+    const std::string folder = dir.file("game");
+    fs::create_directory(folder);
+    // Every file linked but the damaged one, and the start-up tables copied for the new pilot.
+    makeGameFolderCopy(folder, {"initdata"}, {"save", "Data", "Map"});
+    fs::remove(folder + "/initdata/qorvuser.dat");
+    for (const char* sub : {"Data", "Map"}) {
+        fs::create_directory(folder + "/" + sub);
+        for (const auto& entry : fs::directory_iterator(gameDir() + "/" + sub))
+            fs::create_symlink(entry.path(), folder + "/" + sub + "/" + entry.path().filename().string());
+    }
+    const std::string path = folder + "/" + h.file;
+    const std::string bytes = readBytes(gameDir() + "/" + h.file);
+    ASSERT_FALSE(bytes.empty()) << h.file;
+    fs::remove(path);
+    writeBytes(path, harmed(bytes, h.harm));
+    std::string backslashed = h.file;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+
+    // A run ends at its end (0, no termination) or with the error code of its program (the
+    // game 1 for a termination and 255 for a start-up table's box, the world runner 2), the
+    // file named; anything else is a crash, a hang or a set-up that failed.
+    auto check = [&](ProgramRun& run, bool worldRun) {
+        const int code = run.wait(kGameRunLimit);
+        const std::string errors = run.errors();
+        const char* who = worldRun ? "world run: " : "game: ";
+        if (code == 0) {
+            EXPECT_EQ(errors.find("Termination"), std::string::npos) << who << errors;
+            return;
+        }
+        EXPECT_TRUE(worldRun ? code == 2 : (code == 1 || code == 255)) << who << "exit " << code << "\n" << errors;
+        EXPECT_TRUE(errors.find(h.file) != std::string::npos || errors.find(backslashed) != std::string::npos)
+            << who << "the report names no " << h.file << "\n" << errors;
+    };
+    const bool stage = h.file.rfind("Map/", 0) == 0;
+    auto env = headlessGameEnv(dir.path());
+    if (!stage) {
+        writeBytes(dir.file("script.txt"), kQuitAtOnce);
+        auto gameEnv = env;
+        gameEnv.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+        ProgramRun game;
+        ASSERT_TRUE(game.start(binDir() + "/qorvgame", {}, folder, gameEnv));
+        check(game, false);
+    }
+    if (stage || h.file.rfind("Data/", 0) == 0) {
+        const std::string map = stage ? fs::path(h.file).stem().string() : "Dunes";
+        ProgramRun world;
+        ASSERT_TRUE(world.start(binDir() + "/worldrun", {folder, map, "30"}, dir.path(), env));
+        check(world, true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, HarmedDataFile, ::testing::ValuesIn(harmedFiles()),
+                         [](const ::testing::TestParamInfo<HarmedFile>& info) {
+                             std::string name;
+                             for (char c : info.param.file)
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name + harmName(info.param.harm);
+                         });

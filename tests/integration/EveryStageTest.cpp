@@ -98,9 +98,9 @@ TEST_P(StageFile, ItsPointsLieClearOfItsObjectsAndItsMissionSendsItsRow) {
         EXPECT_TRUE(errors.reports().empty());
         return;
     }
-    // The mission spawns every spawn record; the red ones are the row's red characters in turn,
-    // as many as its frag limit asks and spares as the ranking has room, the blue ones its blue
-    // characters on the player's side.
+    // The mission spawns every spawn record; the red ones are the row's red characters, one
+    // raider each, in order (the stage select shows whom the player meets) and one for every
+    // frag, the blue ones its blue characters on the player's side.
     const std::vector<SkirmishRow> rows = skirmishRows();
     ASSERT_EQ(rows.size(), size_t(kSkirmishStages));
     const SkirmishRow& row = rows[size_t(map)];
@@ -115,10 +115,11 @@ TEST_P(StageFile, ItsPointsLieClearOfItsObjectsAndItsMissionSendsItsRow) {
     }
     const int redCount = row.value[SKIRMISH_RED_COUNT], blueCount = row.value[SKIRMISH_BLUE_COUNT];
     ASSERT_GT(redCount, 0);
-    EXPECT_GE(int(red.size()), std::max(redCount, row.value[SKIRMISH_FRAG_LIMIT])) << "a raider for every frag";
+    ASSERT_EQ(int(red.size()), redCount) << "a raider for each red portrait";
+    EXPECT_GE(redCount, row.value[SKIRMISH_FRAG_LIMIT]) << "a raider for every frag";
     EXPECT_LE(int(red.size()) + blueCount, 15) << "the ranking's computer players";
     for (size_t k = 0; k < red.size(); ++k)
-        EXPECT_EQ(red[k], row.value[SKIRMISH_RED_CHARACTERS + int(k) % redCount]) << "raider " << k;
+        EXPECT_EQ(red[k], row.value[SKIRMISH_RED_CHARACTERS + int(k)]) << "raider " << k;
     ASSERT_EQ(int(blue.size()), blueCount);
     for (int k = 0; k < blueCount; ++k) EXPECT_EQ(blue[size_t(k)], row.value[SKIRMISH_BLUE_CHARACTERS + k]);
     EXPECT_TRUE(errors.reports().empty());

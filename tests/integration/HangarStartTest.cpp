@@ -138,3 +138,31 @@ TEST(HangarStart, ThePreviewMechIsLitFromTheViewerAtEveryTurn) {
     EXPECT_GT(brightest, 90.0) << "the mech is lit";
     EXPECT_GT(darkest, 0.7 * brightest) << "no side of the mech turns dark";
 }
+
+// The preview turns inside its own column of the Parts page: with the panels hidden (left Ctrl
+// and Alt held, M pressed), nothing of the mech shows right of where the sheet stands or left
+// of where the category buttons end, over a whole turn, while the column shows the mech.
+TEST(HangarStart, ThePreviewTurnsInsideItsColumn) {
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(runNewPilotInHangar(dir, "470 key 29 down\n471 key 56 down\n473 key 50 down\n"
+                                                     "475 key 50 up\n476 key 56 up\n476 key 29 up\n"));
+
+    // At 0.02 s a pass the preview turns once in 375 passes; pass p presents frame 39 + p.
+    int mostBeside = 0, leastInside = 1 << 30;
+    for (int pass = 481; pass < 481 + 375; pass += 5) {
+        char name[40];
+        std::snprintf(name, sizeof name, "frames/frame-%06d.png", pass + 39);
+        Frame f;
+        ASSERT_TRUE(readPng(dir.file(name), f)) << name;
+        EXPECT_LT(f.count(26, 2, 322, 34, cyan), 20) << name << ": the panels are hidden";
+        // Above the floor's rings, below the load readout: black but for the mech.
+        const int beside = f.count(414, 50, 630, 250, lit) + f.count(20, 50, 182, 250, lit);
+        if (beside > mostBeside) {
+            mostBeside = beside;
+            keepForInspection(dir.file(name), "hangar-preview-widest-turn.png");
+        }
+        leastInside = std::min(leastInside, f.count(190, 50, 406, 250, lit));
+    }
+    EXPECT_EQ(mostBeside, 0) << "the mech shows beside the preview's column";
+    EXPECT_GT(leastInside, 3000) << "the mech in the column";
+}

@@ -2,17 +2,28 @@
 // the real qorvlobby program.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "engine/ByteOrder.h"
 #include "net/HostPinger.h"
+#include "net/LobbyProtocol.h"
+#include "net/LobbyRecords.h"
 #include "net/LobbyClient.h"
 #include "net/SessionMessages.h"
 #include "shell/MainWindow.h"
@@ -151,4 +162,93 @@ TEST(LobbyServerProgram, RefusesBadArguments) {
         ASSERT_TRUE(run.start(binDir() + "/qorvlobby", args, dir.path(), {}));
         EXPECT_NE(run.wait(10), 0) << args.back();
     }
+}
+
+namespace {
+// The descriptor numbers a process has open.
+std::set<int> openDescriptors(pid_t pid) {
+    std::set<int> open;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+        open.insert(std::atoi(entry.path().filename().c_str()));
+    return open;
+}
+
+// The descriptor limit that leaves a process with just this many new descriptors (the lowest
+// free numbers; numbers above the limit that it holds already stay open).
+int limitLeaving(const std::set<int>& open, int free) {
+    int number = 0;
+    for (;; ++number)
+        if (!open.count(number) && --free == 0) return number + 1;
+}
+
+int connectClient(unsigned port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<uint16_t>(port));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval wait{60, 0};  // a bound for a busy machine
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    return fd;
+}
+
+// Asks for the game room list and reads the answer (the end record alone).
+bool sendRoomListRequest(int fd) {
+    unsigned char bytes[8];
+    storeI32(bytes, LOBBY_GAME_ROOM_LIST);
+    storeI32(bytes + 4, kRoomListQuery);
+    return ::send(fd, bytes, sizeof bytes, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof bytes);
+}
+bool readRoomList(int fd) {
+    char reply[kGameRoomRecordSize];
+    size_t have = 0;
+    while (have < sizeof reply) {
+        ssize_t n = ::recv(fd, reply + have, sizeof reply - have, 0);
+        if (n <= 0) return false;
+        have += static_cast<size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
+// The program at its descriptor limit: a client left waiting in the backlog is taken and
+// answered once a link closes and frees a descriptor.
+TEST(LobbyServerProgram, TakesAWaitingClientOnceADescriptorIsFree) {
+    TempDir dir;
+    ProgramRun server;
+    ASSERT_TRUE(server.start(binDir() + "/qorvlobby", {"--game-port", "0", "--ladder-port", "0"}, dir.path(), {}));
+    unsigned gamePort = 0, ladderPort = 0;
+    ASSERT_TRUE(listeningPorts(server, gamePort, ladderPort)) << server.errors();
+    constexpr int kFree = 3;
+    const int limit = limitLeaving(openDescriptors(server.pid()), kFree);
+    rlimit low{};
+    ASSERT_EQ(prlimit(server.pid(), RLIMIT_NOFILE, nullptr, &low), 0);
+    low.rlim_cur = static_cast<rlim_t>(limit);
+    ASSERT_EQ(prlimit(server.pid(), RLIMIT_NOFILE, &low, nullptr), 0) << std::strerror(errno);
+
+    std::vector<int> clients;
+    for (int i = 0; i < kFree; ++i) {
+        clients.push_back(connectClient(gamePort));
+        ASSERT_GE(clients.back(), 0);
+        ASSERT_TRUE(sendRoomListRequest(clients.back()));
+        ASSERT_TRUE(readRoomList(clients.back())) << "client " << i << " was not taken";
+    }
+    ASSERT_EQ(limitLeaving(openDescriptors(server.pid()), 1), limit + 1) << "the server should be at its limit";
+    const int late = connectClient(gamePort);
+    ASSERT_GE(late, 0) << "the backlog takes it";
+    ASSERT_TRUE(sendRoomListRequest(late));
+    ::close(clients.front());
+    EXPECT_TRUE(readRoomList(late)) << "the waiting client was never answered";
+    for (size_t i = 1; i < clients.size(); ++i) {
+        EXPECT_TRUE(sendRoomListRequest(clients[i]));
+        EXPECT_TRUE(readRoomList(clients[i])) << "a client at the limit was let go";
+        ::close(clients[i]);
+    }
+    ::close(late);
+    EXPECT_TRUE(server.running());
 }

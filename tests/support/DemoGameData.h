@@ -13,9 +13,11 @@
 class DemoGameData {
 public:
     DemoGameData() {
+        // The sets live for the whole process, as in the game: a later scope finds them made.
         for (int i = 0; i < textureSetCount; ++i)
-            textureSets[i].initBy(".", i == 4 ? 80 : 40, textureSourceArchive, textureSetSizes[i][0],
-                                  textureSetSizes[i][1], 0, 0);
+            if (!textureSets[i].isInitialized())
+                textureSets[i].initBy(".", i == 4 ? 80 : 40, textureSourceArchive, textureSetSizes[i][0],
+                                      textureSetSizes[i][1], 0, 0);
         manager.initBy(&textureSets[0], &textureSets[1], &textureSets[2], &textureSets[3], &textureSets[4],
                        &textureSets[5]);
         textureManager = &manager;

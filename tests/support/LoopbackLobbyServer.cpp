@@ -1,7 +1,9 @@
 #include "tests/support/LoopbackLobbyServer.h"
 
 LoopbackLobbyServer::LoopbackLobbyServer() {
-    listening_ = server_.listen({}, error_);
+    lobbyserver::LobbyServer::Options options;
+    options.keptRequests = kKeptRequests;
+    listening_ = server_.listen(options, error_);
     if (listening_) thread_ = std::thread([this] { server_.run(); });
 }
 

@@ -5,9 +5,14 @@
 #include "tools/qorvlobby/LobbyServer.h"
 
 // The loopback lobby server on a thread of the test: both listeners on free ports of
-// 127.0.0.1, started by the constructor and ended by the destructor.
+// 127.0.0.1, started by the constructor and ended by the destructor. It keeps the newest
+// requests it received for the test to read.
 class LoopbackLobbyServer {
 public:
+    // Far more than a game run sends (keepalives come every 30 s), few enough that a test
+    // that floods the server holds a few megabytes of them.
+    static constexpr size_t kKeptRequests = 10000;
+
     LoopbackLobbyServer();
     ~LoopbackLobbyServer();
     LoopbackLobbyServer(const LoopbackLobbyServer&) = delete;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "world/Console.h"
+#include "world/StageFileFormat.h"
 
 inline void fillPartTables(Console& c, int parts, int items) {
     auto fill = [](auto& table, int n) {
@@ -21,4 +22,14 @@ inline void fillPartTables(Console& c, int parts, int items) {
     fill(c.stage.actorLegInfo, parts);
     fill(c.stage.actorBoosterInfo, parts);
     fill(c.stage.actorItemInfo, items);
+}
+
+// The item table made to hold at least `items` records, those added blank but for their names
+// (as fillPartTables names them); the records it held stay.
+inline void holdItemsUpTo(Stage& s, int items) {
+    for (int i = s.actorItemInfo.count; i < items; ++i) {
+        std::memset(s.actorItemInfo.records[i].bytes, 0, sizeof s.actorItemInfo.records[i].bytes);
+        std::snprintf(reinterpret_cast<char*>(s.actorItemInfo.records[i].bytes), 64, "IT%02d Part %d", i, i);
+    }
+    if (s.actorItemInfo.count < items) s.actorItemInfo.count = items;
 }

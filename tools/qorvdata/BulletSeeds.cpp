@@ -31,15 +31,16 @@ BulletScenario battle() {
         s.events.push_back(shot);
         BulletScenarioEvent step;
         step.kind = BULLET_EVENT_STEP;
-        step.flag = 4;
+        step.flag = 0;
         step.dt = 1.0f / 60;
         s.events.push_back(step);
     }
+    // The flights, within the target's frame budget (40 frames in all): over two seconds.
     BulletScenarioEvent rest;
     rest.kind = BULLET_EVENT_STEP;
     rest.flag = 7;
     rest.dt = 1.0f / 15;
-    for (int i = 0; i < 12; ++i) s.events.push_back(rest);
+    for (int i = 0; i < 4; ++i) s.events.push_back(rest);
     return s;
 }
 

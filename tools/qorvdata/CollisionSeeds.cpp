@@ -15,7 +15,7 @@ CollisionScenario arena() {
     s.moveAreaMin = {-19000, 0, -19000};
     s.moveAreaMax = {19000, 19000, 19000};
     s.floorType = 1;
-    s.pools = {2000, 8000, 16, 2000, 64};
+    s.pools = {1000, 4000, 16, 1000, 64};
     s.cellSize = {20000, 20000, 20000};
     s.margin = 500;
     s.split = 16;

@@ -19,47 +19,52 @@ CombatScenarioEvent framesOf(int count, float dt = 1.0f / 60) {
     return e;
 }
 
-// A rifle, a homing missile that locks, a three-shot burst cannon and an upgrade; the local
-// player (slot 0) with all of them, a computer player of each kind.
-CombatScenario fight() {
+// A rifle, a homing missile that locks quickly, a three-shot burst cannon and an upgrade; the
+// local player (slot 0) with all of them, a computer player of each kind, supply and warp zones
+// beside the start. The fight itself is left to fightWith.
+CombatScenario fightSetUp() {
     CombatScenario s;
     s.weapons = {{0, 1, 1, 0.1f, 0.0f, 0.0f, 0.0f, 2000, 0, 0, 8},
-                 {3, 1, 1, 1.0f, 0.0f, 1.0f, 1500.0f, 600, 60, 3, 30},
+                 {3, 1, 1, 1.0f, 0.0f, 0.3f, 1500.0f, 600, 60, 3, 30},
                  {1, 1, 3, 0.5f, 0.05f, 0.0f, 0.0f, 1500, 0, 1, 12},
                  {-1, 0, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0}};
     s.actors = {{0, 0, 0, {5000, 600, 5000}, {0, 2, -1, 3, 1, -1}},
-                {1, 1, 1, {5000, 600, 12000}, {0, -1, -1, -1, 1, -1}},
-                {2, 2, 1, {12000, 600, 12000}, {2, -1, -1, -1, -1, -1}}};
-    for (auto [type, at] : {std::pair{1, Vector3{5000, 300, 8000}}, {14, Vector3{8000, 300, 8000}},
-                            {20, Vector3{8000, 300, 5000}}, {34, Vector3{6000, 300, 6000}},
+                {1, 1, 1, {5000, 600, 9000}, {0, -1, -1, -1, 1, -1}},
+                {2, 2, 1, {9000, 600, 9000}, {2, -1, -1, -1, -1, -1}}};
+    for (auto [type, at] : {std::pair{1, Vector3{5000, 300, 5400}}, {14, Vector3{5300, 300, 5300}},
+                            {20, Vector3{4700, 300, 5300}}, {34, Vector3{5000, 300, 5800}},
                             {34, Vector3{15000, 300, 15000}}})
         s.items.push_back({static_cast<uint8_t>(type), static_cast<uint8_t>(s.items.size() == 3 ? 4 : 3), at});
+    return s;
+}
+
+// The fight with one weapon slot (-1 the current one), firing and walking forward, for the
+// target's frame budget (eight frames of 1/15 s), a cheat of the first computer player before
+// it when asked.
+CombatScenario fightWith(int weapon, bool cheat) {
+    CombatScenario s = fightSetUp();
+    if (cheat) {
+        CombatScenarioEvent e;
+        e.kind = COMBAT_EVENT_CHEAT;
+        e.actor = 1;
+        e.c = 4;
+        s.events.push_back(e);
+    }
     CombatScenarioEvent fire;
     fire.kind = COMBAT_EVENT_CONTROL;
-    fire.a = -1;
+    fire.a = weapon;
     fire.b = 1 << 4 | 1;  // fire and forward
     fire.angle = 5.0f;
-    for (int i = 0; i < 24; ++i) {
-        fire.a = i == 8 ? 4 : (i == 16 ? 1 : -1);  // then the missile, then the burst cannon
-        s.events.push_back(fire);
-        s.events.push_back(framesOf(8));
-    }
-    CombatScenarioEvent cheat;
-    cheat.kind = COMBAT_EVENT_CHEAT;
-    cheat.actor = 1;
-    cheat.c = 4;
-    s.events.push_back(cheat);
-    s.events.push_back(framesOf(8, 1.0f / 15));
+    s.events.push_back(fire);
     s.events.push_back(framesOf(8, 1.0f / 15));
     return s;
 }
 
 // The fight with slot 5 of another station: its states, shots and reported hits.
 CombatScenario remote() {
-    CombatScenario s = fight();
+    CombatScenario s = fightSetUp();
     s.actors.push_back({5, 3, 1, {15000, 600, 5000}, {0, -1, -1, -1, 1, -1}});
-    s.events.clear();
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 8; ++i) {
         CombatScenarioEvent state;
         state.kind = COMBAT_EVENT_STATE;
         state.actor = 3;
@@ -75,7 +80,7 @@ CombatScenario remote() {
         shot.c = (i % 5) | 1 << 3 | (i % 2) << 4 | (i % 4 == 0) << 5;
         shot.point = i % 3 == 0 ? Vector3{0, 600, 5000} : Vector3{5000, 600, 5000};
         s.events.push_back(shot);
-        s.events.push_back(framesOf(3));
+        s.events.push_back(framesOf(1));
     }
     return s;
 }
@@ -119,13 +124,15 @@ CombatScenario hostile() {
         damage.c = n;
         damage.d = (n == 3 ? 0x7fffff : 40) << 8 | (n * 3);
         s.events.push_back(damage);
-        s.events.push_back(framesOf(2, n == 4 ? inf : 0.05f));
+        s.events.push_back(framesOf(1, n == 4 ? inf : 0.05f));
     }
     return s;
 }
 
 bool combatSeeds(const std::string& dir) {
-    return writeFile(dir + "/fight", encodeCombatScenario(fight())) &&
+    return writeFile(dir + "/fight", encodeCombatScenario(fightWith(-1, false))) &&
+           writeFile(dir + "/fight-missile", encodeCombatScenario(fightWith(4, false))) &&
+           writeFile(dir + "/fight-burst", encodeCombatScenario(fightWith(1, true))) &&
            writeFile(dir + "/remote", encodeCombatScenario(remote())) &&
            writeFile(dir + "/hostile", encodeCombatScenario(hostile()));
 }

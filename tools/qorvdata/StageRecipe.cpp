@@ -26,11 +26,11 @@
 //                                    the first stage's, 1 for the last one's), armor, shield,
 //                                    speed (km/h), turn (degrees a second), range (m), aim
 //                                    (degrees), pause and burst (s of the firing rhythm), keep
-//                                    (units from the target), extra (raiders beyond the frag
-//                                    limit), wave (raiders a wave), every (s between waves)
-// A map with a row in the skirmish table gets its mission: the row's red characters come in
-// turn, in waves, until as many raiders came as the frag limit asks and a quarter more; the
-// blue ones come beside the player.
+//                                    (units from the target), wave (raiders a wave), every (s
+//                                    between waves)
+// A map with a row in the skirmish table gets its mission: a raider for each of the row's red
+// characters, in the row's order and in waves, so that the stage select's red portraits are the
+// raiders the player meets; the blue ones come beside the player.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +51,7 @@ constexpr float kItemLift = 300.0f;
 constexpr float kStartClearance = 900.0f;  // room a mech needs beside an object's footprint
 constexpr int kComputerSlots = 15;     // actor slots 1 to 15: the players' slots of the ranking
 constexpr int kWaveSeconds = 30;       // between the mission's waves of raiders
+constexpr float kWingmanLevel = 0.5f;  // the blue computer players' skill on every stage
 
 // Half the widest extent of each model across the ground, for keeping starts and items clear.
 float footprintOf(const std::string& model) {
@@ -314,8 +315,8 @@ private:
             return radius > 0 && across > 0 ? true : (why = "radii above 0", false);
         }
         if (w == "raiders") {
-            static const char* const keys[] = {"level", "armor", "shield", "speed", "turn",  "range", "aim",
-                                               "pause", "burst", "keep",   "extra", "wave",  "every"};
+            static const char* const keys[] = {"level", "armor", "shield", "speed", "turn", "range", "aim",
+                                               "pause", "burst", "keep",   "wave",  "every"};
             if (line.words.size() < 3 || line.words.size() % 2 == 0) return why = "expected: raiders KEY VALUE ...", false;
             for (size_t i = 1; i + 1 < line.words.size(); i += 2) {
                 if (std::find(std::begin(keys), std::end(keys), line.words[i]) == std::end(keys))
@@ -557,17 +558,15 @@ private:
     }
 
     bool missionText(int stage, const SkirmishRowSource& row, StageSourceTexts& out, std::string& error) const {
-        const int asked = std::max<int>(row.fragLimit, int(row.red.size()));
-        if (row.red.empty() || int(row.blue.size()) + asked > kComputerSlots) {
-            error = path_ + ": skirmish stage " + std::to_string(stage) + " asks for " + std::to_string(asked) +
-                    " raiders and " + std::to_string(row.blue.size()) + " wingmen; the ranking has room for " +
-                    std::to_string(kComputerSlots);
+        // Each raider comes once: a stage needs one for every frag its limit asks.
+        const int raiders = int(row.red.size());
+        if (raiders < std::max(1, row.fragLimit) || int(row.blue.size()) + raiders > kComputerSlots) {
+            error = path_ + ": skirmish stage " + std::to_string(stage) + " has " + std::to_string(raiders) +
+                    " raiders for a frag limit of " + std::to_string(row.fragLimit) + " and " +
+                    std::to_string(row.blue.size()) + " wingmen; it needs a raider for every frag, and the ranking " +
+                    "has room for " + std::to_string(kComputerSlots) + " computer players";
             return false;
         }
-        // A quarter more raiders than frags, as the ranking has room: a raider lost to its own
-        // rocket or to another raider (a king's rivals) leaves the stage still to be won.
-        const int extra = int(setting("extra", float((row.fragLimit + 3) / 4)));
-        const int raiders = std::min(asked + extra, kComputerSlots - int(row.blue.size()));
         const int tier = stage / 4;
         RaiderSkill skill = raiderSkillFor(setting("level", float(stage) / 14.0f), row.gameType);
         skill.armor = int(setting("armor", float(skill.armor)));
@@ -589,7 +588,11 @@ private:
         };
         std::vector<Comer> comers;
         int slot = 0;
+        // The wingmen fight alike on every stage, so that only the raiders make a stage harder.
+        const RaiderSkill wing = raiderSkillFor(kWingmanLevel, row.gameType);
+        const RaiderSkill raider = skill;
         const auto addActor = [&](const std::string& name, int character, int team, float x, float z) {
+            const RaiderSkill& skill = team == 0 ? wing : raider;
             ++slot;
             a << "actor " << slot << " \"" << name << "\" character " << character << " team " << team << " parts "
               << part << " " << part << " " << part << " " << part << " " << part << " items " << first << " -1 -1 -1 "
@@ -606,13 +609,13 @@ private:
             addActor("Wingman " + std::to_string(b + 1), row.blue[b], 0, start_.x + bx[b % 3], start_.z + bz[b % 3]);
             comers.push_back({"@s" + std::to_string(slot), 0});
         }
-        // The raiders come from the starts of the far half, the row's characters in turn, two
-        // a wave unless the recipe says otherwise.
+        // The raiders come from the starts of the far half in the row's order, two a wave unless
+        // the recipe says otherwise.
         const int perWave = std::max(1, int(setting("wave", 2.0f)));
         const int waveSeconds = std::max(1, int(setting("every", float(kWaveSeconds))));
         for (int r = 0; r < raiders; ++r) {
             const Point2& at = netStarts_[size_t((r * 3) % 8)];  // starts 0 to 7 lie north of the middle
-            addActor("Raider " + std::to_string(r + 1), row.red[size_t(r) % row.red.size()], 1, at.x, at.z);
+            addActor("Raider " + std::to_string(r + 1), row.red[size_t(r)], 1, at.x, at.z);
             comers.push_back({"@s" + std::to_string(slot), 1 + r / perWave});
         }
         const int waves = (raiders + perWave - 1) / perWave;

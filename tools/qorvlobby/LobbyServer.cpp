@@ -11,11 +11,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 namespace lobbyserver {
 
 namespace {
+// Reads and accepts a link gets in one pass of the loop, so that a busy one never keeps the
+// others waiting.
+constexpr int kReadsPerPass = 16;
+constexpr int kAcceptsPerPass = 64;
+
 int64_t nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -70,6 +76,8 @@ bool LobbyServer::listen(const Options& options, std::string& error) {
     }
     idleMs_ = options.idleMs;
     maxQueuedBytes_ = options.maxQueuedBytes;
+    keptRequests_ = options.keptRequests;
+    acceptPauseMs_ = options.acceptPauseMs;
     gameFd_ = openListener(options.address, options.gamePort, gamePort_, error);
     if (gameFd_ < 0) return false;
     ladderFd_ = openListener(options.address, options.ladderPort, ladderPort_, error);
@@ -111,7 +119,24 @@ void LobbyServer::closeConnections() {
 
 std::vector<LobbyServer::Received> LobbyServer::received() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return received_;
+    return {received_.begin(), received_.end()};
+}
+
+size_t LobbyServer::heldBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    constexpr size_t kNode = 4 * sizeof(void*);  // a tree node beside its value
+    size_t bytes = scripts_.capacity() * sizeof(Script) + state_.heldBytes();
+    for (const Received& r : received_) bytes += sizeof r + r.body.capacity();
+    for (const auto& [id, c] : connections_) {
+        bytes += kNode + sizeof id + sizeof c;
+        for (const Chunk& chunk : c.out) bytes += sizeof chunk + chunk.bytes.capacity();
+    }
+    return bytes;
+}
+
+size_t LobbyServer::acceptPauses() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return acceptPauses_;
 }
 
 size_t LobbyServer::connectionCount() const {
@@ -124,16 +149,50 @@ void LobbyServer::withState(const std::function<void(LobbyServerState&)>& f) {
     f(state_);
 }
 
-void LobbyServer::accept(int listenFd, int channel) {
+int LobbyServer::newConnectionId() {
     for (;;) {
+        const int id = nextId_;
+        nextId_ = id == INT_MAX ? 1 : id + 1;  // ids stay positive: negative ones mean no link
+        if (!connections_.count(id)) return id;
+    }
+}
+
+void LobbyServer::accept(int listenFd, int channel, int64_t now) {
+    for (int taken = 0; taken < kAcceptsPerPass; ++taken) {
         int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0) {
+            switch (errno) {
+            case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+            case EWOULDBLOCK:
+#endif
+                return;
+            // The one connection failed: the next may be taken.
+            case EINTR:
+            case ECONNABORTED:
+            case EPROTO:
+            case ENETDOWN:
+            case ENETUNREACH:
+            case EHOSTDOWN:
+            case EHOSTUNREACH:
+            case ENONET:
+            case ENOPROTOOPT:
+            case EOPNOTSUPP:
+                continue;
+            default:
+                // No descriptor or memory for it (EMFILE, ENFILE, ENOBUFS, ENOMEM, ...): the
+                // connection stays in the backlog, and the listeners would wake every pass.
+                acceptResumeMs_ = now + acceptPauseMs_;
+                ++acceptPauses_;
+                return;
+            }
+        }
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        Connection& c = connections_[nextId_++];
+        Connection& c = connections_[newConnectionId()];
         c.fd = fd;
         c.channel = channel;
-        c.lastHeardMs = nowMs();
+        c.lastHeardMs = now;
     }
 }
 
@@ -144,8 +203,11 @@ void LobbyServer::dropLink(Connection& c) {
 }
 
 void LobbyServer::answer(int id, Connection& c, const LobbyRequestReader::Request& request) {
-    received_.push_back({c.channel, request.type,
-                         std::string(reinterpret_cast<const char*>(request.body), request.size)});
+    if (keptRequests_ > 0) {
+        if (received_.size() >= keptRequests_) received_.pop_front();
+        received_.push_back({c.channel, request.type,
+                             std::string(reinterpret_cast<const char*>(request.body), request.size)});
+    }
     Script how;
     for (auto it = scripts_.begin(); it != scripts_.end(); ++it) {
         if (it->type != request.type) continue;
@@ -156,7 +218,12 @@ void LobbyServer::answer(int id, Connection& c, const LobbyRequestReader::Reques
     std::string reply = state_.handle(id, request.type, request.body, how.code);
     if (how.noReply) reply.clear();
     int64_t due = nowMs() + how.delayMs;
-    if (!reply.empty()) {
+    const bool plain = how.delayMs == 0 && how.splitAt == 0 && how.stallAfter < 0;
+    if (!reply.empty() && plain && !c.out.empty() && !c.out.back().stalled && c.out.back().dueMs <= due) {
+        // Behind the replies still unsent: one buffer, not a buffer a reply.
+        c.out.back().bytes += reply;
+        c.queuedBytes += reply.size();
+    } else if (!reply.empty()) {
         size_t first = reply.size();
         if (how.stallAfter >= 0 && static_cast<size_t>(how.stallAfter) < first) first = static_cast<size_t>(how.stallAfter);
         else if (how.splitAt > 0 && how.splitAt < first) first = how.splitAt;
@@ -171,7 +238,7 @@ void LobbyServer::answer(int id, Connection& c, const LobbyRequestReader::Reques
 
 void LobbyServer::readFrom(int id, Connection& c) {
     unsigned char buffer[4096];
-    for (;;) {
+    for (int reads = 0; reads < kReadsPerPass; ++reads) {
         ssize_t n = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
             dropLink(c);
@@ -203,11 +270,12 @@ bool LobbyServer::writeTo(Connection& c, int64_t now) {
     while (!c.out.empty()) {
         Chunk& chunk = c.out.front();
         if (chunk.stalled || chunk.dueMs > now) return true;
-        ssize_t n = ::send(c.fd, chunk.bytes.data(), chunk.bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t n = ::send(c.fd, chunk.bytes.data() + chunk.sent, chunk.bytes.size() - chunk.sent,
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-        chunk.bytes.erase(0, static_cast<size_t>(n));
+        chunk.sent += static_cast<size_t>(n);
         c.queuedBytes -= std::min(c.queuedBytes, static_cast<size_t>(n));
-        if (!chunk.bytes.empty()) return true;
+        if (chunk.sent < chunk.bytes.size()) return true;
         c.out.pop_front();
     }
     return true;
@@ -220,6 +288,7 @@ void LobbyServer::close(int id) {
     ::close(it->second.fd);
     state_.connectionClosed(id);
     connections_.erase(it);
+    acceptResumeMs_ = 0;  // a descriptor is free again
 }
 
 int LobbyServer::pollTimeout(int64_t now) const {
@@ -228,6 +297,7 @@ int LobbyServer::pollTimeout(int64_t now) const {
         if (wait < 0) wait = 0;
         if (soonest < 0 || wait < soonest) soonest = wait;
     };
+    if (acceptResumeMs_ > now) take(acceptResumeMs_ - now);
     for (const auto& [id, c] : connections_) {
         take(c.lastHeardMs + idleMs_ - now);
         if (!c.out.empty() && !c.out.front().stalled) take(c.out.front().dueMs - now);
@@ -247,9 +317,11 @@ void LobbyServer::run() {
             }
             fds.clear();
             ids.clear();
+            // Resting listeners are left out (a negative descriptor is ignored).
+            const bool accepting = acceptResumeMs_ <= nowMs();
             fds.push_back({wakeRead_, POLLIN, 0});
-            fds.push_back({gameFd_, POLLIN, 0});
-            fds.push_back({ladderFd_, POLLIN, 0});
+            fds.push_back({accepting ? gameFd_ : -1, POLLIN, 0});
+            fds.push_back({accepting ? ladderFd_ : -1, POLLIN, 0});
             fds.push_back({eofFd_, POLLIN, 0});  // a negative descriptor is ignored
             for (const auto& [id, c] : connections_) {
                 short events = POLLIN;
@@ -276,8 +348,8 @@ void LobbyServer::run() {
             ssize_t n = ::read(eofFd_, scratch, sizeof scratch);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
         }
-        if (fds[1].revents & POLLIN) accept(gameFd_, kGameChannel);
-        if (fds[2].revents & POLLIN) accept(ladderFd_, kLadderChannel);
+        if ((fds[1].revents & POLLIN) && acceptResumeMs_ <= nowMs()) accept(gameFd_, kGameChannel, nowMs());
+        if ((fds[2].revents & POLLIN) && acceptResumeMs_ <= nowMs()) accept(ladderFd_, kLadderChannel, nowMs());
         for (size_t i = 0; i < ids.size(); ++i) {
             auto it = connections_.find(ids[i]);
             if (it == connections_.end()) continue;

@@ -16,7 +16,8 @@ namespace lobbyserver {
 // Both lobby servers on two listening ports of one address: the game server (channel 100)
 // and the ladder server (channel 101), speaking the whole protocol over a poll loop. Tests
 // script how it answers (codes, delays, a reply in two parts, a stall, a close) and read
-// every request body it received. Every call but run() may come from another thread.
+// the request bodies it received, when they ask it to keep them. Every call but run() may
+// come from another thread.
 class LobbyServer {
 public:
     static constexpr int kGameChannel = 100;
@@ -36,6 +37,12 @@ public:
         // A client whose unsent replies pass this has stopped reading and is dropped: the
         // largest reply, a full room list, is about 31 KB.
         size_t maxQueuedBytes = 256 * 1024;
+        // The newest requests kept for received(), the oldest let go first: none unless a
+        // test reads them, so that a client's requests never pile up in a running server.
+        size_t keptRequests = 0;
+        // When accepting fails for want of descriptors (or memory), the listeners rest this
+        // long, or until a link of this server closes, instead of failing on every pass.
+        int acceptPauseMs = 200;
     };
 
     // How the next answer to a request type goes out.
@@ -77,8 +84,14 @@ public:
     void releaseStalled();
     // Closes every client link, as a server going away does.
     void closeConnections();
+    // The kept requests, oldest first.
     std::vector<Received> received() const;
     size_t connectionCount() const;
+    // About how many bytes the server holds: kept requests, scripts, links with their unsent
+    // replies, and the state. Flat while clients come, ask and go.
+    size_t heldBytes() const;
+    // How many times accepting failed and the listeners rested.
+    size_t acceptPauses() const;
     // Runs f on the state under the server's lock.
     void withState(const std::function<void(LobbyServerState&)>& f);
 
@@ -87,6 +100,7 @@ private:
         int64_t dueMs;
         std::string bytes;
         bool stalled;
+        size_t sent = 0;  // bytes already written
     };
     struct Connection {
         int fd;
@@ -98,7 +112,8 @@ private:
         bool closeWhenSent = false;
     };
 
-    void accept(int listenFd, int channel);
+    void accept(int listenFd, int channel, int64_t now);
+    int newConnectionId();
     void readFrom(int id, Connection& c);
     void answer(int id, Connection& c, const LobbyRequestReader::Request& request);
     bool writeTo(Connection& c, int64_t now);  // false: the link failed
@@ -111,7 +126,7 @@ private:
     mutable std::mutex mutex_;
     LobbyServerState state_;
     std::vector<Script> scripts_;
-    std::vector<Received> received_;
+    std::deque<Received> received_;
     std::map<int, Connection> connections_;
     int nextId_ = 1;
     int gameFd_ = -1;
@@ -120,6 +135,10 @@ private:
     uint16_t ladderPort_ = 0;
     int idleMs_ = Options{}.idleMs;
     size_t maxQueuedBytes_ = Options{}.maxQueuedBytes;
+    size_t keptRequests_ = Options{}.keptRequests;
+    int acceptPauseMs_ = Options{}.acceptPauseMs;
+    int64_t acceptResumeMs_ = 0;  // the listeners rest until then
+    size_t acceptPauses_ = 0;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     int eofFd_ = -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/ByteOrder.h"
 #include "net/LobbyProtocol.h"
@@ -97,7 +98,19 @@ std::string roomList(const std::vector<LobbyServerState::Room<Record>>& rooms, i
 
 std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
-void LobbyServerState::addAccount(const Account& account) { accounts_[account.name] = account; }
+template <typename Change>
+void LobbyServerState::changeRanked(Account& account, Change change) {
+    RankingOrder* orders[] = {&byKills_, &byPoints_, &byRating_, &playedByRating_};
+    size_t places[std::size(orders)];
+    for (size_t i = 0; i < std::size(orders); ++i) places[i] = orders[i]->placeOf(account);
+    change(account);
+    for (size_t i = 0; i < std::size(orders); ++i) orders[i]->moved(account, places[i]);
+}
+
+void LobbyServerState::addAccount(const Account& account) {
+    Account& stored = accounts_[account.name];
+    changeRanked(stored, [&account](Account& a) { a = account; });
+}
 
 void LobbyServerState::addGameRoom(const GameRoomRecord& record, int connection) {
     if (gameRooms_.size() < kRoomCapacity) gameRooms_.push_back({connection, record});
@@ -105,6 +118,19 @@ void LobbyServerState::addGameRoom(const GameRoomRecord& record, int connection)
 
 void LobbyServerState::addLadderRoom(const LadderRoomRecord& record, int connection) {
     if (ladderRooms_.size() < kRoomCapacity) ladderRooms_.push_back({connection, record});
+}
+
+size_t LobbyServerState::heldBytes() const {
+    // A tree node holds its value and about four words beside it.
+    constexpr size_t kNode = 4 * sizeof(void*);
+    size_t bytes = 0;
+    for (const auto& [name, a] : accounts_)
+        bytes += kNode + sizeof name + name.capacity() + sizeof a + a.name.capacity() + a.password.capacity() +
+                 a.email.capacity();
+    for (const auto& [connection, name] : logins_) bytes += kNode + sizeof connection + sizeof name + name.capacity();
+    bytes += gameRooms_.size() * sizeof(GameRoom) + ladderRooms_.size() * sizeof(LadderRoom);
+    for (const RankingOrder* order : {&byKills_, &byPoints_, &byRating_, &playedByRating_}) bytes += order->heldBytes();
+    return bytes;
 }
 
 std::string LobbyServerState::loggedIn(int connection) const {
@@ -222,7 +248,8 @@ std::string LobbyServerState::newAccount(int connection, const unsigned char* bo
         a.email = fieldText(request.email, sizeof request.email);
         std::memcpy(a.loadout, request.loadout, sizeof a.loadout);
         std::memcpy(a.paint, request.paint, sizeof a.paint);
-        account = &(accounts_[name] = a);
+        account = &accounts_[name];
+        changeRanked(*account, [&a](Account& stored) { stored = a; });
         logins_[connection] = name;
     }
     return accountReply(code, account);
@@ -240,13 +267,15 @@ void LobbyServerState::ladderRecord(int connection, const unsigned char* body) {
     readLadderRecord(body, r);
     Account* a = boundAccount(connection, r.name);
     if (!a) return;
-    a->games = r.games;
-    a->kills = r.kills;
-    a->deaths = r.deaths;
-    a->points = r.points;
-    a->level = r.level;
-    a->rating = r.rating;
-    a->ratio = ratioOf(r.kills, r.deaths);
+    changeRanked(*a, [&r](Account& account) {
+        account.games = r.games;
+        account.kills = r.kills;
+        account.deaths = r.deaths;
+        account.points = r.points;
+        account.level = r.level;
+        account.rating = r.rating;
+        account.ratio = ratioOf(r.kills, r.deaths);
+    });
 }
 
 void LobbyServerState::mechSetup(int connection, const unsigned char* body) {
@@ -274,39 +303,39 @@ void LobbyServerState::logout(int connection, const unsigned char* body) {
     if (boundAccount(connection, name)) logins_.erase(connection);
 }
 
+const RankingOrder* LobbyServerState::rankingOrder(int32_t kind) const {
+    switch (kind) {
+    case kRankByKills:
+        return &byKills_;
+    case kRankByRating:
+        return &byRating_;
+    case kRankByPoints:
+        return &byPoints_;
+    default:
+        return nullptr;
+    }
+}
+
 std::string LobbyServerState::rankingPage(const unsigned char* body, int32_t code) const {
     RankingQuery query;
     readRankingQuery(body, query);
-    std::vector<const Account*> order;
-    for (const auto& [name, account] : accounts_) order.push_back(&account);
-    auto value = [&query](const Account* a) -> double {
-        switch (query.kind) {
-        case kRankByKills:
-            return a->kills;
-        case kRankByPoints:
-            return a->points;
-        default:
-            return a->rating;
-        }
-    };
-    std::stable_sort(order.begin(), order.end(),
-                     [&value](const Account* a, const Account* b) { return value(a) > value(b); });
-    const bool known = query.kind == kRankByKills || query.kind == kRankByRating || query.kind == kRankByPoints;
+    const RankingOrder* order = rankingOrder(query.kind);
     std::string out;
     unsigned char b[kRankingEntrySize];
-    if (known && (code == kOwnCode || code == 1)) {
-        int64_t first = query.firstRank < 1 ? 1 : query.firstRank;
-        for (int64_t i = first - 1; i < first - 1 + rankingPageRows_ && i < static_cast<int64_t>(order.size()); ++i) {
-            const Account* a = order[static_cast<size_t>(i)];
+    if (order && (code == kOwnCode || code == 1)) {
+        const int64_t first = query.firstRank < 1 ? 1 : query.firstRank;
+        const int64_t ranked = static_cast<int64_t>(order->size());
+        for (int64_t i = first - 1; i < first - 1 + rankingPageRows_ && i < ranked; ++i) {
+            const Account& a = order->at(static_cast<size_t>(i));
             RankingEntry e{};
-            setField(e.name, sizeof e.name, a->name);
-            e.games = a->games;
-            e.kills = a->kills;
-            e.deaths = a->deaths;
-            e.points = a->points;
-            e.level = a->level;
-            e.rating = a->rating;
-            e.ratio = a->ratio;
+            setField(e.name, sizeof e.name, a.name);
+            e.games = a.games;
+            e.kills = a.kills;
+            e.deaths = a.deaths;
+            e.points = a.points;
+            e.level = a.level;
+            e.rating = a.rating;
+            e.ratio = a.ratio;
             writeRankingEntry(e, b);
             out += bytesOf(b, sizeof b);
         }
@@ -326,11 +355,8 @@ std::string LobbyServerState::accountQuery(int connection, const unsigned char* 
     if (!who.empty() && who == fieldText(reinterpret_cast<const char*>(body), kAccountNameSize) &&
         it != accounts_.end() && it->second.games > 0) {
         // The standing: the place by rating among the accounts that have played.
-        int place = 1;
-        for (const auto& [name, other] : accounts_)
-            if (other.games > 0 && other.rating > it->second.rating) ++place;
         reply.noValue = 0;
-        reply.value = place;
+        reply.value = static_cast<int32_t>(1 + playedByRating_.countAbove(it->second));
     }
     unsigned char b[kAccountQueryReplySize];
     writeAccountQueryReply(reply, b);

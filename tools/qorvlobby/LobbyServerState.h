@@ -1,10 +1,13 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "net/LobbyRecords.h"
+#include "tools/qorvlobby/LobbyAccount.h"
+#include "tools/qorvlobby/RankingOrder.h"
 
 namespace lobbyserver {
 
@@ -21,20 +24,7 @@ public:
     static constexpr size_t kAccountCapacity = 10000;
     static constexpr int32_t kRefused = 40;
 
-    struct Account {
-        std::string name;
-        std::string password;
-        std::string email;
-        uint8_t loadout[kLoadoutSize] = {};
-        float paint[kPaintFloats] = {};
-        int32_t level = 1;
-        int32_t games = 0;
-        int32_t kills = 0;
-        int32_t deaths = 0;
-        int32_t points = 0;
-        float rating = 0.0f;
-        float ratio = 0.0f;
-    };
+    using Account = LobbyAccount;
     template <typename Record>
     struct Room {
         int connection;
@@ -43,6 +33,12 @@ public:
     using GameRoom = Room<GameRoomRecord>;
     using LadderRoom = Room<LadderRoomRecord>;
 
+    LobbyServerState() = default;
+    // The ranking orders point into the account table.
+    LobbyServerState(const LobbyServerState&) = delete;
+    LobbyServerState& operator=(const LobbyServerState&) = delete;
+
+    // Adds the account, or replaces the one of that name.
     void addAccount(const Account& account);
     void addGameRoom(const GameRoomRecord& record, int connection = kNoConnection);
     void addLadderRoom(const LadderRoomRecord& record, int connection = kNoConnection);
@@ -59,6 +55,8 @@ public:
     const std::vector<LadderRoom>& ladderRooms() const { return ladderRooms_; }
     // The account logged in on a connection, empty when none.
     std::string loggedIn(int connection) const;
+    // About how many bytes the accounts, logins, rooms and ranking orders take.
+    size_t heldBytes() const;
 
 private:
     std::string login(int connection, const unsigned char* body, int32_t code);
@@ -72,12 +70,20 @@ private:
     // The logged-in account of a connection when the request names it, else null.
     Account* boundAccount(int connection, const char* name);
     std::string accountReply(int32_t code, const Account* account) const;
+    // Changes an account's ranked values with its places in the ranking orders.
+    template <typename Change>
+    void changeRanked(Account& account, Change change);
+    const RankingOrder* rankingOrder(int32_t kind) const;
 
     std::map<std::string, Account> accounts_;
     std::map<int, std::string> logins_;  // connection to account name
     std::vector<GameRoom> gameRooms_;
     std::vector<LadderRoom> ladderRooms_;
     int rankingPageRows_ = 10;
+    RankingOrder byKills_{RankingOrder::Column::kills};
+    RankingOrder byPoints_{RankingOrder::Column::points};
+    RankingOrder byRating_{RankingOrder::Column::rating};
+    RankingOrder playedByRating_{RankingOrder::Column::rating, true};  // the standings
 };
 
 // A text field's text as a string, never past its width.

@@ -14,11 +14,12 @@
 // computer players with the hangar's mech at the network starts 1 to N (slots 1 to N), each
 // walking the stage's route (its last trigger without a condition) from its own point, blind to
 // the others; a line "draw N" draws only every N-th frame (the world still runs every frame).
-// A line "skirmish SEEDS [FIRST]" plays the map as its skirmish stage instead, SEEDS times
-// (random seeds FIRST on): the stage's row gives its type and limits, a new pilot's mech (the
-// character seed mod 9) joins the mission's blue side and is flown by a computer player that
-// plays as a good player does, and each play ends at the stage's frag or time limit or after
-// FRAMES frames. Nothing is drawn. Each play prints "play SEED character C: won|lost by the
+// A line "skirmish SEEDS [FIRST] [new|good]" plays the map as its skirmish stage instead,
+// SEEDS times (random seeds FIRST on): the stage's row gives its type and limits, a new pilot's
+// mech (the character seed mod 9) joins the mission's blue side and is flown by a model of a
+// new player (NewPlayer.h; a line "hands KEY VALUE ..." changes its settings) or of a good
+// player, and each play ends at the stage's frag or time limit or after FRAMES frames. Nothing
+// is drawn. Each play prints "play SEED character C: won|lost by the
 // frag limit|time limit|out of frames after S s: frags F deaths D ..." and the runner closes
 // with "skirmish MAP: won W of N".
 // The world's box is printed first ("area X0 Y0 Z0 X1 Y1 Z1"). Every second of play the used
@@ -63,6 +64,8 @@
 #include "shell/ShellHooks.h"
 #include "shell/SkirmishInfo.h"
 #include "tests/support/HiddenGlWindow.h"
+#include "tests/support/worldrun/GoodPlayer.h"
+#include "tests/support/worldrun/NewPlayer.h"
 #include "world/Console.h"
 #include "world/GameSettings.h"
 
@@ -92,6 +95,39 @@ std::vector<ComputerSpawn> computerSpawns;
 int roamerCount = 0;
 int drawEvery = 1;
 int skirmishSeeds = 0, firstSkirmishSeed = 0;
+bool isGoodPilot = false;
+NewPlayerHands newPlayerHands;
+
+// "hands KEY VALUE ...": the new player's eyes and hands other than the model's own.
+bool readHands(std::istringstream& line, int number) {
+    std::string word, key;
+    line >> word;
+    float value = 0.0f;
+    while (line >> key >> value) {
+        float* field = key == "reaction"     ? &newPlayerHands.reaction
+                       : key == "delay"      ? &newPlayerHands.delay
+                       : key == "wander"     ? &newPlayerHands.wander
+                       : key == "wanderTime" ? &newPlayerHands.wanderTime
+                       : key == "turnRate"   ? &newPlayerHands.turnRate
+                       : key == "turnGain"   ? &newPlayerHands.turnGain
+                       : key == "fireCone"   ? &newPlayerHands.fireCone
+                       : key == "release"    ? &newPlayerHands.release
+                       : key == "strafe"     ? &newPlayerHands.strafe
+                       : key == "armour"     ? &newPlayerHands.armour
+                       : key == "view"       ? &newPlayerHands.view
+                                             : nullptr;
+        if (!field || value < 0.0f) {
+            std::fprintf(stderr, "worldrun: line %d: no hand setting '%s' of %g\n", number, key.c_str(), double(value));
+            return false;
+        }
+        *field = value;
+    }
+    if (!line.eof()) {
+        std::fprintf(stderr, "worldrun: line %d: hands takes KEY VALUE pairs\n", number);
+        return false;
+    }
+    return true;
+}
 
 bool readControls(const char* path, std::vector<ControlLine>& out, int (&items)[6]) {
     std::ifstream in(path);
@@ -113,13 +149,20 @@ bool readControls(const char* path, std::vector<ControlLine>& out, int (&items)[
             continue;
         }
         if (text.rfind("skirmish", 0) == 0) {
-            std::string word;
+            std::string word, pilot;
             line >> word >> skirmishSeeds;
             if (!(line >> firstSkirmishSeed)) firstSkirmishSeed = 0;
-            if (skirmishSeeds < 1 || firstSkirmishSeed < 0) {
-                std::fprintf(stderr, "worldrun: line %d: skirmish takes a count of seeds and the first\n", number);
+            line.clear();
+            if (line >> pilot) isGoodPilot = pilot == "good";
+            if (skirmishSeeds < 1 || firstSkirmishSeed < 0 || (!pilot.empty() && pilot != "good" && pilot != "new")) {
+                std::fprintf(stderr, "worldrun: line %d: skirmish takes a count of seeds, the first and new or good\n",
+                             number);
                 return false;
             }
+            continue;
+        }
+        if (text.rfind("hands", 0) == 0) {
+            if (!readHands(line, number)) return false;
             continue;
         }
         if (text.rfind("roamers", 0) == 0 || text.rfind("draw", 0) == 0) {
@@ -355,116 +398,6 @@ bool loadStage(Console& console, int map) {
 int playedMap = -1;
 int progressOfPlayedMap() { return playedMap; }
 
-// A good player's hands on the mech: turning twice as fast as a computer player's default,
-// aiming within a degree and firing at whatever it sees with short pauses.
-void flyAsGoodPlayer(Actor& a) {
-    a.computerKind = 1;
-    a.turnRate = 1800.0f;
-    a.aimSpread = 10;
-    a.burstPause = 0.3f;
-    a.burstLength = 2.0f;
-}
-
-// The ammunition kind an item point's cells give, -1 for any other item.
-int cellKindOf(int type) {
-    static const int kinds[6] = {0, 0, 1, 2, 3, 3};
-    return type >= 0 && type < 6 ? kinds[type] : -1;
-}
-
-// The nearest present item point that the mech needs now: cells of a kind its weapons fire
-// when none has a shot left, armour when it is down to a third; -1 when it needs none.
-int neededItemPoint(Stage& stage, int me) {
-    const Actor& a = stage.actorPool[me];
-    bool usesKind[4] = {}, anyShot = false;
-    for (int slot = 0; slot < 6; ++slot) {
-        const ActorItemInfo* item = stage.getSlotItemBy(me, slot);
-        const int kind = item ? item->intAt(itemWord::ammoKind) : -1;
-        if (kind < 0 || kind > 3) continue;
-        usesKind[kind] = true;
-        anyShot = anyShot || Stage::hasAmmunitionFor(a, *item);
-    }
-    const bool wantArmour = a.armor * 3 < a.armorMax;
-    int best = -1;
-    float bestDistance = 1.0e30f;
-    for (int i = 0; i < stage.numOfItemPoint; ++i) {
-        const ItemPoint& p = stage.itemPoint[i];
-        if (p.type < 0 || p.state != kItemPresent) continue;
-        const int kind = cellKindOf(p.type);
-        const bool wanted = (!anyShot && kind >= 0 && usesKind[kind] && a.ammo[kind] < a.ammoMax[kind]) ||
-                            (wantArmour && p.type >= 10 && p.type <= 14);
-        const float distance = (p.position - a.current.position).length();
-        if (wanted && distance < bestDistance) {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
-// What a good player does beyond a computer player's rules: it closes in to the reach of the
-// weapon in its hands and holds its fire until a shot can still meet a mech on the move (a
-// third of a second of flight, or the distance it keeps); it runs for cells when every weapon
-// is empty and for armour when it is nearly wrecked; and when it has hardly moved for a
-// while (a wall between it and where it goes) it steps aside, a second and a half to one side.
-// It steers itself for those and hands back to the rules afterwards.
-struct GoodPlayer {
-    static constexpr float kCheckSeconds = 1.5f, kStuckDistance = 300.0f, kStepSeconds = 1.5f;
-    Vector3 mark{};
-    float markClock = 0.0f, stepClock = 0.0f;
-    int side = 1;
-
-    void reset() { *this = GoodPlayer{}; }
-
-    void playBy(Stage& stage, int me, float dt) {
-        if (!stage.isActorUsedBy(me) || !stage.actorPool[me].isAlive()) {
-            reset();
-            return;
-        }
-        Actor& a = stage.actorPool[me];
-        if (const ActorItemInfo* held = stage.getSlotItemBy(me, a.weaponSlot)) {
-            const float range = held->floatAt(itemWord::range), speed = held->floatAt(itemWord::bulletSpeed);
-            a.keepDistance = std::clamp(0.5f * range, 800.0f, 4000.0f);
-            a.strafeWidth = std::min(1000.0f, 0.5f * a.keepDistance);
-            const float reach =
-                speed > 0.0f ? std::min(std::max(0.35f * speed, a.keepDistance + 2.0f * a.strafeWidth), range) : range;
-            if (stage.isActorUsedBy(a.target) &&
-                (stage.actorPool[a.target].current.position - a.current.position).length() > reach)
-                a.burstPauseClock = std::max(a.burstPauseClock, 2.0f * dt);
-        }
-        markClock -= dt;
-        if (markClock <= 0.0f) {
-            if (stepClock <= 0.0f && (a.current.position - mark).length() < kStuckDistance) {
-                stepClock = kStepSeconds;
-                side = -side;
-            }
-            mark = a.current.position;
-            markClock = kCheckSeconds;
-        }
-        if (stepClock > 0.0f) {
-            stepClock -= dt;
-            a.computerKind = 0;
-            stage.setActorControlBy(me, 0, 0, side > 0 ? 1 : 0, side < 0 ? 1 : 0, 0, 0, 0, 0, 1, -1, 0, 0);
-            return;
-        }
-        const int point = neededItemPoint(stage, me);
-        if (point < 0) {
-            a.computerKind = 1;
-            return;
-        }
-        a.computerKind = 0;
-        const Vector3 d = stage.itemPoint[point].position - a.current.position;
-        const float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
-        const float limit = dt * a.turnRate;
-        const float yaw =
-            std::clamp(getAngleDifferenceBy(a.current.yaw, std::atan2(d.x, d.z) * 572.95776f), -limit, limit);
-        const float pitch =
-            std::clamp(getAngleDifferenceBy(a.current.pitch, std::atan2(-d.y, horizontal) * 572.95776f), -limit, limit);
-        Vector3 hit;
-        const bool blocked = stage.getLineHitBy(a.current.position, stage.itemPoint[point].position, hit) != nullptr;
-        stage.setActorControlBy(me, 1, 0, 0, 0, pitch, yaw, 0, blocked ? 1 : 0, 1, -1, 0, 0);
-    }
-};
-
 // Skirmish plays draw nothing: their device only takes the calls, forgotten every frame.
 platform::render::RecordingDevice quietDevice;
 
@@ -515,21 +448,26 @@ int playSkirmish(Console& console, int map, int frames, int seed) {
     for (int& shots : shotsFired) shots = 0;
 
     int deaths = 0, lastLife = 0;
-    GoodPlayer player;
+    GoodPlayer goodPlayer;
+    NewPlayer newPlayer(static_cast<uint32_t>(seed), newPlayerHands);
     double played = 0.0;
     int frame = 0;
     for (; frame < frames && !console.resultPhase; ++frame) {
         platform::advanceFrame();
         const float dt = console.updateFrameTime();
         // The pilot joins at once and comes back as soon as its wreck is gone, on the
-        // mission's blue side.
+        // mission's blue side, with the good player's settings of the rules (the new player's
+        // hands take the turn and the trigger over from them).
         const int me = console.localPlayerIndex;
         if (!stage.isActorUsedBy(me)) {
             if (console.localTeam < 0) console.setLocalPlayerTeamBy(0);
             console.placeLocalActor();
             flyAsGoodPlayer(stage.actorPool[me]);
         }
-        player.playBy(stage, me, dt);
+        if (isGoodPilot)
+            goodPlayer.playBy(stage, me, dt);
+        else
+            newPlayer.playBy(stage, me, dt);
         stepWorld(stage, dt, frame, false);
         const int life = stage.isActorUsedBy(me) ? stage.actorPool[me].lifeState : 0;
         if (life == LIFE_DESTROYED && lastLife != LIFE_DESTROYED) ++deaths;

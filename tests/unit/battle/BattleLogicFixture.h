@@ -17,9 +17,11 @@
 #include "tests/unit/battle/BattleFixture.h"
 #include "world/ComponentRecords.h"
 #include "world/GameSettings.h"
+#include "world/StageFileFormat.h"
 
 // A Console whose stage counts as loaded, with a component database of four records of each
-// part kind (all values zero but the chests' armour) and no items, driven one logic frame at a time with commands set by the test.
+// part kind (all values zero but the chests' armour) and the plain equipment items the arena
+// types force, driven one logic frame at a time with commands set by the test.
 // The skirmish progress and the profile save go to the fixture.
 class BattleLogic : public BattleConsole {
 public:
@@ -177,6 +179,13 @@ private:
                 }
                 source.tables[t].push_back(record);
             }
+        // Plain equipment up to the items the arena types force, which a play reads the file for.
+        for (int i = 0; i < kForcedItemCount; ++i) {
+            std::string record(11800, '\0');
+            std::snprintf(record.data(), 64, "IT%02d", i);
+            for (int b = 0; b < 4; ++b) record[4 * itemWord::ammoKind + b] = '\xff';
+            source.tables[5].push_back(record);
+        }
         std::filesystem::create_directories(dir.file("Data"));
         std::ofstream(dir.file("Data/Component.dat"), std::ios::binary) << componentFileBytes(source);
         std::ofstream(dir.file("Data/Item.dat"), std::ios::binary) << itemFileBytes({});

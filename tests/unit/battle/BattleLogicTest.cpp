@@ -455,6 +455,63 @@ TEST_F(LinkHealth, TheActorStateGoesOutOnItsTimerAndAtOnceAfterAShot) {
     closeChannel();
 }
 
+// The team bar's counts take in a station from the frame its first record arrives, a joiner
+// that has not picked a team as a spectator, and let go of it when its link goes, on the host
+// and on a joiner alike.
+TEST_F(LinkHealth, TheTeamCountsTakeInAStationFromItsFirstRecord) {
+    const struct {
+        const char* what;
+        int local;     // this station's slot: 0 hosts
+        int arriving;  // the slot whose station arrives
+        bool inRed;    // this station's player has picked red first
+    } cases[] = {
+        {"the host, before any team pick", 0, 1, false},
+        {"the host playing in red", 0, 2, true},
+        {"a joiner whose host's first record comes after its own first frame", 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearPlayerSlots();
+        isSessionHost = c.local == 0 ? 1 : 0;
+        startPlay(1, 1, c.local == 0 ? 0 : 1);
+        openChannelAs(c.local);  // a joiner takes its slot in its first frame
+        playerSlots[c.local].active = 1;
+        for (int& n : sequence) n = 0;
+        if (c.inRed) joinNow();
+        frames(2);
+        ASSERT_EQ(console->spectatorCount, c.inRed ? 0 : 1);
+        ASSERT_EQ(console->teamMemberCount[0], c.inRed ? 1 : 0);
+
+        // A station's first record: its connection, or any other (a status) as a joiner sees
+        // its host's.
+        arrive(c.arriving, false);
+        BattleMessage m;
+        if (c.local == 0) {
+            EventFields f;
+            f.slot = static_cast<uint8_t>(c.arriving);
+            std::snprintf(f.name, sizeof f.name, "Bea");
+            writeEvent(BMSG_CONNECTED, f, m);
+        } else {
+            StatusFields f;
+            f.slot = 0;
+            f.map = f.nextMap = f.gameType = f.nextGameType = -1;
+            f.missionTime = 5;
+            writeStatus(f, m);
+        }
+        std::memcpy(playerSlots[c.arriving].data + 1, m.bytes + 1, kBattleMessageSize - 1);
+        frame();
+        EXPECT_EQ(console->spectatorCount, c.inRed ? 1 : 2) << "counted in the frame it arrived";
+        EXPECT_EQ(console->teamMemberCount[0], c.inRed ? 1 : 0);
+        EXPECT_EQ(console->teamMemberCount[1], 0);
+
+        // Its link gone without a word: the next frame counts it no more.
+        playerSlots[c.arriving] = PlayerSlot{};
+        frame();
+        EXPECT_EQ(console->spectatorCount, c.inRed ? 0 : 1) << "gone";
+        closeChannel();
+    }
+}
+
 // Every station's waiting record is taken in the frame, whatever its slot.
 TEST_F(LinkHealth, TheRecordsOfEveryStationAreTakenInOneFrame) {
     startPlay(1, 0);

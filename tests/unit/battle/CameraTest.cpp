@@ -1,3 +1,6 @@
+#include <vector>
+
+#include "battle/ConsolePlayback.h"
 #include "engine/MathFunction.h"
 #include "tests/unit/battle/BattleFixture.h"
 
@@ -59,6 +62,18 @@ protected:
         console->requestedViewMode = view;
         console->placeCamera();
         return console->freeCamera.position;
+    }
+
+    // The local mech in slot 0 placed and ranked, its camera placed for a frame of the result
+    // phase with the given seconds to go.
+    void placeResultView(float secondsLeft) {
+        Console& c = *console;
+        c.localPlayerIndex = 0;
+        c.electKing();
+        c.isLocalActorPlaced = 1;
+        c.resultPhase = 1;
+        c.resultTimer = secondsLeft;
+        c.placeCamera();
     }
 
     const Vector3& camera() const { return console->freeCamera.position; }
@@ -257,41 +272,125 @@ TEST_F(BattleCamera, TheResultViewHoldsTheLastDestroyedMechTwoSecondsThenTheLead
 }
 
 TEST_F(BattleCamera, TheResultViewNeverSitsInsideTheWinnerNearAWall) {
+    // shelf: a second wall 700 in front of the winner; pocket: also side walls 700 to either side
+    // of it; ledge: a floor 60 under the level of the winner's middle, behind it from 1000 on (the
+    // walls stay for the rows after theirs).
+    enum Walls { none, shelf, pocket, ledge };
     struct Row {
         const char* name;
         Vector3 at;
-        bool shelf;  // a second wall 700 in front of the winner, at z = -kWall + 1300
-        Vector3 camera;
-        float lookZ;
+        Walls walls;
+        bool exact;  // the camera and its look are known; else only that it stays in the pocket
+        Vector3 camera, look;
     } rows[] = {
-        {"open ground", {0, 1000, 0}, false, {0, 1000, -1800}, 1.0f},
+        {"open ground", {0, 1000, 0}, none, true, {0, 1000, -1800}, {0, 0, 1}},
         // 1800 + 300 fit before the wall: the usual side.
-        {"the wall 2100 behind", {0, 1000, -kWall + 2100.0f}, false, {0, 1000, -kWall + 300.0f}, 1.0f},
+        {"the wall 2100 behind", {0, 1000, -kWall + 2100.0f}, none, true, {0, 1000, -kWall + 300.0f}, {0, 0, 1}},
         // The wall pull would leave the camera 300 from the centre: it looks from the open side.
-        {"the wall 600 behind", {0, 1000, -kWall + 600.0f}, false, {0, 1000, -kWall + 2400.0f}, -1.0f},
-        // Walls close on both sides: the roomier side, a radius out.
-        {"walls on both sides", {0, 1000, -kWall + 600.0f}, true, {0, 1000, -kWall + 1100.0f}, -1.0f},
+        {"the wall 600 behind", {0, 1000, -kWall + 600.0f}, none, true, {0, 1000, -kWall + 2400.0f}, {0, 0, -1}},
+        // Walls close in front and behind: it looks from across.
+        {"walls on both sides", {0, 1000, -kWall + 600.0f}, shelf, true, {-1800, 1000, -kWall + 600.0f}, {1, 0, 0}},
+        // No side has its distance: the roomiest one.
+        {"in a pocket", {0, 1000, -kWall + 600.0f}, pocket, false, {}, {}},
+        // The sight line runs clear over the ledge, but the near plane would cut into it.
+        {"a ledge under the lens", {0, 1000, 0}, ledge, true, {0, 1000, 1800}, {0, 0, -1}},
     };
     Console& c = *console;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        if (r.shelf) {
-            const float z = -kWall + 1300.0f;
-            quad({-kWall, 0, z}, {-kWall, kWall, z}, {kWall, kWall, z}, {kWall, 0, z});  // facing -z
+        const float z = -kWall + 1300.0f;
+        if (r.walls == ledge) quad({-kWall, 940, -kWall}, {-kWall, 940, -1000}, {kWall, 940, -1000}, {kWall, 940, -kWall});
+        if (r.walls == shelf || r.walls == pocket) quad({-kWall, 0, z}, {-kWall, kWall, z}, {kWall, kWall, z}, {kWall, 0, z});  // facing -z
+        if (r.walls == pocket) {
+            quad({-700, 0, -kWall}, {-700, 0, z}, {-700, kWall, z}, {-700, kWall, -kWall});  // facing +x
+            quad({700, 0, -kWall}, {700, kWall, -kWall}, {700, kWall, z}, {700, 0, z});      // facing -x
         }
         Actor& winner = addPlayer(0, r.at);
-        c.localPlayerIndex = 0;
-        c.electKing();
-        c.isLocalActorPlaced = 1;
-        c.resultPhase = 1;
-        c.resultTimer = 5.0f;
-        c.placeCamera();
+        placeResultView(5.0f);
         EXPECT_EQ(c.viewMode, 9);
-        expectNear(camera(), r.camera, 0.05f);
-        EXPECT_GE((camera() - winner.current.position).length(), winner.radius - 0.05f);
-        expectNear(c.freeCamera.direction, {0.0f, 0.0f, r.lookZ}, 1e-5f);
+        if (r.exact) {
+            expectNear(camera(), r.camera, 0.05f);
+            expectNear(c.freeCamera.direction, r.look, 1e-5f);
+        } else {
+            EXPECT_GT(camera().z, -kWall);
+            EXPECT_LT(camera().z, z);
+            EXPECT_GT(camera().x, -700.0f);
+            EXPECT_LT(camera().x, 700.0f);
+        }
+        const Vector3 toWinner = winner.current.position - camera();
+        EXPECT_GE(toWinner.length(), winner.radius - 0.05f);
+        EXPECT_NEAR(dotProduct(toWinner, c.freeCamera.direction), toWinner.length(), 0.5f) << "it looks at the winner";
+        c.resultPhase = 0;
+        c.placeCamera();  // the result view ends
         c.stage.removeActorBy(0);
     }
+}
+
+// The winner in the open, other mechs about it: the result view looks from the first side
+// (the preset's, the opposite, across, ...) that none of them stands in front of.
+TEST_F(BattleCamera, TheResultViewLooksFromASideNoOtherMechHides) {
+    struct Other {
+        Vector3 at;
+        bool alive;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Other> others;
+        Vector3 camera, look;
+    } rows[] = {
+        {"a mech half-way to the camera", {{{0, 1000, -900}, true}}, {0, 1000, 1800}, {0, 0, -1}},
+        {"a mech just in front of the winner", {{{200, 1200, -700}, true}}, {0, 1000, 1800}, {0, 0, -1}},
+        {"a mech at the lens, off the sight line", {{{600, 1000, -2200}, true}}, {0, 1000, 1800}, {0, 0, -1}},
+        {"mechs on both sides", {{{0, 1000, -900}, true}, {{0, 1000, 1200}, true}}, {-1800, 1000, 0}, {1, 0, 0}},
+        // Neither of these hides the winner: the preset's side.
+        {"a mech beside the winner", {{{1500, 1000, 0}, true}}, {0, 1000, -1800}, {0, 0, 1}},
+        {"a mech behind the winner", {{{0, 1000, 1500}, true}}, {0, 1000, -1800}, {0, 0, 1}},
+        {"a mech far behind the camera", {{{0, 1000, -4500}, true}}, {0, 1000, -1800}, {0, 0, 1}},
+        {"a wreck in front", {{{0, 1000, -900}, false}}, {0, 1000, -1800}, {0, 0, 1}},
+    };
+    Console& c = *console;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        addPlayer(0, {0, 1000, 0});
+        for (size_t i = 0; i < r.others.size(); ++i) {
+            Actor& other = addPlayer(int(i) + 1, r.others[i].at, 0.0f, 1);
+            if (!r.others[i].alive) other.lifeState = LIFE_DESTROYED;
+        }
+        placeResultView(5.0f);
+        expectNear(camera(), r.camera, 0.05f);
+        expectNear(c.freeCamera.direction, r.look, 1e-5f);
+        c.resultPhase = 0;
+        c.placeCamera();
+        for (size_t i = 0; i <= r.others.size(); ++i) c.stage.removeActorBy(int(i));
+    }
+}
+
+// A side taken for a mech in the way stays while it is clear, so a mech that walks through the
+// view turns the camera once; the next result view starts from the preset's side again.
+TEST_F(BattleCamera, TheResultViewKeepsItsSideWhileItStaysClear) {
+    Console& c = *console;
+    addPlayer(0, {0, 1000, 0});
+    Actor& walker = addPlayer(1, {0, 1000, -900}, 0.0f, 1);
+    placeResultView(8.0f);
+    expectNear(camera(), {0, 1000, 1800}, 0.05f);
+    walker.current.position = {5000, 1000, -900};  // gone from the view
+    c.resultTimer = 7.0f;
+    c.placeCamera();
+    expectNear(camera(), {0, 1000, 1800}, 0.05f);
+    walker.current.position = {0, 1000, 900};  // now in the way of the kept side
+    c.placeCamera();
+    expectNear(camera(), {0, 1000, -1800}, 0.05f);
+    walker.current.position = {0, 1000, -900};
+    c.placeCamera();
+    expectNear(camera(), {0, 1000, 1800}, 0.05f);
+    // The phase ends with the other side kept; the next one, the way clear, starts afresh.
+    c.resultPhase = 0;
+    c.placeCamera();
+    walker.current.position = {5000, 1000, 900};
+    c.resultPhase = 1;
+    c.resultTimer = 10.0f;
+    c.placeCamera();
+    expectNear(camera(), {0, 1000, -1800}, 0.05f);
 }
 
 TEST_F(BattleCamera, TheKillerViewLooksFromBehindTheFallenMechAndNeedsAKillerInUse) {
@@ -338,4 +437,53 @@ TEST_F(BattleCamera, TheTwoPlayerViewKeepsItsDirectionWhenBothPointsMeet) {
     expectNear(c.lookAtPoint, {2000, 1000, 0}, 0.05f);
     EXPECT_LT(camera().x, 0.0f);
     EXPECT_GT(c.freeCamera.direction.x, 0.0f);
+}
+
+// The two-player view stands beyond the followed mech, away from the other one; where a wall
+// or the area's edge is there, the camera stays on the players' side of it. The replay's
+// nearest-player camera is the same view.
+TEST_F(BattleCamera, TheTwoPlayerViewStaysOnThePlayersSideOfAWall) {
+    struct Row {
+        const char* name;
+        Vector3 followed, other;
+        float areaMinZ;
+        bool free;  // nothing in the way: the spot 3 radii beyond the followed one
+    } rows[] = {
+        {"in the open", {0, 1000, 0}, {4000, 1000, 0}, -25000.0f, true},
+        {"a wall behind the followed", {0, 1000, -kWall + 500.0f}, {0, 1000, -kWall + 4500.0f}, -25000.0f, false},
+        {"the area's edge behind", {0, 1000, -4000}, {0, 1000, 0}, -5000.0f, false},
+    };
+    Console& c = *console;
+    for (const bool replay : {false, true}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            SCOPED_TRACE(replay ? "replay" : "battle");
+            c.stage.areaMin.z = r.areaMinZ;
+            const Actor& followed = addPlayer(0, r.followed);
+            addPlayer(1, r.other);
+            c.followedPlayer = 0;
+            if (replay) {
+                c.cameraMode = 1;
+                c.viewMode = 1;
+                placePlaybackCamera(c, 0.02f);
+            } else {
+                c.spectatorPreset = 1;
+                c.placeCamera();
+            }
+            const Vector3 middle = (r.followed + r.other) * 0.5f;
+            expectNear(c.lookAtPoint, middle, 0.05f);
+            if (r.free) {
+                EXPECT_NEAR((camera() - middle).length(), (r.followed - middle).length() + 3.0f * followed.radius, 0.5f);
+            } else {
+                EXPECT_GE(camera().z, r.areaMinZ);
+                EXPECT_GT(camera().z, -kWall);
+                EXPECT_LT(camera().z, r.followed.z) << "still beyond the followed one";
+            }
+            Vector3 hit{};
+            EXPECT_EQ(c.stage.getLineHitBy(r.followed, camera(), hit), nullptr) << "no wall between";
+            EXPECT_GT(dotProduct(c.freeCamera.direction, middle - camera()), 0.0f) << "it looks at the players";
+            c.stage.removeActorBy(0);
+            c.stage.removeActorBy(1);
+        }
+    }
 }

@@ -1,7 +1,11 @@
 // The HUD's pieces on the recording device: their texts with places and colours, and their
 // quads by texture cell.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "engine/Pen.h"
 #include "net/SessionMessages.h"
@@ -53,6 +57,17 @@ TEST_F(HudTest, LimitCountersCountDownToTheLimitAndBlinkRedNearIt) {
         EXPECT_FLOAT_EQ(icons[0].left, c.fragLimit ? 249.0f - 13.0f * std::strlen(c.shown) : 367.0f);
         EXPECT_FLOAT_EQ(icons[0].top, 0);
     }
+    // The leader's score stands while its mech is down.
+    startPlay(1);
+    addPlayer(1, {0, 0, 0});
+    actor(1).frags = 9;
+    console->electKing();
+    console->stage.removeActorBy(1);
+    console->fragLimit = 10;
+    console->timeLimit = 0;
+    draw([](Console& con) { con.drawLimitCounters(); });
+    EXPECT_TRUE(drew("1"));
+    EXPECT_FALSE(drew("10"));
 }
 
 TEST_F(HudTest, TeamLimitCountsTheLeadingTeam) {
@@ -185,6 +200,114 @@ TEST_F(HudTest, TeamRankingPutsTheLeadingTeamFirst) {
     // Blue leads: its row comes first, then the red group 12 units further than a plain row.
     EXPECT_FLOAT_EQ(text("P2").y, 140);
     EXPECT_FLOAT_EQ(text("P1").y, 164);
+}
+
+// A row of the ranking board: the name, its place and its box's colour.
+struct BoardRow {
+    std::string name;
+    float y;
+    uint32_t color;
+    bool operator==(const BoardRow&) const = default;
+    friend void PrintTo(const BoardRow& r, std::ostream* os) {
+        *os << r.name << " at " << r.y << " in " << std::hex << r.color << std::dec;
+    }
+};
+
+// Every ranked player keeps its row whatever became of its mech: one fallen (out of the pool
+// until it comes back, or for good, as a mission's raider), or one with a team not yet placed.
+// Players with no team have none, unless their station is in the game (green).
+TEST_F(HudTest, RankingBoardListsEveryRankedPlayerWithOrWithoutAMech) {
+    enum Mech { kAlive, kFallen, kNotPlaced };
+    struct Player {
+        int slot, team, frags, deaths;
+        Mech mech;
+    };
+    const uint32_t red = argbOf(1, 0, 0, 0.2f), blue = argbOf(0, 0, 1, 0.2f), green = argbOf(0, 1, 0, 0.2f);
+    const uint32_t localRed = argbOf(1, 0, 0, 0.5f);
+    const struct {
+        const char* what;
+        int kind, gameType;
+        std::vector<Player> players;
+        std::vector<int> stations;  // slots whose station is in the game
+        std::vector<BoardRow> rows;
+    } cases[] = {
+        {"a skirmish of ten lost 1-6: the raiders' team first; the fallen wingman holds red's frag; "
+         "the two raiders still to come have no team",
+         0,
+         1,
+         {{0, 3, 0, 4, kAlive},
+          {1, 3, 1, 1, kFallen},
+          {2, 5, 3, 0, kAlive},
+          {3, 5, 2, 0, kFallen},
+          {4, 5, 1, 0, kAlive},
+          {5, 5, 0, 1, kFallen},
+          {6, 5, 0, 0, kAlive},
+          {7, 5, 0, 0, kAlive},
+          {8, -1, 0, 0, kNotPlaced},
+          {9, -1, 0, 0, kNotPlaced}},
+         {},
+         {{"P2", 140, blue},
+          {"P3", 152, blue},
+          {"P4", 164, blue},
+          {"P6", 176, blue},
+          {"P7", 188, blue},
+          {"P5", 200, blue},
+          {"P1", 224, red},
+          {"P0", 236, localRed}}},
+        {"a network deathmatch whose leader is down, with a spectator",
+         1,
+         0,
+         {{0, 0, 2, 1, kAlive}, {1, 1, 5, 0, kFallen}, {2, -1, 0, 0, kNotPlaced}, {3, 3, 2, 3, kFallen}},
+         {0, 1, 2, 3},
+         {{"P1", 140, red}, {"P0", 152, localRed}, {"P3", 164, red}, {"P2", 176, green}}},
+        {"a network team game: a player with a team but no mech yet is in its team's group",
+         1,
+         1,
+         {{0, 0, 1, 0, kAlive}, {1, 1, 0, 0, kNotPlaced}, {2, 1, 0, 2, kAlive}},
+         {0, 1, 2},
+         {{"P0", 140, localRed}, {"P1", 164, blue}, {"P2", 176, blue}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startPlay(c.kind, c.gameType);
+        Stage& s = console->stage;
+        for (const Player& p : c.players) {
+            if (p.mech == kNotPlaced) {
+                // What a station's connection and team choice leave for a player without a mech.
+                char name[16];
+                std::snprintf(name, sizeof name, "P%d", p.slot);
+                s.setActorTypeNameBy(p.slot, name);
+                std::snprintf(actor(p.slot).name, sizeof actor(p.slot).name, "%s", name);
+                actor(p.slot).actorType = p.slot;
+                s.setActorTypeTeamBy(p.slot, p.team);
+                actor(p.slot).team = p.team;  // as it reaches an actor below the pool's count
+            } else {
+                addPlayer(p.slot, {30000.0f * p.slot, 0.0f, 0.0f}, p.team);
+            }
+            actor(p.slot).frags = p.frags;
+            actor(p.slot).deaths = p.deaths;
+            if (p.team >= 0) s.teamFragCount[p.team] += p.frags;
+            if (p.mech == kFallen) s.removeActorBy(p.slot);
+        }
+        clearPlayerSlots();
+        for (int slot : c.stations) playerSlots[slot].active = 1;
+        console->electKing();
+        draw([](Console& con) { con.drawRankingBoard(); });
+        clearPlayerSlots();
+
+        std::vector<BoardRow> rows;
+        for (const HudText& t : texts()) {
+            if (t.x != 112 || t.y < 140) continue;
+            uint32_t color = 0;
+            for (const HudQuad& q : quads())
+                if (q.left == 112 && q.right == 528 && q.top == t.y) color = q.color;
+            rows.push_back({t.text, t.y, color});
+        }
+        EXPECT_EQ(rows, c.rows);
+        if (c.kind == 0) {
+            EXPECT_FLOAT_EQ(text("KILL/DEATH   1/  1").y, 224) << "the wingman's frag on its row";
+        }
+    }
 }
 
 TEST_F(HudTest, LevelBadgesCoverLevelsOneToTwenty) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -12,7 +13,11 @@ namespace {
 PackedColor grey{64, 64, 64, 255};
 
 // A light block as a stage file holds it, built byte by byte.
-FILE* lightBlock(int32_t count, int32_t firstFree, int records, int32_t changed, bool withChanged = true) {
+constexpr int32_t kKindByIndex = INT32_MIN;
+
+// Record i has kind i % 4, the last one kindOfLast when that is given.
+FILE* lightBlock(int32_t count, int32_t firstFree, int records, int32_t changed, bool withChanged = true,
+                 int32_t kindOfLast = kKindByIndex) {
     std::vector<unsigned char> bytes(8 + records * kLightFactorFileSize + (withChanged ? 4 : 0));
     storeI32(bytes.data(), count);
     storeI32(bytes.data() + 4, firstFree);
@@ -20,7 +25,7 @@ FILE* lightBlock(int32_t count, int32_t firstFree, int records, int32_t changed,
         unsigned char* r = bytes.data() + 8 + i * kLightFactorFileSize;
         storeI32(r, i);
         storeI32(r + 4, 1);
-        storeI32(r + 8, i % 4);
+        storeI32(r + 8, i == records - 1 && kindOfLast != kKindByIndex ? kindOfLast : i % 4);
         r[12] = static_cast<unsigned char>(10 * i);
         r[15] = 255;
         storeF32(r + 40, 100.0f * static_cast<float>(i));
@@ -65,14 +70,15 @@ TEST(Light, The1025thFactorTerminates) {
 }
 
 TEST(Light, LoadAndWriteRoundTrip) {
-    FILE* f = lightBlock(3, 3, 3, 1);
+    FILE* f = lightBlock(4, 4, 4, 1);
     Light light;
     light.loadFrom(f, "Map/T.bfd");
     std::fclose(f);
-    EXPECT_EQ(light.count, 3);
-    EXPECT_EQ(light.firstFree, 3);
+    EXPECT_EQ(light.count, 4);
+    EXPECT_EQ(light.firstFree, 4);
     EXPECT_EQ(light.changed, 1);
     EXPECT_EQ(light.factorPool[2].kind, 2);
+    EXPECT_EQ(light.factorPool[3].kind, LIGHT_POINT_FACING);  // every kind the shading applies
     EXPECT_EQ(light.factorPool[2].color.red, 20);
     EXPECT_EQ(light.factorPool[2].range, 200.0f);
 
@@ -82,7 +88,7 @@ TEST(Light, LoadAndWriteRoundTrip) {
     Light again;
     again.loadFrom(out, "Map/T.bfd");
     std::fclose(out);
-    EXPECT_EQ(again.count, 3);
+    EXPECT_EQ(again.count, 4);
     EXPECT_EQ(again.factorPool[1].kind, 1);
     EXPECT_EQ(again.factorPool[2].range, 200.0f);
 }
@@ -93,6 +99,7 @@ TEST(Light, DamagedBlocksAreRefusedThroughTheStage) {
         int records;
         bool withChanged;
         const char* message;
+        int32_t kindOfLast = kKindByIndex;
     } cases[] = {
         {1025, 0, 0, true, "light factor count(1025/1024) in file Map/T.bfd - loadFrom()"},
         {-1, 0, 0, true, "light factor count(-1/1024) in file Map/T.bfd - loadFrom()"},
@@ -100,10 +107,14 @@ TEST(Light, DamagedBlocksAreRefusedThroughTheStage) {
         {2, -1, 2, true, "light first free(-1/2) in file Map/T.bfd - loadFrom()"},
         {3, 3, 2, false, "light block truncated in file Map/T.bfd - loadFrom()"},
         {1, 1, 1, false, "light block truncated in file Map/T.bfd - loadFrom()"},
+        // A kind neither the mesh nor the ground shading applies, as one flipped bit makes it.
+        {4, 4, 4, true, "light factor 3 type(67108865) not yet implemented in file Map/T.bfd - loadFrom()", 67108865},
+        {2, 2, 2, true, "light factor 1 type(4) not yet implemented in file Map/T.bfd - loadFrom()", 4},
+        {1, 1, 1, true, "light factor 0 type(-1) not yet implemented in file Map/T.bfd - loadFrom()", -1},
     };
     for (const auto& c : cases) {
         ErrorCapture capture;
-        FILE* f = lightBlock(c.count, c.firstFree, c.records, 0, c.withChanged);
+        FILE* f = lightBlock(c.count, c.firstFree, c.records, 0, c.withChanged, c.kindOfLast);
         Light light;
         try {
             light.loadFrom(f, "Map/T.bfd");

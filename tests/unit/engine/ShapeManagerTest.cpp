@@ -269,5 +269,6 @@ TEST(ShapeManager, TexturesAreBoundWithSuffixAndRecolour) {
 
     manager.setRecolourBy(std::string(60, 'S').c_str(), 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(terminationOf([&] { manager.getShapePtrBy("head", 0); }),
-              "texture object name is too long (TEXTURE\\LEG+" + std::string(60, 'S') + ") - bindTextureBy()");
+              "texture object name is too long (TEXTURE\\LEG+" + std::string(60, 'S') +
+                  "), named in file(Data\\Shape.dat) - bindTextureBy()");
 }

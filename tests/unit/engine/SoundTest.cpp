@@ -377,6 +377,22 @@ TEST_F(SoundFixture, DamagedTableIsReportedAndKeepsWhatWasWhole) {
     }
 }
 
+// The bytes of a table held in memory are read as its file is, its name given with them; the
+// stream stays open for its owner.
+TEST_F(SoundFixture, ATableAlreadyOpenIsReadAsItsFileIs) {
+    std::string bytes = scrambled(tableRecord(3, "sound/a.wav") + tableRecord(4, "sound/a.wav"));
+    bytes.resize(bytes.size() - 10);
+    FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(initSoundTableFrom(file, "Data/Sound.dat", 100), 1);
+    EXPECT_NE(soundTable[3], nullptr);
+    EXPECT_EQ(soundTable[4], nullptr);
+    ASSERT_EQ(errors.reports().size(), 1u);
+    EXPECT_EQ(errors.reports()[0].message, "Data/Sound.dat ends inside a record - initSoundTable()");
+    EXPECT_EQ(std::fseek(file, 0, SEEK_SET), 0);
+    std::fclose(file);
+}
+
 TEST_F(SoundFixture, MissingTableEndsTheProgram) {
     try {
         initSoundTable("Data/Sound.dat", 100);

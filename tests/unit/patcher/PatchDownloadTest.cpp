@@ -265,20 +265,28 @@ TEST_F(PatchDownload, ListsBeyondTheBoundsAreRefusedBeforeTheArchive) {
     }
 }
 
-TEST_F(PatchDownload, ARefusedPatchRemovesItsDownloads) {
+// A list the job refuses part way: the records before the bad one stay applied, and both
+// downloads stay on disk as they came, for only a finished patch or a target that cannot be
+// written deletes them.
+TEST_F(PatchDownload, ARefusedPatchKeepsItsDownloads) {
     writeBytes(installPath("b.txt"), "keep me");
+    const std::string list = patchList({{"4", "a.txt", "CREATE"}, {"4", "b.txt", "create"}});
     LoopbackHttpServer server;
     server.route("/QorvPatch.txt", {200, "abcdEFGH"});
-    server.route("/PatchInfo.txt", {200, patchList({{"4", "a.txt", "CREATE"}, {"4", "b.txt", "create"}})});
+    server.route("/PatchInfo.txt", {200, list});
     auto dialog = makeDialog();
     dialog->setServer(server.baseUrl());
     EXPECT_NE(dialog->RunPatchJob(), 0);
-    ASSERT_EQ(view.messages.size(), 2u);
-    EXPECT_EQ(view.messages[0], "File data error occured in PatchInfo.txt.");
-    EXPECT_FALSE(pathExists(installPath(kPatchArchiveName)));
-    EXPECT_FALSE(pathExists(installPath(kPatchListName)));
-    EXPECT_EQ(readBytes(installPath("a.txt")), "abcd") << "records before the bad one stay applied";
-    EXPECT_EQ(readBytes(installPath("b.txt")), "keep me");
+    EXPECT_FALSE(dialog->ended());
+    EXPECT_EQ(view.messages,
+              (std::vector<std::string>{"File data error occured in PatchInfo.txt.",
+                                        "Serious error(- New version file patching ) occured during patch "
+                                        "processing. \n\n Please try again."}));
+    // The archive was fetched as far as the list's records before the bad one reach.
+    EXPECT_EQ(snapshot(install), (std::map<std::string, std::string>{{kPatchArchiveName, "abcd"},
+                                                                      {kPatchListName, list},
+                                                                      {"a.txt", "abcd"},
+                                                                      {"b.txt", "keep me"}}));
     EXPECT_TRUE(launches.empty());
 }
 

@@ -20,6 +20,7 @@
 #include "tools/qorvlobby/LobbyRequestReader.h"
 #include "tools/qorvlobby/LobbyServer.h"
 #include "tools/qorvlobby/LobbyServerState.h"
+#include "tests/unit/tools/RunningLobbyServer.h"
 
 using lobbyserver::LobbyRequestReader;
 using lobbyserver::LobbyServer;
@@ -261,44 +262,6 @@ TEST(LobbyServerStateTest, NewAccountsPastTheCapacityAreRefused) {
 
 namespace {
 
-// A lobby server on a thread of the test with its own limits.
-struct RunningServer {
-    LobbyServer server;
-    std::thread thread;
-    explicit RunningServer(const LobbyServer::Options& options) {
-        std::string error;
-        if (server.listen(options, error)) thread = std::thread([this] { server.run(); });
-    }
-    ~RunningServer() {
-        server.stop();
-        if (thread.joinable()) thread.join();
-    }
-    // A client linked to the game server, or -1.
-    int connect(int receiveBuffer = 0) const {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        at.sin_port = htons(server.gamePort());
-        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
-};
-
-template <typename F>
-bool within(double seconds, F condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 // Whether the server has closed the client's link (its end reads, with what was sent drained).
 bool closedByServer(int fd) {
     char scratch[65536];
@@ -315,7 +278,7 @@ bool closedByServer(int fd) {
 TEST(LobbyServerLinks, AQuietLinkIsClosedAndOneThatKeepsTalkingStays) {
     LobbyServer::Options options;
     options.idleMs = 1000;
-    RunningServer running(options);
+    RunningLobbyServer running(options);
     ASSERT_TRUE(running.thread.joinable());
     const int quiet = running.connect();
     const int talking = running.connect();
@@ -337,7 +300,7 @@ TEST(LobbyServerLinks, AQuietLinkIsClosedAndOneThatKeepsTalkingStays) {
 // A client that asks for room lists and never reads them: once its unsent replies pass the
 // bound it is dropped, while another client is answered as before.
 TEST(LobbyServerLinks, AClientThatNeverReadsIsDroppedOnceItsRepliesPileUp) {
-    RunningServer running(LobbyServer::Options{});
+    RunningLobbyServer running(LobbyServer::Options{});
     ASSERT_TRUE(running.thread.joinable());
     running.server.withState([](LobbyServerState& state) {
         for (int i = 0; i < 256; ++i) {

@@ -58,11 +58,11 @@ TEST(StageRecipe, AnObjectOnAStartOrRouteIsRefusedAScatteredOneLeftOut) {
     EXPECT_TRUE(scatter.texts.actors.empty());
 }
 
-// A raider for every frag and a quarter more (what a raider's own rocket or a king's rivals
-// take away), the wingmen beside the player.
-TEST(StageRecipe, ASkirmishRowGetsARaiderForEveryFragAQuarterMoreAndItsWingmen) {
+// A raider for each red character, in the row's order, so that the stage select's portraits
+// are the raiders met; the wingmen beside the player.
+TEST(StageRecipe, ASkirmishRowGetsARaiderForEachRedCharacterAndItsWingmen) {
     Recipe r;
-    ASSERT_TRUE(r.expand("", 1, "# stage | type | time | frags | blue | red\n1 | 1 | 5 | 5 | 2 | 4 6\n")) << r.error;
+    ASSERT_TRUE(r.expand("", 1, "# stage | type | time | frags | blue | red\n1 | 1 | 5 | 3 | 2 | 4 6 1 4\n")) << r.error;
     std::map<std::string, std::pair<int, int>> typeOf;  // spawn label -> character, team
     std::map<int, std::pair<int, int>> actorType;
     for (const auto& line : linesOf(r.texts.actors)) {
@@ -70,25 +70,30 @@ TEST(StageRecipe, ASkirmishRowGetsARaiderForEveryFragAQuarterMoreAndItsWingmen) 
             actorType[std::stoi(line.words[1])] = {std::stoi(line.words[4]), std::stoi(line.words[6])};
         if (line.words[0] == "spawn") typeOf[line.words[1]] = actorType[std::stoi(line.words[2])];
     }
-    ASSERT_EQ(typeOf.size(), 8u);
-    // Spawned in turn: the wingman, then the raiders with the row's red characters in turn.
+    ASSERT_EQ(typeOf.size(), 5u);
     std::vector<std::pair<int, int>> sent;
     for (const auto& line : linesOf(r.texts.mission))
         if (line.words[0] == "spawn") sent.push_back(typeOf.at(line.words[1]));
-    const std::vector<std::pair<int, int>> expected = {{2, 0}, {4, 1}, {6, 1}, {4, 1}, {6, 1},
-                                                       {4, 1}, {6, 1}, {4, 1}};
+    const std::vector<std::pair<int, int>> expected = {{2, 0}, {4, 1}, {6, 1}, {1, 1}, {4, 1}};
     EXPECT_EQ(sent, expected);
 
-    Recipe crowded;
-    EXPECT_FALSE(crowded.expand("", 3, "3 | 0 | 5 | 16 | | 1\n"));
-    EXPECT_NE(crowded.error.find("15"), std::string::npos) << crowded.error;
-    // The spares fill the ranking's room and no more.
+    // Each raider comes once: fewer raiders than frags could never be won, and the ranking
+    // holds fifteen computer players.
+    struct Refused {
+        const char* row;
+        const char* why;
+    } refused[] = {
+        {"3 | 0 | 5 | 4 | | 1 2 3\n", "4"},
+        {"3 | 0 | 5 | 1 | 0 1 2 3 4 5 6 7 | 0 1 2 3 4 5 6 7\n", "15"},
+    };
+    for (const Refused& c : refused) {
+        Recipe crowded;
+        EXPECT_FALSE(crowded.expand("", 3, c.row)) << c.row;
+        EXPECT_NE(crowded.error.find(c.why), std::string::npos) << crowded.error;
+    }
     Recipe full;
-    ASSERT_TRUE(full.expand("", 3, "3 | 0 | 5 | 14 | | 1\n")) << full.error;
+    ASSERT_TRUE(full.expand("", 3, "3 | 0 | 5 | 8 | 0 1 2 3 4 5 6 | 0 1 2 3 4 5 6 7\n")) << full.error;
     EXPECT_EQ(count(full.texts.actors, "spawn"), 15);
-    Recipe exact;
-    ASSERT_TRUE(exact.expand("raiders extra 0\n", 3, "3 | 0 | 5 | 6 | | 1\n")) << exact.error;
-    EXPECT_EQ(count(exact.texts.actors, "spawn"), 6);
 }
 
 // A spawn record's armour stands whatever the game type gives the players, so the raiders'
@@ -112,13 +117,18 @@ TEST(StageRecipe, TheRaidersFightAsTheGameTypeAndTheRecipeSay) {
     };
     for (const Case& c : cases) {
         Recipe r;
-        ASSERT_TRUE(r.expand(c.recipe, 5, "5 | " + std::to_string(c.type) + " | 5 | 3 | | 1\n")) << r.error;
+        ASSERT_TRUE(r.expand(c.recipe, 5, "5 | " + std::to_string(c.type) + " | 5 | 3 | 2 | 1 1 1 1\n")) << r.error;
         int raiders = 0;
         for (const auto& line : linesOf(r.texts.actors)) {
             if (line.words[0] != "spawn") continue;
-            ++raiders;
             std::map<std::string, std::string> v;
             for (size_t w = 0; w + 1 < line.words.size(); ++w) v[line.words[w]] = line.words[w + 1];
+            // The wingman (the first spawn) fights alike on every stage, whatever the raiders line.
+            if (line.words[2] == "1") {
+                EXPECT_NE(v["armor"], "33") << c.recipe << c.type;
+                continue;
+            }
+            ++raiders;
             if (c.armor >= 0) {
                 EXPECT_EQ(v["armor"], std::to_string(c.armor)) << c.recipe << c.type;
             }
@@ -132,7 +142,7 @@ TEST(StageRecipe, TheRaidersFightAsTheGameTypeAndTheRecipeSay) {
         EXPECT_EQ(raiders, 4) << c.recipe << c.type;
     }
     Recipe wrong;
-    EXPECT_FALSE(wrong.expand("raiders nerve 3\n", 5, "5 | 0 | 5 | 3 | | 1\n"));
+    EXPECT_FALSE(wrong.expand("raiders nerve 3\n", 5, "5 | 0 | 5 | 3 | | 1 1 1\n"));
     EXPECT_NE(wrong.error.find("nerve"), std::string::npos) << wrong.error;
 }
 
@@ -153,19 +163,19 @@ std::vector<int> itemTypesOf(const std::string& points) {
 // other supply stays.
 TEST(StageRecipe, TheArenasOfOneWeaponFindItsCellsAllRoundTheRing) {
     Recipe plain;
-    ASSERT_TRUE(plain.expand("", 5, "5 | 0 | 5 | 3 | | 1\n")) << plain.error;
+    ASSERT_TRUE(plain.expand("", 5, "5 | 0 | 5 | 3 | | 1 1 1\n")) << plain.error;
     const std::vector<int> ring = itemTypesOf(plain.texts.points);
     const std::pair<int, int> cases[] = {{2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {7, 3}, {8, 4}, {9, 4}};
     for (const auto& [type, cells] : cases) {
         Recipe r;
-        ASSERT_TRUE(r.expand("", 5, "5 | " + std::to_string(type) + " | 5 | 3 | | 1\n")) << r.error;
+        ASSERT_TRUE(r.expand("", 5, "5 | " + std::to_string(type) + " | 5 | 3 | | 1 1 1\n")) << r.error;
         const std::vector<int> got = itemTypesOf(r.texts.points);
         ASSERT_EQ(got.size(), ring.size()) << type;
         for (size_t k = 0; k < ring.size(); ++k) EXPECT_EQ(got[k], ring[k] < 10 ? cells : ring[k]) << type << " " << k;
     }
     for (int type : {0, 1, 10, 11, 12, 13}) {
         Recipe r;
-        ASSERT_TRUE(r.expand("", 5, "5 | " + std::to_string(type) + " | 5 | 3 | | 1\n")) << r.error;
+        ASSERT_TRUE(r.expand("", 5, "5 | " + std::to_string(type) + " | 5 | 3 | | 1 1 1\n")) << r.error;
         EXPECT_EQ(itemTypesOf(r.texts.points), ring) << type;
     }
 }

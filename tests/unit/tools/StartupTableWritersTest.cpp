@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/base/GamePath.h"
 #include "shell/CharacterProfiles.h"
@@ -191,11 +192,31 @@ TEST(SkirmishWriter, DemoStagesReadBack) {
         EXPECT_LE(r.value[SKIRMISH_GAME_TYPE], 14);
         for (int k = 0; k < r.value[SKIRMISH_RED_COUNT]; ++k) EXPECT_LE(r.value[SKIRMISH_RED_CHARACTERS + k], 8);
     }
-    EXPECT_EQ(read[1].value[SKIRMISH_RED_COUNT], 2);
-    EXPECT_EQ(read[1].value[SKIRMISH_RED_CHARACTERS + 1], 6);
-    EXPECT_EQ(read[1].value[SKIRMISH_RED_CHARACTERS + 2], -1);
+    EXPECT_EQ(read[0].value[SKIRMISH_RED_COUNT], 2);
+    EXPECT_EQ(read[0].value[SKIRMISH_RED_CHARACTERS + 1], 4);
+    EXPECT_EQ(read[0].value[SKIRMISH_RED_CHARACTERS + 2], -1);
 
     EXPECT_FALSE(qorvdata::readSkirmishSource("0 | 0 | 5 | 5 | | 9\n", rows, error));
     EXPECT_FALSE(qorvdata::readSkirmishSource("0 | 15 | 5 | 5 | | 1\n", rows, error));
     EXPECT_FALSE(qorvdata::readSkirmishSource("0 | 0 | 5 | 5 | | 1 1 1 1 1 1 1 1 1\n", rows, error));
+}
+
+// Each red character is a raider the stage sends once, so the stage select shows all of them.
+// The ladder climbs in small steps: a raider for every frag, a raider more at most from one
+// stage to the next (two after the first), and never less time than the stage before.
+TEST(SkirmishWriter, TheLadderClimbsInSmallSteps) {
+    std::vector<SkirmishRow> rows;
+    std::string error;
+    ASSERT_TRUE(qorvdata::readSkirmishSource(content("tables/skirmish.txt"), rows, error)) << error;
+    ASSERT_EQ(rows.size(), 15u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int32_t* v = rows[i].value;
+        EXPECT_GE(v[SKIRMISH_RED_COUNT], v[SKIRMISH_FRAG_LIMIT]) << "stage " << i + 1;
+        EXPECT_GT(v[SKIRMISH_TIME_LIMIT], 0) << "stage " << i + 1;
+        if (i == 0) continue;
+        const int32_t* before = rows[i - 1].value;
+        EXPECT_LE(v[SKIRMISH_RED_COUNT], before[SKIRMISH_RED_COUNT] + (i == 1 ? 2 : 1)) << "stage " << i + 1;
+        EXPECT_GE(v[SKIRMISH_TIME_LIMIT], before[SKIRMISH_TIME_LIMIT]) << "stage " << i + 1;
+        EXPECT_LE(v[SKIRMISH_FRAG_LIMIT], before[SKIRMISH_FRAG_LIMIT] + 1) << "stage " << i + 1;
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -204,6 +205,25 @@ TEST(CollisionStage, TheAreaDecidesTheGrid) {
     EXPECT_EQ(terminationOf([&] { build(*s); }), "non-zero size required(10x0x10)-setBy()");
     s->areaMax.x = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(terminationOf([&] { build(*s); }), "non-zero size required(10x0x10)-setBy()");
+
+    // A box read from a stage file is that file's fault: the same refusals name it.
+    std::snprintf(s->groundFile, sizeof s->groundFile, "Map/Box.bfd");
+    const struct {
+        float maxX;
+        const char* text;
+    } read[] = {
+        {120000, "blockIndexTable overflow((10x11x10=1100)/1000) in file Map/Box.bfd - initCollisionVolume()"},
+        {-100000 + 19999, "non-zero size required(10x0x10) in file Map/Box.bfd - initCollisionVolume()"},
+        {std::numeric_limits<float>::quiet_NaN(),
+         "non-zero size required(10x0x10) in file Map/Box.bfd - initCollisionVolume()"},
+        // A flipped exponent: the grid's count saturates instead of wrapping round.
+        {3.0e38f, "blockIndexTable overflow((10x2147483647x10=214748364700)/1000) in file Map/Box.bfd - "
+                  "initCollisionVolume()"},
+    };
+    for (const auto& r : read) {
+        s->areaMax.x = r.maxX;
+        EXPECT_EQ(terminationOf([&] { build(*s); }), r.text);
+    }
 }
 
 TEST(CollisionStage, AnAnimatedObjectBlocksThroughTheListWhereItStandsNow) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -128,6 +130,53 @@ TEST(ComponentDatabase, AnotherVersionIsRefusedBeforeAnySection) {
     EXPECT_EQ(f.stage->actorHeadInfo.count, 0);
     EXPECT_EQ(terminationOf([&] { f.stage->loadActorComponentInfoFrom("none.dat"); }),
               "can't open file none.dat - loadActorComponentInfoFrom()");
+}
+
+std::string plateRecord() {
+    auto plate = std::make_unique<ActorItemInfo>();
+    std::memset(plate->bytes, 0, sizeof plate->bytes);
+    plate->setTextAt(0, 64, "EQ01 Plate");
+    plate->setIntAt(itemWord::ammoKind, -1);
+    return std::string(reinterpret_cast<const char*>(plate->bytes), sizeof plate->bytes);
+}
+
+// The database read again during a rocket arena must still hold the rocket launcher.
+TEST(ComponentDatabase, ADatabaseReadDuringAnArenaMustHoldItsItems) {
+    DatabaseFolder f;
+    ComponentFileSource source;
+    source.tables[5] = {plateRecord(), plateRecord()};
+    f.write("C.dat", componentFileBytes(source));
+    f.stage->actorItemInfo.count = 37;
+    f.stage->setGameTypeBy(8);
+    EXPECT_EQ(terminationOf([&] { f.stage->loadActorComponentInfoFrom("C.dat"); }),
+              "invalid itemIndex(25) of game type 8, beyond the 2 of file C.dat - loadActorComponentInfoFrom()");
+    f.stage->setGameTypeBy(0);
+    EXPECT_EQ(f.stage->loadActorComponentInfoFrom("C.dat"), 1);
+}
+
+// Bytes in memory are read as the file is, and the reports name the path given with them.
+TEST(ComponentDatabase, AnOpenFileIsReadAsItsPathIs) {
+    DatabaseFolder f;
+    ComponentFileSource source;
+    source.tables[5] = {plateRecord(), plateRecord(), plateRecord()};
+    std::string bytes = componentFileBytes(source);
+    FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(f.stage->loadActorComponentInfoFrom(file, "Data/Component.dat"), 1);
+    std::fclose(file);
+    EXPECT_EQ(f.stage->actorItemInfo.count, 3);
+    EXPECT_STREQ(componentDatabasePath(), "Data/Component.dat");
+    bytes.resize(bytes.size() - 1);
+    file = fmemopen(bytes.data(), bytes.size(), "rb");
+    EXPECT_EQ(terminationOf([&] { f.stage->loadActorComponentInfoFrom(file, "Data/Component.dat"); }),
+              "unexpected end of file Data/Component.dat - loadActorComponentInfoFrom()");
+    std::fclose(file);
+
+    std::string items = itemFileBytes({std::string(kItemTypeFileSize, '\0')});
+    file = fmemopen(items.data(), items.size(), "rb");
+    EXPECT_EQ(f.stage->loadItemInfoFrom(file, "Data/Item.dat"), 1);
+    std::fclose(file);
+    EXPECT_EQ(f.stage->numOfItemType, 1);
 }
 
 TEST(ComponentDatabase, ANameWithoutItsEndIsCutAt63) {

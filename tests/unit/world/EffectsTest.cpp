@@ -2,9 +2,20 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/ShapeManager.h"
+#include "engine/TextureManager.h"
+#include "tests/support/ErrorCapture.h"
+#include "tests/support/ShapeTextures.h"
+#include "tests/support/TempDir.h"
 #include "tests/unit/world/CollisionFixture.h"
 #include "tests/unit/world/EffectFixture.h"
+#include "tools/qorvdata/ArchiveWriter.h"
+#include "tools/qorvdata/ShpWriter.h"
 
 namespace {
 
@@ -300,3 +311,64 @@ TEST_F(Effects, AScorchMarkFadesOutOverItsSecondSecond) {
 }
 
 }  // namespace
+
+// ---- the effect meshes of the mesh archive ----
+
+namespace {
+
+// A set-up Stage and Data/Shape.dat of the 32 effect meshes (a triangle each) but the one
+// named, opened as the game's mesh archive once the Stage is set up.
+struct EffectArchiveFolder {
+    TempDir dir;
+    ScopedChdir cd{dir.path()};
+    ErrorCapture errors;
+    ShapeTextures textures{{"TEXTURE\\WALL"}};
+    std::unique_ptr<Stage> stage = std::make_unique<Stage>();
+
+    explicit EffectArchiveFolder(const std::string& without) {
+        // The set-up's own textures and meshes are none of this test's.
+        ShapeManager::closeItemFile();
+        TextureManager* kept = textureManager;
+        textureManager = nullptr;
+        stage->initBy("Stage", "Map", "Texture", "Shape", "Skeleton", "Actor", "Bullet", "Effect", "Scene");
+        textureManager = kept;
+
+        qorvdata::ShpPartSource part;
+        part.textureName = "TEXTURE\\WALL";
+        part.positions = {{0, 0, 0}, {200, 0, 0}, {0, 200, 0}};
+        part.normals.assign(3, Vector3::unitZ);
+        part.groups = {{PRIMITIVE_TRIANGLES, {0, 1, 2}}};
+        std::string shp, error;
+        EXPECT_TRUE(qorvdata::encodeShp({{part}}, shp, error)) << error;
+        std::vector<qorvdata::ArchiveItem> items;
+        for (const char* kind : {"PLASMA", "ION", "GRAVITY"})
+            for (int frame = 0; frame < 8; ++frame)
+                items.push_back({std::string("EFFECT\\") + kind + "THRUST-" + std::to_string(frame), shp});
+        for (const char* model : {"SHELL-FIRE", "SHELL-BULLET", "RAIL-FIRE", "BLADE-FIRE", "RAIL-BULLET",
+                                  "LIGHTNING-BULLET", "MISSILE-BULLET", "HOMING-BULLET"})
+            items.push_back({std::string("EFFECT\\") + model, shp});
+        std::erase_if(items, [&](const qorvdata::ArchiveItem& item) { return item.name == without; });
+        std::filesystem::create_directories(dir.file("Data"));
+        EXPECT_TRUE(qorvdata::writeArchive(dir.file("Data/Shape.dat"), items));
+        ShapeManager::openItemFile();
+    }
+    ~EffectArchiveFolder() { ShapeManager::closeItemFile(); }
+};
+
+}  // namespace
+
+// The thrust and projectile slots are filled from the archive, the others stay empty; a mesh
+// the archive lacks ends the game naming the archive, as every other missing name does.
+TEST(EffectShapes, ComeFromTheArchiveWhichMustHoldThemAll) {
+    {
+        EffectArchiveFolder folder("");
+        ASSERT_EQ(terminationOf([&] { folder.stage->loadEffectShapes(); }), "");
+        for (int slot : {0, 7, 8, 23, 50, 53, 57}) EXPECT_NE(folder.stage->effectShape[slot], nullptr) << slot;
+        for (int slot : {24, 49, 58, 99}) EXPECT_EQ(folder.stage->effectShape[slot], nullptr) << slot;
+    }
+    for (const char* missing : {"EFFECT\\RAIL-FIRE", "EFFECT\\IONTHRUST-7"}) {
+        EffectArchiveFolder folder(missing);
+        EXPECT_EQ(terminationOf([&] { folder.stage->loadEffectShapes(); }),
+                  std::string("can't find item(") + missing + ") in file(Data\\Shape.dat) - getItemFileBy()");
+    }
+}

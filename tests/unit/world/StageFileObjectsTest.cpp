@@ -82,6 +82,16 @@ TEST(StageFileObjects, DamagedRecordsAndCountsTerminate) {
               "invalid object count(-3, limit:2147483647) in file Map/S.bfd - loadObjectInfoFrom()");
     EXPECT_EQ(terminationOf([&] { f.stage->loadObjectInfoFrom("T.bfd", 0); }),
               "can not open file Map/T.bfd-loadObjectInfoFrom()");
+
+    // An animation name too long for its skeleton's path, as a lost end byte makes it.
+    std::snprintf(f.stage->stageFolder, sizeof f.stage->stageFolder, "Stage");
+    std::snprintf(f.stage->stageName, sizeof f.stage->stageName, "S");
+    objects[0].orientation = {0, 0, 0, 1};
+    const std::string longName(60, 'A');
+    std::snprintf(objects[0].animationName, sizeof objects[0].animationName, "%s", longName.c_str());
+    f.write({counted(objects, kObjectRecordSize, encodeObjectRecord)});
+    EXPECT_EQ(terminationOf([&] { f.stage->loadObjectInfoFrom("S.bfd", 0); }),
+              "object(0) skeleton name too long(" + longName + ") in file Map/S.bfd - initObjectBy()");
 }
 
 TEST(StageFileObjects, TheShadingCacheIsWrittenAndUsedOnlyWhenItFits) {

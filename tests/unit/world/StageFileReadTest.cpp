@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PartTables.h"
 #include "tests/unit/world/StageFileTestFixture.h"
 
 using namespace stagefiletest;
@@ -83,6 +84,7 @@ TEST(StageFilePlay, ItemTypesFollowTheGameTypeRulesInOrder) {
     for (const Case& c : cases) {
         StageFolder f;
         f.stage->numOfItemType = 40;
+        holdItemsUpTo(*f.stage, kForcedItemCount);
         f.stage->setGameTypeBy(c.gameType);
         f.write({kNoObjects, playSection({playPoint(PLAY_POINT_ITEM, c.type)})});
         f.stage->loadPlayInfoFrom("S.bfd");
@@ -280,6 +282,43 @@ TEST(StageFileActors, AnArenaForcesItsLoadout) {
         // The item setter forces the gladiator pair into slot 1 after the loader emptied it.
         EXPECT_EQ(red.itemIndex[1], gameType == 10 ? 23 : -1) << gameType;
         for (int slot = 2; slot < 6; ++slot) EXPECT_EQ(red.itemIndex[slot], -1) << gameType << " " << slot;
+    }
+}
+
+// A computer player's part or kept item beyond the component database names the stage file and
+// the database; what the loader drops (record 0, the items a computer player does not keep)
+// and what the game type forces are not the stage file's to answer for.
+TEST(StageFileActors, AComputerPlayersComponentsMustBeInTheDatabase) {
+    const std::string database = componentDatabasePath();
+    auto beyond = [&](const char* what, int index) {
+        return std::string("invalid ") + what + "Index(" + std::to_string(index) + ") of actor type 1 in file " +
+               "Map/S.bfd, beyond the 3 of file " + database + " - loadActorInfoFrom()";
+    };
+    ActorTypeInfo legs = actorTypeInfo("Red", 1, 1, 0, 0);
+    legs.parts[3] = 3;
+    ActorTypeInfo unreadable = actorTypeInfo("Me", 0, 0, 99, 99);
+    ActorTypeInfo dropped = actorTypeInfo("Red", 1, 1, 0, 0);
+    dropped.items[2] = 1000;
+    struct Case {
+        int gameType;
+        ActorTypeInfo record0, record1;
+        std::string termination;
+    } cases[] = {
+        {0, actorTypeInfo("Me", 0, 0, 0, 0), actorTypeInfo("Red", 1, 1, 3, 0), beyond("head", 3)},
+        {0, actorTypeInfo("Me", 0, 0, 0, 0), legs, beyond("leg", 3)},
+        {0, actorTypeInfo("Me", 0, 0, 0, 0), actorTypeInfo("Red", 1, 1, 0, 0, 7), beyond("item", 7)},
+        {0, actorTypeInfo("Me", 0, 0, 0, 0), actorTypeInfo("Red", 1, 1, 0, 3), beyond("item", 3)},
+        {0, unreadable, actorTypeInfo("Red", 1, 1, 0, 2), ""},
+        {0, actorTypeInfo("Me", 0, 0, 0, 0), dropped, ""},
+        {8, actorTypeInfo("Me", 0, 0, 0, 0), actorTypeInfo("Red", 1, 1, 0, 500, 500), ""},
+    };
+    for (const Case& c : cases) {
+        StageFolder f;
+        f.giveComponents(3);
+        holdItemsUpTo(*f.stage, c.gameType == 0 ? 3 : kForcedItemCount);
+        f.stage->setGameTypeBy(c.gameType);
+        f.write({kNoObjects, playSection({}), missionSection({}, {}, {}), actorSection({c.record0, c.record1}, {})});
+        EXPECT_EQ(terminationOf([&] { f.stage->loadActorInfoFrom("S.bfd"); }), c.termination) << c.termination;
     }
 }
 

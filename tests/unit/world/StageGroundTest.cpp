@@ -236,6 +236,13 @@ TEST(StageGround, DamagedFilesAreRefusedNamingTheFile) {
     folder.write("F.bfd", ground);
     EXPECT_EQ(terminationOf([&] { folder.stage->loadGroundInfoFrom("F.bfd"); }),
               "texture folder too long in file Map/F.bfd - loadGroundInfoFrom()");
+
+    // A layer of the largest size the record allows does not fit the heap: the file says so.
+    auto wide = section();
+    wide.layers.push_back({layerInfo(GROUND_LAYER_FLOOR, 255, 255), {}});
+    folder.write("W.bfd", wide);
+    EXPECT_EQ(terminationOf([&] { folder.stage->loadGroundInfoFrom("W.bfd"); }),
+              "layer data heap overflow(4030105/4000000) in file Map/W.bfd-loadDataFrom()");
 }
 
 }  // namespace

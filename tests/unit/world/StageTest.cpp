@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
+#include "tests/support/ErrorCapture.h"
+#include "world/ComponentRecords.h"
 #include "world/Stage.h"
+#include "world/StageFileFormat.h"
 
 namespace {
 std::unique_ptr<Stage> initialisedStage() {
@@ -50,6 +54,7 @@ TEST(StageSetUp, GameTypesSetTheirRuleFlags) {
     };
     auto stage = std::make_unique<Stage>();
     Stage& s = *stage;
+    s.actorItemInfo.count = kForcedItemCount;  // the arena types' weapons are known
     for (const Row& r : rows) {
         s.setGameTypeBy(12);
         s.setGameTypeBy(r.type);
@@ -58,6 +63,36 @@ TEST(StageSetUp, GameTypesSetTheirRuleFlags) {
                                     s.isRocketArena, s.isGladiator, s.isKingOfTheHill, s.isPlatoon}),
                   (std::vector<int>{r.team, r.sudden, r.shotgun, r.ion, r.rocket, r.gladiator, r.king, r.platoon}))
             << "type " << r.type;
+    }
+}
+
+// The items an arena type forces on every mech must be in the item table: a game type set up,
+// or a component database read during a play, without them ends the game naming the database.
+TEST(StageSetUp, AnArenaTypeNeedsTheItemsItForces) {
+    struct Row {
+        int type;
+        int items;
+        const char* termination;  // "" none
+    } rows[] = {
+        {0, 0, ""},
+        {12, 0, ""},
+        {2, 4, ""},
+        {2, 3, "invalid itemIndex(3) of game type 2, beyond the 3 of file %s - setGameTypeBy()"},
+        {5, 5, "invalid itemIndex(5) of game type 5, beyond the 5 of file %s - setGameTypeBy()"},
+        {7, 36, "invalid itemIndex(36) of game type 7, beyond the 36 of file %s - setGameTypeBy()"},
+        {7, 37, ""},
+        {8, 25, "invalid itemIndex(25) of game type 8, beyond the 25 of file %s - setGameTypeBy()"},
+        {11, 23, "invalid itemIndex(23) of game type 11, beyond the 23 of file %s - setGameTypeBy()"},
+        {10, 24, ""},
+    };
+    auto stage = std::make_unique<Stage>();
+    Stage& s = *stage;
+    for (const Row& r : rows) {
+        s.setGameTypeBy(0);
+        s.actorItemInfo.count = r.items;
+        char text[200] = "";
+        if (r.termination[0]) std::snprintf(text, sizeof text, r.termination, componentDatabasePath());
+        EXPECT_EQ(terminationOf([&] { s.setGameTypeBy(r.type); }), text) << r.type << " " << r.items;
     }
 }
 

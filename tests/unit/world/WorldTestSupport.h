@@ -13,6 +13,7 @@
 #include "platform/audio/RecordingSoundSink.h"
 #include "shell/MainWindow.h"
 #include "tests/support/ErrorCapture.h"
+#include "tests/support/PartTables.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WorldFiles.h"
 #include "tools/qorvdata/Registry.h"
@@ -47,10 +48,13 @@ protected:
         language = savedLanguage;
     }
 
-    // A test that wrote its own databases keeps them.
+    // A test that wrote its own databases keeps them. The item table then holds records up to
+    // the items the arena game types force (those added blank but for their names), as every
+    // game's database does, so that any game type can be set up.
     void make() {
         if (!std::filesystem::exists(dir.file("Data/Component.dat"))) writeEmptyWorldDatabases(dir.path());
         console = std::make_unique<Console>();
+        holdItemsUpTo(console->stage, kForcedItemCount);
     }
 
     void loadSounds(std::initializer_list<int> ids) {
