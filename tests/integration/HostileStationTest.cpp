@@ -403,8 +403,10 @@ TEST(HostileStation, ACyclerFromManyAddressesBuysABystanderNoMoreThanAFewStation
 
 // A station on 127.0.0.1 floods, is dropped and joins again from a fresh port, on and on, while
 // a real player joins from that address: the player gets in on its one try and plays the battle.
+// The joiner starts only once the cycler runs, so the host's battle lasts long enough for the
+// joiner's whole way in.
 TEST(HostileStation, ARealJoinerJoinsBesideACyclerOnItsAddress) {
-    TwoStationBattle b(1);
+    TwoStationBattle b(3);
     ASSERT_TRUE(b.startHost());
     StationGroup group;
     ProgramRun& cycler = startHostile(group, b.port, {"--form", "cycle"});
