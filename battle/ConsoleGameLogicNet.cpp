@@ -52,15 +52,19 @@ void Console::sendBattleMessages() {
         }
     }
     while (events.hasPendingEvents) sendEvents();
-    // Emblem chunks and actor states share the one send timer, so an emblem chunk delays the
-    // states of the later slots to the next period.
+    // An emblem chunk goes out once a period beside the actor states, never in their place:
+    // any peer may ask for the emblem again at any time, and one that kept asking would keep
+    // this station's mechs silent until the others let them go.
+    bool emblemSent = false;
+    bool stateSent = false;
+    const bool due = sendTimer > kSendPeriod;
     for (int slot = 0; slot < Stage::kPlayerCount; ++slot) {
         if (statusRequests[slot].sendStatus) sendStatusBy(slot);
         if (statusRequests[slot].sendEntry) sendPlayerEntryBy(slot);
         if (!pnIsPeerActive(slot)) continue;
-        if (sendTimer > kSendPeriod && stage.actorType[local].emblemSendPosition < ActorType::kEmblemPixelCount) {
+        if (due && !emblemSent && stage.actorType[local].emblemSendPosition < ActorType::kEmblemPixelCount) {
             sendEmblemBy(local);
-            sendTimer = -frameTime;
+            emblemSent = true;
         }
         if (!stage.isActorUsedBy(slot)) continue;
         const Actor& a = stage.actorPool[slot];
@@ -68,8 +72,10 @@ void Console::sendBattleMessages() {
         if (sendTimer > kSendPeriod || a.fireNow || a.noticeClock == 0.0f) {
             sendActorStateBy(slot);
             sendTimer = -frameTime;
+            stateSent = true;
         }
     }
+    if (emblemSent && !stateSent) sendTimer = -frameTime;
     sendTimer += frameTime;
 }
 

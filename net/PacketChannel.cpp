@@ -1,10 +1,12 @@
 #include "net/PacketChannel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/ClassTag.h"
 #include "net/SessionLayer.h"
 #include "net/SessionMessages.h"
+#include "platform/base/Counter.h"
 
 uint8_t sentRecords[16][kSequenceCount][64];
 int sequenceNumbers[16];
@@ -13,6 +15,17 @@ int gapCount = 0;
 SenderGaps senderGaps[16];
 
 namespace {
+
+// What each requester (by slot) has left of its resend answers, and how often it was refused.
+struct ResendAnswers {
+    uint32_t dpid;
+    bool started;
+    double left;
+    uint64_t last;  // counter value of the last request
+    int refused;
+};
+ResendAnswers resendAnswers[16];
+int sentSinceInit = 0;  // records this station sent since pnInit, up to kRepeatWindow
 
 void writeI32(uint8_t* p, int32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
@@ -35,6 +48,42 @@ bool takeIntoWindow(SenderGaps& g, bool gap) {
     return g.gaps >= kUnstableGaps;
 }
 
+void markTaken(SenderGaps& g, int number, bool taken) {
+    const uint64_t bit = uint64_t(1) << (number & 63);
+    if (taken)
+        g.taken[number >> 6] |= bit;
+    else
+        g.taken[number >> 6] &= ~bit;
+}
+
+// Whether this station answers the requester in slot (player dpid) with its record number; a
+// refusal is counted against the requester, which the host drops past the limit.
+bool answersRequest(int slot, uint32_t dpid, int number) {
+    ResendAnswers& r = resendAnswers[slot];
+    if (r.dpid != dpid) r = ResendAnswers{dpid, false, 0.0, 0, 0};
+    uint64_t now = 0;
+    platform::readCounter(now);
+    if (!r.started) {
+        r.started = true;
+        r.left = kResendAnswersPerSecond;
+    } else if (now > r.last) {
+        const double seconds = double(now - r.last) / double(platform::counterFrequency());
+        r.left = std::min<double>(kResendAnswersPerSecond, r.left + seconds * kResendAnswersPerSecond);
+    }
+    r.last = now;
+    const int next = sequenceNumbers[mySlot % 16];
+    const bool recent = next >= 0 && ((next - 1 - number) & 127) < std::min(sentSinceInit, kRepeatWindow);
+    if (recent && r.left >= 1.0) {
+        r.left -= 1.0;
+        return true;
+    }
+    if (++r.refused >= kResendRefusalLimit && isSessionHost) {
+        dropSessionPlayer(dpid);
+        r.refused = 0;
+    }
+    return false;
+}
+
 void sendRecord(const uint8_t* record) {
     packetMessage[4] = mySlot;
     writeI32(packetMessage + 5, kPacketRecordSize);
@@ -50,6 +99,8 @@ void pnInit(int mode) {
     scanSlot = 0;
     gapCount = 0;
     for (SenderGaps& g : senderGaps) g = SenderGaps{};
+    for (ResendAnswers& r : resendAnswers) r = ResendAnswers{};
+    sentSinceInit = 0;
 }
 
 void pnPump() {
@@ -67,6 +118,7 @@ int pnSendPacketData(int size, const void* record) {
     numbered[0] = static_cast<uint8_t>(n);
     std::memcpy(sentRecords[slot][n], numbered, kPacketRecordSize);
     sequenceNumbers[slot] = (n + 1) & 127;
+    if (sentSinceInit < kRepeatWindow) ++sentSinceInit;
     sendRecord(numbered);
     return 1;
 }
@@ -85,7 +137,8 @@ int pnReceivePacketData(int* slot, int* size, void* buffer) {
         if (size) *size = kPacketRecordSize;
         s.waiting = 0;
         if (out[0] & kResendFlag) {
-            if (out[1] == mySlot) sendRecord(sentRecords[mySlot % 16][out[0] & 127]);
+            if (sendEnabled && out[1] == mySlot && answersRequest(scanSlot, s.dpid, out[0] & 127))
+                sendRecord(sentRecords[mySlot % 16][out[0] & 127]);
             return 2;
         }
         SenderGaps& g = senderGaps[scanSlot];
@@ -96,11 +149,22 @@ int pnReceivePacketData(int* slot, int* size, void* buffer) {
         }
         int sequence = out[0] & 127;
         int& expected = sequenceNumbers[scanSlot];
-        // Records this station lost itself say nothing of the link.
-        const bool gap = expected != -1 && sequence != expected && !s.afterLoss;
-        s.afterLoss = 0;
+        bool gap = false;
+        if (expected == -1) {
+            g.taken[0] = g.taken[1] = 0;
+            expected = (sequence + 1) & 127;
+            s.afterLoss = 0;
+        } else if (((expected - 1 - sequence) & 127) < kRepeatWindow) {
+            // A resend, a replay or a late record: no loss, and the numbering goes on as it was.
+        } else {
+            // Records this station lost itself say nothing of the link.
+            gap = sequence != expected && !s.afterLoss;
+            s.afterLoss = 0;
+            for (int skipped = expected; skipped != sequence; skipped = (skipped + 1) & 127) markTaken(g, skipped, false);
+            expected = (sequence + 1) & 127;
+        }
+        markTaken(g, sequence, true);
         if (gap) ++gapCount;
-        expected = (sequence + 1) & 127;
         if (takeIntoWindow(g, gap) && isSessionHost) {
             dropSessionPlayer(s.dpid);
             forgetGaps(g);

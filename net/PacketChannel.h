@@ -20,6 +20,12 @@ inline constexpr int kGapWindow = 160;
 inline constexpr int kUnstableGaps = 128;
 inline constexpr int kGapSample = 4;  // records of the host that show whether they gap
 
+// A number among the kRepeatWindow before the one expected next is no loss: taken before, it is
+// a resend or a replay; not taken, a late record. Either is delivered, counts no gap and leaves
+// the expected number where it is. Half the numbering would do; a quarter keeps a run of lost
+// records (the next number far ahead) from being read as late.
+inline constexpr int kRepeatWindow = 32;
+
 struct SenderGaps {
     uint32_t dpid;               // the player whose records these are; another in the slot starts anew
     uint8_t window[kGapWindow];  // 1: that record followed a gap
@@ -27,8 +33,17 @@ struct SenderGaps {
     int records;     // in the window, up to kGapWindow
     int gaps;        // records of the window that followed a gap
     int sinceReset;  // gaps since pnResetGapCount
+    uint64_t taken[2];  // by number, this lap: the record was taken
 };
 extern SenderGaps senderGaps[16];
+
+// Resend requests are answered to each requester (by slot) at most kResendAnswersPerSecond a
+// second, and only for a record among the last kRepeatWindow this station sent, so that an
+// answer is a repeat wherever the original arrived. What is refused is the requester's: the
+// host drops one with kResendRefusalLimit refusals. No station of this system asks, and a host
+// never relays a joiner's request.
+inline constexpr int kResendAnswersPerSecond = 4;
+inline constexpr int kResendRefusalLimit = 8;
 
 // mode 1: this station plays and may send; 0: it waits for its slot or only watches.
 void pnInit(int mode);

@@ -292,6 +292,9 @@ platform::RelayVerdict checkJoinerMessage(uint32_t sender, const uint8_t* data, 
         if (size < kPacketHeaderSize) return RelayVerdict::malformed;
         int slot = data[4];
         if (slot >= kPlayerSlotCount || slotOwners[slot].load() != sender) return RelayVerdict::malformed;
+        // No station of this system asks for a resend, and an answer would be charged to the
+        // station asked: a joiner's request is refused, and counts against it.
+        if (size > kPacketHeaderSize && (data[kPacketHeaderSize] & 0x80)) return RelayVerdict::malformed;
         return size > kPacketMessageSize ? RelayVerdict::drop : RelayVerdict::pass;
     }
     default:  // closing the session and handing out slots are the host's alone

@@ -68,7 +68,8 @@ int takeHostSlot();
 void emptyPlayerSlots();
 
 // The host's check of what a joiner sends, on the network thread: a joiner speaks only for
-// the slot the host gave it and never closes the session or hands out slots.
+// the slot the host gave it, never closes the session or hands out slots, and never asks for
+// a resend (net/HostileInputs.md lists every field and its answer).
 platform::RelayVerdict checkJoinerMessage(uint32_t sender, const uint8_t* data, int size);
 // What a joiner may send the host of each kind a second: battle records at several times a fast
 // station's rate, chat at what a typing player never reaches.

@@ -194,6 +194,12 @@ int Console::waitForStageInfo() {
             leave = 1;
         }
     }
+    // A host that left or closed the session sends no stage: waiting on would keep the player
+    // on this screen for good.
+    if (pnIsSessionClosed()) {
+        std::fprintf(stderr, "join: the host closed the session while this station waited for its stage; leaving the game\n");
+        leave = 1;
+    }
     // The host's information is what this station waits for: only the gaps in the host's
     // records tell of its link, another sender's are that sender's own.
     if (pnGapCountOf(0) >= kGapLimit) {

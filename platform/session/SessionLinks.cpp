@@ -30,15 +30,6 @@ constexpr MessageBudget kAnswersPerSource{0, 5, 5 * static_cast<int>(kDiscoveryA
 constexpr MessageBudget kAnswersAll{0, 200, 200 * static_cast<int>(kDiscoveryAnswerSize)};
 constexpr size_t kAnswerSources = 64;
 constexpr auto kHeardLately = std::chrono::seconds(1);
-// Joins admitted from one address: a whole session's at once (the stations of one machine, or
-// of one network behind a shared address), then one a second. A station dropped for what it
-// sent leaves its address waiting before any station from there may join again, twice as long
-// for each drop that follows the one before within a minute.
-constexpr MessageBudget kJoinsPerAddress{0, 1, 1, kMaxSessionPlayers};
-constexpr auto kDropWait = std::chrono::seconds(5);
-constexpr auto kLongestDropWait = std::chrono::seconds(60);
-constexpr auto kDropMemory = std::chrono::seconds(60);
-constexpr size_t kJoinSources = 64;
 // ENet starts a link's round-trip estimate at half a second and doubles the resend wait after
 // each loss, so on a lossy link the handshake and the join request got only three or four
 // tries before the join's time-out. Sessions run on LANs and near hosts: each link starts its
@@ -89,10 +80,6 @@ void configurePeer(ENetPeer* peer) {
     enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
 }
 
-void sendBytes(ENetPeer* peer, const uint8_t* bytes, size_t size) {
-    ENetPacket* packet = enet_packet_create(bytes, size, ENET_PACKET_FLAG_RELIABLE);
-    if (packet && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
-}
 
 ENetHost* createLink(const ENetAddress* bind, size_t peerSlots) {
     ENetHost* link = enet_host_create(bind, peerSlots, 2, 0, 0);
@@ -103,6 +90,11 @@ ENetHost* createLink(const ENetAddress* bind, size_t peerSlots) {
 }
 
 }  // namespace
+
+void sendLinkBytes(ENetPeer* peer, const uint8_t* bytes, size_t size) {
+    ENetPacket* packet = enet_packet_create(bytes, size, ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
+}
 
 void SessionNetwork::State::serviceLink() {
     if (!link) return;
@@ -147,11 +139,18 @@ void SessionNetwork::State::clearHalfOpen() {
         }
     }
     while (free < kSpareSlots) {
+        // The oldest link that never asked to join goes first; of the joins in line, the last.
         size_t oldest = link->peerCount;
         for (size_t i = 0; i < link->peerCount; ++i) {
             if (link->peers[i].state == ENET_PEER_STATE_DISCONNECTED || peers[i].joined) continue;
             if (now - slotBusySince[i] < kHandshakeTime) continue;
-            if (oldest == link->peerCount || slotBusySince[i] < slotBusySince[oldest]) oldest = i;
+            if (oldest == link->peerCount) {
+                oldest = i;
+                continue;
+            }
+            const LinkPeer &a = peers[i], &b = peers[oldest];
+            if (a.waiting != b.waiting ? !a.waiting : a.waiting ? a.line > b.line : slotBusySince[i] < slotBusySince[oldest])
+                oldest = i;
         }
         if (oldest == link->peerCount) return;
         enet_peer_disconnect_now(&link->peers[oldest], 0);
@@ -174,15 +173,17 @@ void SessionNetwork::State::checkTimers() {
     }
     if (role == LinkRole::joining && link && hostPeer && joinSent && now - joinSentAt >= kJoinRepeat) {
         uint8_t bytes[kJoinSize];
-        sendBytes(hostPeer, bytes, writeJoin(pendingJoin, bytes));
+        sendLinkBytes(hostPeer, bytes, writeJoin(pendingJoin, bytes));
         joinSentAt = now;
     }
-    if (role == LinkRole::host)
+    if (role == LinkRole::host) {
         for (LinkPeer& p : peers)
             if (p.peer && !p.joined && now - p.since > std::chrono::milliseconds(kJoinWaitMs)) {
                 enet_peer_disconnect_now(p.peer, 0);
                 p = LinkPeer{};
             }
+        if (link) admitWaiting();
+    }
 }
 
 // ---- host ----
@@ -279,30 +280,6 @@ bool SessionNetwork::State::mayAnswer(const ENetAddress& source) {
     return answersLeft.spend(kAnswersAll, size, now) || refuse();
 }
 
-JoinSource& SessionNetwork::State::joinSourceOf(uint32_t address, SessionClock::time_point now) {
-    auto at = std::find_if(joinSources.begin(), joinSources.end(), [&](const JoinSource& j) { return j.host == address; });
-    if (at == joinSources.end()) {
-        if (joinSources.size() < kJoinSources) {
-            at = joinSources.emplace(joinSources.end());
-        } else {  // the address heard from longest ago makes room, one that waits last
-            at = std::min_element(joinSources.begin(), joinSources.end(), [&](const JoinSource& a, const JoinSource& b) {
-                const bool aWaits = a.barredUntil > now, bWaits = b.barredUntil > now;
-                return aWaits != bWaits ? bWaits : a.lastSeen < b.lastSeen;
-            });
-            *at = JoinSource{};
-        }
-        at->host = address;
-    }
-    at->lastSeen = now;
-    return *at;
-}
-
-bool SessionNetwork::State::mayJoin(uint32_t address) {
-    auto now = SessionClock::now();
-    JoinSource& source = joinSourceOf(address, now);
-    return now >= source.barredUntil && source.joins.spend(kJoinsPerAddress, 0, now);
-}
-
 LinkPeer* SessionNetwork::State::peerOf(ENetPeer* peer) {
     if (!link || peer < link->peers || peer >= link->peers + link->peerCount) return nullptr;
     return &peers[static_cast<size_t>(peer - link->peers)];
@@ -345,7 +322,7 @@ void SessionNetwork::State::hostReceive(LinkPeer& from, ENetEvent& event) {
     bool ok = readLinkDatagram(event.packet->data, event.packet->dataLength, d);
     if (!from.joined) {
         if (ok && d.kind == LinkKind::join) {
-            hostJoin(from, d.join);
+            if (!from.waiting) hostJoin(from, d.join);  // a repeat of a join in line changes nothing
         } else {  // a link that does not start with a join is not one of ours
             enet_peer_disconnect_now(from.peer, 0);
             from = LinkPeer{};
@@ -393,56 +370,6 @@ void SessionNetwork::State::hostReceive(LinkPeer& from, ENetEvent& event) {
     relay(&from, d.id, guaranteed, d.payload, d.payloadSize);
 }
 
-void SessionNetwork::State::hostJoin(LinkPeer& from, const JoinRequest& join) {
-    std::unique_lock<std::mutex> hold(lock);
-    JoinRefusal why = JoinRefusal::refused;
-    bool refuse = true;
-    if (!(join.application == info.application))
-        why = JoinRefusal::refused;
-    else if (!(join.instance == info.instance))
-        why = JoinRefusal::otherInstance;
-    else if (players.size() >= std::min<size_t>(info.maxPlayers, kMaxSessionPlayers))
-        why = JoinRefusal::full;
-    else if (!mayJoin(from.peer->address.host))
-        ++counts.joinsRefused;
-    else
-        refuse = false;
-    if (refuse) {
-        hold.unlock();
-        uint8_t bytes[kRefusalSize];
-        sendBytes(from.peer, bytes, writeRefusal(why, bytes));
-        enet_peer_disconnect_later(from.peer, 0);
-        from = LinkPeer{};
-        return;
-    }
-    uint32_t id = 0;
-    while (id == 0 || std::any_of(players.begin(), players.end(), [&](const PlayerEntry& p) { return p.id == id; }))
-        id = randomPlayerId();
-    PlayerEntry entry;
-    entry.id = id;
-    copyBoundedText(entry.name, sizeof entry.name, join.name);
-    players.push_back(entry);
-    uint32_t count = static_cast<uint32_t>(players.size());
-    info.currentPlayers = count;
-    Welcome welcome;
-    welcome.yourId = id;
-    welcome.hostId = myId;
-    welcome.count = static_cast<int>(players.size());
-    std::copy(players.begin(), players.end(), welcome.players);
-    pushControl(SessionEvent::playerJoined, id, count, entry.name);
-    hold.unlock();
-
-    uint8_t bytes[kWelcomeMaxSize];
-    sendBytes(from.peer, bytes, writeWelcome(welcome, bytes));
-    uint8_t announce[kPlayerJoinedSize];
-    size_t size = writePlayerJoined(entry, count, announce);
-    for (LinkPeer& p : peers)
-        if (p.joined) sendBytes(p.peer, announce, size);
-    from.joined = true;
-    from.id = id;
-    std::memcpy(from.name, entry.name, sizeof from.name);
-}
-
 void SessionNetwork::State::hostLost(LinkPeer& from) {
     if (from.joined) {
         uint32_t id = from.id;
@@ -458,7 +385,7 @@ void SessionNetwork::State::hostLost(LinkPeer& from) {
         uint8_t bytes[kPlayerLeftSize];
         size_t size = writePlayerLeft(id, bytes);
         for (LinkPeer& p : peers)
-            if (p.joined) sendBytes(p.peer, bytes, size);
+            if (p.joined) sendLinkBytes(p.peer, bytes, size);
     }
     from = LinkPeer{};
 }
@@ -474,15 +401,7 @@ void SessionNetwork::State::dropPeer(LinkPeer& from) {
         ++counts.peersDropped;
     }
     ENetPeer* peer = from.peer;
-    if (peer) {
-        auto now = SessionClock::now();
-        JoinSource& source = joinSourceOf(peer->address.host, now);
-        source.drops = source.drops > 0 && now - source.lastDrop < kDropMemory ? source.drops + 1 : 1;
-        source.lastDrop = now;
-        auto wait = kDropWait;
-        for (int i = 1; i < source.drops && wait < kLongestDropWait; ++i) wait *= 2;
-        source.barredUntil = std::max(source.barredUntil, now + std::min<SessionClock::duration>(wait, kLongestDropWait));
-    }
+    if (peer) barPortOf(*peer);
     hostLost(from);
     if (peer) enet_peer_disconnect_now(peer, 0);
 }
@@ -521,7 +440,13 @@ void SessionNetwork::State::relay(const LinkPeer* from, uint32_t to, bool guaran
 
 void SessionNetwork::State::startJoin(uint32_t address, uint16_t port, const JoinRequest& join) {
     if (link) dropLink();
-    link = createLink(nullptr, 1);
+    ENetAddress local{};
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        local.host = htonl(localAddress);
+        local.port = localPort;
+    }
+    link = createLink(local.host || local.port ? &local : nullptr, 1);
     ENetAddress to{};
     to.host = htonl(address);
     to.port = port;
@@ -554,7 +479,7 @@ void SessionNetwork::State::joinerEvent(ENetEvent& event) {
     case ENET_EVENT_TYPE_CONNECT: {
         configurePeer(hostPeer);
         uint8_t bytes[kJoinSize];
-        sendBytes(hostPeer, bytes, writeJoin(pendingJoin, bytes));
+        sendLinkBytes(hostPeer, bytes, writeJoin(pendingJoin, bytes));
         joinSent = true;
         joinSentAt = SessionClock::now();
         break;

@@ -121,6 +121,13 @@ JoinOutcome SessionNetwork::join(uint32_t address, uint16_t port, const SessionI
     return s.joinResult;
 }
 
+void SessionNetwork::setLocalAddress(uint32_t address, uint16_t port) {
+    State& s = *state_;
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.localAddress = address;
+    s.localPort = port;
+}
+
 void SessionNetwork::enumerate(uint32_t address, uint16_t port, const SessionId& application) {
     State& s = *state_;
     s.post([&s, address, port, application] {
@@ -483,13 +490,15 @@ int SessionNetwork::State::queuedCount(uint32_t from) const {
     return 0;
 }
 
-bool RateBucket::spend(const MessageBudget& budget, int size, SessionClock::time_point now) {
+bool RateBucket::has(const MessageBudget& budget, int size, SessionClock::time_point now) {
     const double fullMessages = double(budget.burstSeconds) * budget.messagesPerSecond;
     const double fullBytes = double(budget.burstSeconds) * budget.bytesPerSecond;
     if (!started) {
-        messages = fullMessages;
-        bytes = fullBytes;
-        last = now;
+        const double part = startSeconds < 0.0 ? 1.0 : std::min(1.0, startSeconds / budget.burstSeconds);
+        const double messageBytes = budget.messagesPerSecond > 0 ? double(budget.bytesPerSecond) / budget.messagesPerSecond : 0.0;
+        messages = std::min(fullMessages, std::max(1.0, fullMessages * part));
+        bytes = std::min(fullBytes, std::max(messageBytes, fullBytes * part));
+        if (last == SessionClock::time_point{} || last > now) last = now;  // else it fills from then
         started = true;
     }
     const double seconds = std::chrono::duration<double>(now - last).count();
@@ -498,7 +507,11 @@ bool RateBucket::spend(const MessageBudget& budget, int size, SessionClock::time
         messages = std::min(fullMessages, messages + seconds * budget.messagesPerSecond);
         bytes = std::min(fullBytes, bytes + seconds * budget.bytesPerSecond);
     }
-    if (messages < 1.0 || bytes < size) return false;
+    return messages >= 1.0 && bytes >= size;
+}
+
+bool RateBucket::spend(const MessageBudget& budget, int size, SessionClock::time_point now) {
+    if (!has(budget, size, now)) return false;
     messages -= 1.0;
     bytes -= size;
     return true;

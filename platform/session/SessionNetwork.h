@@ -71,7 +71,8 @@ struct SessionCounters {
     uint64_t datagramsReceived = 0;
     uint64_t messagesDropped = 0;  // unguaranteed messages refused by a full queue or share
     uint64_t peersDropped = 0;     // joiners dropped for malformed messages, a flood or their gaps
-    uint64_t joinsRefused = 0;     // joins refused while their address waits or joins too often
+    uint64_t joinsRefused = 0;     // joins refused from the port of a dropped station
+    uint64_t joinsWaited = 0;      // joins that waited in line for the session's or their address's bound
     uint64_t answersRefused = 0;   // discovery queries left unanswered by the answer budgets
 };
 
@@ -103,6 +104,10 @@ public:
     // Links to the host at address:port and asks to join that instance; waits at most waitMs.
     JoinOutcome join(uint32_t address, uint16_t port, const SessionId& application, const SessionId& instance,
                      const char* playerName, uint32_t& playerId, int waitMs = kJoinWaitMs);
+
+    // The local address and port (host order; 0: any) the links of later joins are bound to,
+    // for a machine with several addresses.
+    void setLocalAddress(uint32_t address, uint16_t port);
 
     // Sends the discovery query to one address, or (address 0) to every broadcast target.
     // Answers are gathered by the network thread.

@@ -50,20 +50,31 @@ struct OutgoingMessage {
     uint8_t data[kSessionMessageMax] = {};
 };
 
-// What is left of one budget: it fills at the budget's rate up to two seconds' worth.
+// What is left of one budget: it fills at the budget's rate up to its burst's worth, which it
+// starts with unless told to start with less.
 struct RateBucket {
     double messages = 0.0;
     double bytes = 0.0;
     SessionClock::time_point last{};
     bool started = false;
+    // The seconds' worth it starts with (at least one message; < 0 the burst), filling from last
+    // when that is set before its first use.
+    double startSeconds = -1.0;
     // Spends one message of size bytes; false, spending nothing, when the budget has not that left.
     bool spend(const MessageBudget& budget, int size, SessionClock::time_point now);
+    // Whether it has one message of size bytes left, spending nothing.
+    bool has(const MessageBudget& budget, int size, SessionClock::time_point now);
 };
 
 struct LinkPeer {
     ENetPeer* peer = nullptr;
     uint32_t id = 0;  // 0 until joined
     bool joined = false;
+    // Its join request waits in line (line: its place) for the join bounds.
+    bool waiting = false;
+    bool waitCounted = false;
+    uint64_t line = 0;
+    JoinRequest request;
     int malformed = 0;
     SessionClock::time_point since;
     char name[kPlayerNameSize] = {};
@@ -78,15 +89,25 @@ struct AnswerSource {
     RateBucket left;
 };
 
+// A port of an address whose station was dropped for what it sent: it waits before it may join
+// again, twice as long for each drop that follows the one before within a minute.
+struct DroppedPort {
+    uint16_t port = 0;
+    SessionClock::time_point barredUntil{};
+    SessionClock::time_point lastDrop{};
+    int drops = 0;  // in a row, each no longer than kDropMemory after the one before
+};
+inline constexpr size_t kDroppedPortsKept = 8;
+
 // What the host keeps of one address its joiners come from: how many joins it may still make
-// at once, and until when it waits after one of its stations was dropped.
+// at once, its dropped ports, and until when its joins wait after drops from several of them.
 struct JoinSource {
     uint32_t host = 0;  // IPv4, network order
     RateBucket joins;
-    SessionClock::time_point barredUntil{};
-    SessionClock::time_point lastDrop{};
+    DroppedPort ports[kDroppedPortsKept];
+    SessionClock::time_point heldUntil{};
     SessionClock::time_point lastSeen{};
-    int drops = 0;  // drops in a row, each no longer than kDropMemory after the one before
+    bool barsAnything(SessionClock::time_point now) const;
 };
 
 struct HeldAnswer {
@@ -96,6 +117,9 @@ struct HeldAnswer {
 };
 
 enum class LinkRole { none, host, joining, joined, ended };
+
+// A datagram of the link protocol, sent reliably on channel 0.
+void sendLinkBytes(ENetPeer* peer, const uint8_t* bytes, size_t size);
 
 struct SessionNetwork::State {
     explicit State(SessionProvider p);
@@ -128,6 +152,8 @@ struct SessionNetwork::State {
     int discoveryFd = -1;
     // Where an Internet query to one address last went (0 for none): only answers from there,
     // that port included, are taken.
+    uint32_t localAddress = 0;  // a join's link binds to it (host order, 0 any), under lock
+    uint16_t localPort = 0;
     uint32_t directedAddress = 0;
     uint16_t directedPort = 0;
     ENetHost* link = nullptr;
@@ -142,6 +168,8 @@ struct SessionNetwork::State {
     std::vector<AnswerSource> answerAddresses;  // by address, for all its ports
     RateBucket answersLeft;  // discovery answers to all sources together
     std::vector<JoinSource> joinSources;
+    RateBucket sessionJoins;  // joins of the whole session, from every address
+    uint64_t joinLine = 0;    // the place the next waiting join takes
     SessionClock::time_point joinDeadline;  // under lock
     bool linkEnded = false;                 // the link ends after the event being handled
     JoinRequest pendingJoin;
@@ -164,12 +192,15 @@ struct SessionNetwork::State {
     bool startHost(const SessionInfo& info, uint16_t port, const char* name);
     void hostEvent(ENetEvent& event);
     void hostReceive(LinkPeer& from, ENetEvent& event);
-    void hostJoin(LinkPeer& from, const JoinRequest& join);
+    void hostJoin(LinkPeer& from, const JoinRequest& join);  // into the line, or refused
+    void admitWaiting();                                      // the waiting joins the bounds let in
+    void admit(LinkPeer& from);
+    void refuseJoin(LinkPeer& from, JoinRefusal why);
     void hostLost(LinkPeer& from);
     void relay(const LinkPeer* from, uint32_t to, bool guaranteed, const uint8_t* payload, int size);
     void countMalformed(LinkPeer& from);
-    void dropPeer(LinkPeer& from);  // for what it sent: its address waits before joining again
-    bool mayJoin(uint32_t address);
+    void dropPeer(LinkPeer& from);  // for what it sent: its port is refused for a while
+    void barPortOf(const ENetPeer& peer);
     JoinSource& joinSourceOf(uint32_t address, SessionClock::time_point now);
     void clearHalfOpen();
     bool mayAnswer(const ENetAddress& source);

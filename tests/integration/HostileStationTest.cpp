@@ -1,8 +1,12 @@
-// A hosted battle of two real game processes with hostile stations of the test's own beside
-// them: bursts of half-open links while the joiner joins, then a joined station flooding
-// guaranteed chat; or joined stations sending battle records whose numbers jump, alone or
-// four at once near the record budget. The joiner still joins, the hostile stations are
-// dropped and the battle runs to its time limit on both stations.
+// A hosted battle of two real game processes with hostile stations beside them, one row of
+// net/HostileInputs.md each (its id in brackets): bursts of half-open links while the joiner
+// joins, then a joined station flooding guaranteed chat [L2, M2]; joined stations whose record
+// numbers jump, alone or four at once near the record budget [R1, R4]; resend requests and
+// repeated numbers from the test station qorvstation [R2, R3]; a station that floods, is
+// dropped and joins again, from many addresses with a bystander counting what reaches it
+// [L7], or from the real joiner's own address while it joins [L6, L8]. The joiner still joins,
+// the hostile stations cost only their own links, and the battle runs to its time limit on
+// both stations with both players in their results.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
@@ -135,18 +139,55 @@ bool findSession(ProgramRun& host, uint16_t port, platform::SessionId& instance,
         bound, std::chrono::milliseconds(0));
 }
 
-TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
-    const uint16_t port = freeStationPort();
-    NetworkBattle battle(port, NetworkBattle::kCoarseFrameTime);
-    BattleStation& host = battle.host();
-    platform::SessionId instance;
-    ASSERT_TRUE(findSession(host.run, port, instance, battle.intoTheFight())) << host.run.errors();
-
+// A battle of a real host and a real joiner on a port of its own. Where hostile stations run
+// beside the fight its time limit is two minutes: they keep the wall clock and the battle its
+// passes, which a quick machine takes at a hundred a second, so a minute's battle could be
+// over in nine seconds.
+struct TwoStationBattle {
+    explicit TwoStationBattle(int minutes = 2) { battle.setTimeLimit(minutes); }
+    uint16_t port = freeStationPort();
+    NetworkBattle battle{port, NetworkBattle::kCoarseFrameTime};
+    BattleStation* host = nullptr;
     BattleStation* joiner = nullptr;
+    platform::SessionId instance;
+
+    // The host, once discovery finds its session.
+    bool startHost() {
+        host = &battle.host();
+        if (findSession(host->run, port, instance, battle.intoTheFight())) return true;
+        ADD_FAILURE() << "no session found: " << host->run.errors();
+        return false;
+    }
+    // The joiner, once both are in the fight.
+    bool join() {
+        joiner = &battle.join("127.0.0.1");
+        if (battle.waitForTheFight()) return true;
+        ADD_FAILURE() << battle.notInTheFight();
+        return false;
+    }
+    bool start() { return startHost() && join(); }
+};
+
+// Both real stations ended with GameEnd 1 and both players in their result logs.
+void expectBothPlayedToTheEnd(NetworkBattle& battle, BattleStation& host, BattleStation& joiner) {
+    EXPECT_EQ(host.run.wait(battle.toTheEnd()), 0) << host.run.errors();
+    EXPECT_EQ(joiner.run.wait(battle.toTheEnd()), 0) << joiner.run.errors();
+    for (BattleStation* s : {&host, &joiner}) {
+        const ResultLogLines log = resultLogLinesOf(s->resultLog());
+        EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
+        for (BattleStation* player : {&host, &joiner})
+            EXPECT_EQ(log.playTime.count(player->name), 1u) << s->name << ":\n" << s->resultLog();
+    }
+}
+
+TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
+    TwoStationBattle b(1);
+    ASSERT_TRUE(b.startHost());
+    const uint16_t port = b.port;
+    const platform::SessionId instance = b.instance;
     {
         HalfOpenBursts bursts(port);
-        joiner = &battle.join("127.0.0.1");
-        ASSERT_TRUE(battle.waitForTheFight()) << joiner->run.errors();
+        ASSERT_TRUE(b.join());
         EXPECT_GE(bursts.bursts(), 8);
     }
 
@@ -174,7 +215,7 @@ TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
     std::memset(chat + kChatHeaderSize, 'x', 40);
     int sent = 0;
     // The flood goes on while the host advances, until it drops the flooder or the battle ends.
-    ProgressWatch flooding(host.run, battle.toTheEnd());
+    ProgressWatch flooding(b.host->run, b.battle.toTheEnd());
     const auto hostGoesOn = [&] { return flooding.look() == ProgressWatch::State::advancing && !flooding.anyEnded(); };
     while (flooder.hostPlayerId() != 0 && (sent % 100 != 0 || hostGoesOn())) {
         if (flooder.send(0, true, chat, sizeof chat))
@@ -187,41 +228,30 @@ TEST(HostileStation, HalfOpenBurstsAndAChatFloodLeaveTheBattleToItsLimit) {
     // The host announces the drop on the channel that carried the relayed chat, so once the
     // bystander hears it, it has heard all the host passed on of the flood.
     waitUntil(
-        host.run,
+        b.host->run,
         [&] {
             countRelayed();
             return flooderLeft;
         },
-        battle.toTheEnd(), std::chrono::milliseconds(10));
+        b.battle.toTheEnd(), std::chrono::milliseconds(10));
     EXPECT_TRUE(flooderLeft);
     EXPECT_LE(relayed, 40) << "the host relayed the flood to the others";
     EXPECT_NE(bystander.hostPlayerId(), 0u) << "the bystander lost its link";
     bystander.leave(200);
-
-    EXPECT_EQ(host.run.wait(battle.toTheEnd()), 0) << host.run.errors();
-    EXPECT_EQ(joiner->run.wait(battle.toTheEnd()), 0) << joiner->run.errors();
-    for (BattleStation* s : {&host, joiner}) {
-        const ResultLogLines log = resultLogLinesOf(s->resultLog());
-        EXPECT_EQ(log.gameEnd, 1) << s->name << ":\n" << s->resultLog();
-        EXPECT_EQ(log.playTime.count(host.name), 1u) << s->name << ":\n" << s->resultLog();
-        EXPECT_EQ(log.playTime.count(joiner->name), 1u) << s->name << ":\n" << s->resultLog();
-    }
+    expectBothPlayedToTheEnd(b.battle, *b.host, *b.joiner);
 }
+
 
 // Stations whose records gap (alone at a tenth of the budget, or four at once that first send
 // in order near the budget) are dropped by the host; both real stations play to the limit
 // with both players in their results, and each has the other's play time as the host has it.
 void runWithRecordSenders(int stations, int rate, double inOrderSeconds) {
-    const uint16_t port = freeStationPort();
-    NetworkBattle battle(port, NetworkBattle::kCoarseFrameTime);
-    // The senders keep the wall clock and the battle its passes, which a quick machine takes
-    // at a hundred a second: a minute's battle could be over in nine seconds.
-    battle.setTimeLimit(2);
-    BattleStation& host = battle.host();
-    platform::SessionId instance;
-    ASSERT_TRUE(findSession(host.run, port, instance, battle.intoTheFight())) << host.run.errors();
-    BattleStation& joiner = battle.join("127.0.0.1");
-    ASSERT_TRUE(battle.waitForTheFight()) << joiner.run.errors();
+    TwoStationBattle b;
+    ASSERT_TRUE(b.start());
+    BattleStation& host = *b.host;
+    BattleStation& joiner = *b.joiner;
+    const uint16_t port = b.port;
+    const platform::SessionId instance = b.instance;
     {
         std::vector<std::unique_ptr<RecordSender>> senders;
         for (int i = 0; i < stations; ++i)
@@ -230,7 +260,7 @@ void runWithRecordSenders(int stations, int rate, double inOrderSeconds) {
             return std::all_of(senders.begin(), senders.end(), [](const auto& r) { return r->dropped(); });
         };
         // While the host advances, until it has dropped them all or its battle is over.
-        waitUntil(host.run, allDropped, battle.toTheEnd(), std::chrono::milliseconds(50));
+        waitUntil(host.run, allDropped, b.battle.toTheEnd(), std::chrono::milliseconds(50));
         for (size_t i = 0; i < senders.size(); ++i) {
             EXPECT_TRUE(senders[i]->joined()) << i;
             EXPECT_TRUE(senders[i]->dropped()) << i << " still in after " << senders[i]->sent() << " records";
@@ -238,8 +268,8 @@ void runWithRecordSenders(int stations, int rate, double inOrderSeconds) {
         EXPECT_TRUE(host.run.running() && joiner.run.running()) << "the battle was over before the senders were dropped";
     }
 
-    EXPECT_EQ(host.run.wait(battle.toTheEnd()), 0) << host.run.errors();
-    EXPECT_EQ(joiner.run.wait(battle.toTheEnd()), 0) << joiner.run.errors();
+    EXPECT_EQ(host.run.wait(b.battle.toTheEnd()), 0) << host.run.errors();
+    EXPECT_EQ(joiner.run.wait(b.battle.toTheEnd()), 0) << joiner.run.errors();
     const ResultLogLines hostLog = resultLogLinesOf(host.resultLog());
     for (BattleStation* s : {&host, &joiner}) {
         const ResultLogLines log = resultLogLinesOf(s->resultLog());
@@ -252,12 +282,155 @@ void runWithRecordSenders(int stations, int rate, double inOrderSeconds) {
     }
 }
 
+// A hostile station of qorvstation against the session on port: its form's arguments.
+ProgramRun& startHostile(StationGroup& group, uint16_t port, const std::vector<std::string>& form) {
+    std::vector<std::string> args = {"hostile", "127.0.0.1:" + std::to_string(port)};
+    args.insert(args.end(), form.begin(), form.end());
+    return group.run(args);
+}
+
+// Whether this machine has loopback addresses beside 127.0.0.1 to send from.
+bool hasMoreLoopbackAddresses() {
+    ENetAddress at{};
+    at.host = htonl(kLoopback + 200);
+    ENetHost* probe = enet_host_create(&at, 1, 1, 0, 0);
+    if (probe) enet_host_destroy(probe);
+    return probe != nullptr;
+}
+
 TEST(HostileStation, AStationWhoseRecordsJumpIsDroppedAndTheBattleGoesOn) {
     runWithRecordSenders(1, 200, 0.0);
 }
 
 TEST(HostileStation, FourStationsNearTheRecordBudgetNeitherEndNorStarveTheBattle) {
     runWithRecordSenders(4, kRecordsPerSecond * 9 / 10, 4.0);
+}
+
+// Rows of records a joined station sends for its own slot, one station after the other in
+// one battle (the real joiner holds slot 1, each hostile station the next): what only a hostile
+// station sends drops it; what an honest one may send is taken, and costs nobody else.
+TEST(HostileStation, ResendRequestsAndRepeatedNumbersCostOnlyTheirSender) {
+    const struct {
+        const char* row;
+        const char* what;
+        std::vector<std::string> form;
+        bool dropped;
+    } rows[] = {
+        {"R3", "resend requests naming the joiner", {"--form", "resend-all", "--target", "1"}, true},
+        {"R3", "resend requests naming the host", {"--form", "resend-all", "--target", "0"}, true},
+        {"R3", "resend requests sent to the joiner alone", {"--form", "resend-one", "--target", "1"}, true},
+        {"R2", "records repeating recent numbers", {"--form", "repeat-numbers", "--seconds", "4"}, false},
+    };
+    TwoStationBattle b;
+    ASSERT_TRUE(b.start());
+    BattleStation& host = *b.host;
+    BattleStation& joiner = *b.joiner;
+    StationGroup group;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.row) + ": " + r.what);
+        ProgramRun& hostile = startHostile(group, b.port, r.form);
+        EXPECT_TRUE(waitForOutput(hostile, [](const std::string& out) { return out.find("hostile ended") != std::string::npos; }))
+            << hostile.output() << hostile.errors();
+        EXPECT_NE(hostile.output().find("hostile joined"), std::string::npos) << hostile.output();
+        EXPECT_EQ(hostile.output().find("hostile dropped") != std::string::npos, r.dropped) << hostile.output();
+        EXPECT_TRUE(host.run.running() && joiner.run.running()) << "the battle was over before the row ended";
+    }
+    expectBothPlayedToTheEnd(b.battle, host, joiner);
+}
+
+// A station that floods, is dropped and joins again at once, from 200 addresses in turn: a
+// bystander of the test's own hears a little of each stay, no more over the run than a few
+// honest stations send (10 to 30 records a second each).
+TEST(HostileStation, ACyclerFromManyAddressesBuysABystanderNoMoreThanAFewStations) {
+    if (!hasMoreLoopbackAddresses()) GTEST_SKIP() << "no loopback addresses beside 127.0.0.1 to cycle through";
+    constexpr int kSeconds = 10;  // inside the battle's two minutes on a quick machine
+    constexpr int kFewStations = 4 * 30 * kSeconds;
+    TwoStationBattle b;
+    ASSERT_TRUE(b.start());
+    BattleStation& host = *b.host;
+    BattleStation& joiner = *b.joiner;
+    const uint16_t port = b.port;
+
+    platform::SessionNetwork bystander(platform::SessionProvider::internet);
+    uint32_t bystanderId = 0;
+    ASSERT_EQ(bystander.join(kLoopback, port, kApplicationGuid, b.instance, "Watch", bystanderId),
+              platform::JoinOutcome::joined);
+    // The real stations are the ones it hears before the cycler starts.
+    std::vector<uint32_t> real;
+    platform::SessionEvent event;
+    ASSERT_TRUE(waitUntil(host.run, [&] {
+        while (bystander.receive(event))
+            if (event.kind == platform::SessionEvent::message && std::find(real.begin(), real.end(), event.player) == real.end())
+                real.push_back(event.player);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return real.size() == 2;
+    }, b.battle.toTheEnd()));
+    int fromCycler = 0;
+    int fromReal = 0;
+    auto count = [&] {
+        while (bystander.receive(event)) {
+            if (event.kind != platform::SessionEvent::message) continue;
+            if (std::find(real.begin(), real.end(), event.player) == real.end())
+                ++fromCycler;
+            else
+                ++fromReal;
+        }
+    };
+    StationGroup group;
+    ProgramRun& cycler = startHostile(group, port,
+                                      {"--form", "cycle", "--from", "127.0.0.2", "--addresses", "200", "--seconds", std::to_string(kSeconds)});
+    // Counting while the cycler advances, until it ends.
+    waitUntil(
+        cycler,
+        [&] {
+            count();
+            return !cycler.running();
+        },
+        kStationPasses, std::chrono::milliseconds(10));
+    EXPECT_FALSE(cycler.running()) << "the cycler did not end";
+    const std::string out = cycler.output();
+    const size_t at = out.rfind("cycle stays=");
+    ASSERT_NE(at, std::string::npos) << out << cycler.errors();
+    const int stays = std::atoi(out.c_str() + at + 12);
+    // What the host relayed of the last stay comes before the bystander hears it leave.
+    EXPECT_TRUE(waitUntil(host.run, [&] {
+        count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return bystander.playerCount() == 3;
+    }, b.battle.toTheEnd()));
+    count();
+    std::printf("%d stays; the bystander heard %d messages of them, and %d of each real station\n", stays, fromCycler,
+                fromReal / 2);
+    EXPECT_GE(stays, 10) << out;
+    EXPECT_LE(fromCycler, kFewStations) << stays << " stays";
+    EXPECT_NE(bystander.hostPlayerId(), 0u) << "the bystander lost its link";
+    EXPECT_TRUE(host.run.running() && joiner.run.running()) << "the battle was over before the cycler ended";
+    bystander.leave(200);
+    expectBothPlayedToTheEnd(b.battle, host, joiner);
+}
+
+// A station on 127.0.0.1 floods, is dropped and joins again from a fresh port, on and on, while
+// a real player joins from that address: the player gets in on its one try and plays the battle.
+// The joiner starts only once the cycler runs, so the host's battle lasts long enough for the
+// joiner's whole way in.
+TEST(HostileStation, ARealJoinerJoinsBesideACyclerOnItsAddress) {
+    TwoStationBattle b(3);
+    ASSERT_TRUE(b.startHost());
+    StationGroup group;
+    ProgramRun& cycler = startHostile(group, b.port, {"--form", "cycle"});
+    ASSERT_TRUE(waitForOutput(cycler, [](const std::string& out) {
+        const size_t at = out.rfind("cycle stays=");
+        return at != std::string::npos && std::atoi(out.c_str() + at + 12) >= 3;
+    })) << cycler.output() << cycler.errors();
+    ASSERT_TRUE(b.join());
+    EXPECT_TRUE(cycler.running()) << cycler.output();
+    cycler.terminate();
+    EXPECT_EQ(cycler.wait(kStationPasses), 0) << cycler.output();
+    const std::string out = cycler.output();
+    const size_t at = out.rfind("cycle stays=");
+    ASSERT_NE(at, std::string::npos);
+    std::printf("the cycler: %s", out.substr(at, out.find('\n', at) - at + 1).c_str());
+    expectBothPlayedToTheEnd(b.battle, *b.host, *b.joiner);
 }
 
 }  // namespace

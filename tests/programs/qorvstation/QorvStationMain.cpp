@@ -4,6 +4,8 @@
 //   qorvstation host [--kind 0|1] [--max N] [--port P] [--rate N] [--seconds S] [--name NAME]
 //   qorvstation join [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--rate N] [--seconds S] [--name NAME]
 //   qorvstation enumerate [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--seconds S]
+//   qorvstation hostile ADDRESS:PORT --form FORM [--rate N] [--seconds S] [--target SLOT]
+//                       [--from A.B.C.D] [--addresses N] [--name NAME]
 //
 // A host or joiner sends N 64-byte records a second once it holds a slot, takes every record
 // that arrives, and prints what happens as lines on standard output:
@@ -14,9 +16,12 @@
 //   report slot=S sent=N gaps=G closed=C dropped=D from=0:N,1:N,...   every second and at the end
 //   session name=NAME address=TEXT players=C/M      (enumerate: each session listed)
 // Without an address a joiner or an enumeration broadcasts its query to the session port.
+// A hostile station sends one form of net/HostileInputs.md and says what happens (see
+// HostileStation.h); --from and --addresses give the local addresses a cycle joins from.
 // It ends after S seconds (0: never), at SIGTERM or SIGINT (a host closes its session first),
 // or when its session is closed. Exit code 0, or 2 for bad arguments, 3 when the session
 // cannot be opened.
+#include <arpa/inet.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,6 +41,7 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/session/SessionNetwork.h"
 #include "shell/RegistrySettings.h"
+#include "tests/programs/qorvstation/HostileStation.h"
 
 namespace {
 
@@ -51,14 +57,26 @@ struct Options {
     double rate = 20;
     double seconds = 0;
     std::string name = "station";
+    HostileOptions hostile;
 };
+
+// "A.B.C.D" into a host-order address; false for anything else.
+bool parseAddress(const std::string& text, uint32_t& address) {
+    in_addr a{};
+    if (inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
+    address = ntohl(a.s_addr);
+    return true;
+}
 
 bool parse(int argc, char** argv, Options& o) {
     if (argc < 2) return false;
     o.mode = argv[1];
     int i = 2;
-    if ((o.mode == "join" || o.mode == "enumerate") && i < argc && argv[i][0] != '-') o.address = argv[i++];
-    if (o.mode != "host" && o.mode != "join" && o.mode != "enumerate") return false;
+    if ((o.mode == "join" || o.mode == "enumerate" || o.mode == "hostile") && i < argc && argv[i][0] != '-')
+        o.address = argv[i++];
+    if (o.mode != "host" && o.mode != "join" && o.mode != "enumerate" && o.mode != "hostile") return false;
+    HostileOptions& h = o.hostile;
+    bool rateGiven = false;
     for (; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
         const char* value = argv[i + 1];
@@ -68,14 +86,34 @@ bool parse(int argc, char** argv, Options& o) {
             o.maxPlayers = std::atoi(value);
         else if (flag == "--port")
             o.port = std::atoi(value);
-        else if (flag == "--rate")
+        else if (flag == "--rate") {
             o.rate = std::atof(value);
+            rateGiven = true;
+        }
         else if (flag == "--seconds")
             o.seconds = std::atof(value);
         else if (flag == "--name")
-            o.name = value;
+            o.name = h.name = value;
+        else if (flag == "--form")
+            h.form = value;
+        else if (flag == "--target")
+            h.target = std::atoi(value);
+        else if (flag == "--from" && parseAddress(value, h.from))
+            continue;
+        else if (flag == "--addresses")
+            h.addresses = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
         else
             return false;
+    }
+    if (o.mode == "hostile") {
+        const size_t colon = o.address.rfind(':');
+        const int port = colon == std::string::npos ? 0 : std::atoi(o.address.c_str() + colon + 1);
+        if (!isHostileForm(h.form) || port <= 0 || port > 65535 || !parseAddress(o.address.substr(0, colon), h.address) ||
+            h.target < 0 || h.target >= kPlayerSlotCount || h.addresses < 1 || o.rate <= 0)
+            return false;
+        h.port = static_cast<uint16_t>(port);
+        if (rateGiven) h.rate = o.rate;
+        h.seconds = o.seconds;
     }
     return i == argc && (o.kind == PROVIDER_TCPIP || o.kind == PROVIDER_IPX) && o.port >= 0 && o.port <= 65535 &&
            o.rate >= 0 && o.maxPlayers >= 1 && o.maxPlayers <= 16;
@@ -216,7 +254,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: qorvstation host [--kind 0|1] [--max N] [--port P] [--rate N] [--seconds S] [--name NAME]\n"
                      "       qorvstation join [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--rate N] [--seconds S] [--name NAME]\n"
-                     "       qorvstation enumerate [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--seconds S]\n");
+                     "       qorvstation enumerate [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--seconds S]\n"
+                     "       qorvstation hostile ADDRESS:PORT --form resend-all|resend-one|repeat-numbers|cycle [--rate N]\n"
+                     "                           [--seconds S] [--target SLOT] [--from A.B.C.D] [--addresses N] [--name NAME]\n");
         return 2;
     }
     std::signal(SIGTERM, onStopSignal);
@@ -224,6 +264,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     if (o.port && !setSessionPort(o.port)) return 2;
     if (o.mode == "enumerate") return enumerate(o);
+    if (o.mode == "hostile") return runHostile(o.hostile, stopRequested);
 
     if (o.mode == "host") {
         if (!openProvider(o.kind, nullptr) ||

@@ -433,18 +433,25 @@ TEST_F(LinkHealth, TheActorStateGoesOutOnItsTimerAndAtOnceAfterAShot) {
     }
     EXPECT_GE(states(), before + 8);
 
-    // A new emblem goes out whole, a chunk a period, before the state takes the timer again.
+    // A new emblem goes out whole, a chunk a period, and the state keeps its period meanwhile,
+    // however often the emblem is asked for again.
     ActorType& type = console->stage.actorType[0];
     type.isEmblemChanged = 1;
     type.emblemSendPosition = 0;
-    const auto statesBefore = states();
+    openChannelAs(0);  // the history counts from here (it holds 128 records)
     int n = 0;
     for (; n < 200 && type.emblemSendPosition < ActorType::kEmblemPixelCount; ++n) frame();
-    const std::vector<int> t = sentTypes(0);
+    std::vector<int> t = sentTypes(0);
     EXPECT_EQ(std::count(t.begin(), t.end(), BMSG_EMBLEM), 24);
-    EXPECT_EQ(states(), statesBefore) << "the emblem's chunks took every period";
-    frames(8);
-    EXPECT_GT(states(), statesBefore);
+    EXPECT_GE(states(), 22) << "the emblem's chunks took the state's periods";
+    openChannelAs(0);
+    for (int i = 0; i < 90; ++i) {
+        type.emblemSendPosition = 0;  // as a peer's status asking for it does
+        frame();
+    }
+    t = sentTypes(0);
+    EXPECT_GE(states(), 20);
+    EXPECT_LE(std::count(t.begin(), t.end(), BMSG_EMBLEM), 23) << "a chunk a period at most";
     closeChannel();
 }
 

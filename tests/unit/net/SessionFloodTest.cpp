@@ -1,6 +1,6 @@
 // Hostile stations against a host in this process: a flood of valid messages, records whose
-// numbers jump, a flooder that rejoins, a burst of half-open links, and discovery queries sent
-// to reflect answers or to take another prober's.
+// numbers jump, flooders that rejoin from one address or many, a burst of half-open links, and
+// discovery queries sent to reflect answers or to take another prober's.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -80,16 +80,16 @@ TEST_F(HostingStation, ChatAtATypistsPaceAndBattleRecordsKeepTheirStation) {
     ASSERT_TRUE(pumpUntil([&] { return slotOf(peerIds[0]) >= 0; }));
     const int slot = slotOf(peerIds[0]);
     // Two seconds of records at 200 a second, ten times a station's rate, with a chat line
-    // every tenth of a second and a burst of ten lines at once.
+    // every quarter of a second; then, its budget filled meanwhile, a burst of ten lines at once.
     const std::vector<uint8_t> record = packetBytes(static_cast<uint8_t>(slot), kPacketMessageSize, 1);
-    for (int i = 0; i < 10; ++i) sendFrom(player, chatBytes("burst" + std::to_string(i)));
     for (int i = 0; i < 400; ++i) {
         ASSERT_TRUE(player.send(0, false, record.data(), static_cast<int>(record.size())));
-        if (i % 20 == 0) sendFrom(player, chatBytes("line" + std::to_string(i)));
+        if (i % 50 == 0) sendFrom(player, chatBytes("line" + std::to_string(i)));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         platform::advanceFrame();
         pnPump();
     }
+    for (int i = 0; i < 10; ++i) sendFrom(player, chatBytes("burst" + std::to_string(i)));
     sendFrom(player, chatBytes("last"));
     EXPECT_TRUE(pumpUntilChat("last"));
     EXPECT_EQ(sessionNetwork()->playerCount(), 2);
@@ -127,66 +127,130 @@ TEST_F(HostingStation, AJoinerWhoseRecordsGapIsDroppedAndTheOthersStay) {
     EXPECT_EQ(sessionClosed, 0);
 }
 
-// Joins from one address: a whole session's at once, but a station dropped for a flood leaves
-// its address waiting before it may join again.
-TEST_F(HostingStation, ADroppedStationsAddressWaitsBeforeItJoinsAgain) {
-    for (int i = 0; i < 6; ++i) joinPeer(("at once " + std::to_string(i)).c_str(), instance);
-    ASSERT_TRUE(pumpUntil([&] { return sessionNetwork()->playerCount() == 7; }));
-    platform::SessionNetwork& flooder = *peers[0];
+// A station from the port of a station dropped for a flood is refused for a while; one from
+// another port of the same address (another player on that machine, or behind that network's
+// address) joins at once.
+TEST_F(HostingStation, ADroppedStationsPortIsRefusedAndAnotherPortOfItsAddressJoins) {
+    const uint16_t floodPort = freeUdpPort();
+    platform::SessionNetwork flooder(platform::SessionProvider::internet);
+    flooder.setLocalAddress(kLoopbackAddress, floodPort);
+    uint32_t id = 0;
+    ASSERT_EQ(flooder.join(kLoopbackAddress, port, kApplicationGuid, instance, "flood", id), platform::JoinOutcome::joined);
     ASSERT_TRUE(floodChatUntilDropped(flooder));
 
-    platform::SessionNetwork again(platform::SessionProvider::internet);
-    uint32_t id = 0;
-    EXPECT_EQ(again.join(kLoopbackAddress, port, kApplicationGuid, instance, "again", id), platform::JoinOutcome::refused);
-    EXPECT_GE(sessionNetwork()->counters().joinsRefused, 1u);
-    // Once the wait is over, a station from there is let in again.
-    platform::JoinOutcome later = platform::JoinOutcome::refused;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            later = again.join(kLoopbackAddress, port, kApplicationGuid, instance, "again", id);
-            if (later == platform::JoinOutcome::joined) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            return false;
-        },
-        10000));
-    EXPECT_EQ(sessionNetwork()->playerCount(), 7) << "the others stayed throughout";
+    EXPECT_EQ(flooder.join(kLoopbackAddress, port, kApplicationGuid, instance, "again", id), platform::JoinOutcome::refused);
+    EXPECT_EQ(sessionNetwork()->counters().joinsRefused, 1u);
+    platform::SessionNetwork neighbour(platform::SessionProvider::internet);
+    EXPECT_EQ(neighbour.join(kLoopbackAddress, port, kApplicationGuid, instance, "neighbour", id),
+              platform::JoinOutcome::joined);
+    EXPECT_EQ(sessionNetwork()->counters().joinsWaited, 0u) << "one drop holds no other port back";
 }
 
-// A flooder that rejoins as soon as it is let in: a bystander hears a few chat lines of each
-// of its short stays, far below one station's chat budget over the run.
-TEST_F(HostingStation, ARejoiningFlooderStaysWithinOneStationsBudget) {
-    platform::SessionNetwork& bystander = joinPeer("watch", instance);
-    const uint32_t bystanderId = peerIds[0];
-    int relayed = 0;
-    auto count = [&] {
-        platform::SessionEvent e;
-        while (bystander.receive(e))
-            if (e.kind == platform::SessionEvent::message && e.player != bystanderId) ++relayed;
-    };
-    constexpr int kSeconds = 10;
-    int stays = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kSeconds);
-    while (std::chrono::steady_clock::now() < until) {
+// Stations dropped from several ports of one address make the address's joins wait a moment,
+// and a station from there still gets in.
+TEST_F(HostingStation, DropsFromSeveralPortsOfAnAddressDelayItsJoinsButRefuseNone) {
+    for (int i = 0; i < 3; ++i) {
         platform::SessionNetwork flooder(platform::SessionProvider::internet);
         uint32_t id = 0;
-        if (flooder.join(kLoopbackAddress, port, kApplicationGuid, instance, "flood", id, 500) ==
-            platform::JoinOutcome::joined) {
-            ++stays;
-            EXPECT_TRUE(floodChatUntilDropped(flooder));
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        pnPump();
-        count();
+        ASSERT_EQ(flooder.join(kLoopbackAddress, port, kApplicationGuid, instance, "flood", id),
+                  platform::JoinOutcome::joined);
+        ASSERT_TRUE(floodChatUntilDropped(flooder)) << i;
     }
-    ASSERT_TRUE(pumpUntil([&] {
+    platform::SessionNetwork late(platform::SessionProvider::internet);
+    uint32_t id = 0;
+    EXPECT_EQ(late.join(kLoopbackAddress, port, kApplicationGuid, instance, "late", id), platform::JoinOutcome::joined);
+    EXPECT_EQ(sessionNetwork()->counters().joinsWaited, 1u);
+    EXPECT_EQ(sessionNetwork()->counters().joinsRefused, 0u);
+}
+
+// Whether this machine answers on other loopback addresses than 127.0.0.1.
+bool hasMoreLoopbackAddresses() {
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(kLoopbackAddress + 200);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    if (fd >= 0) ::close(fd);
+    return bound;
+}
+
+// A flooder that rejoins as soon as it is let in, from one address or from a new address each
+// time, flooding chat or battle records: a bystander hears a little of each of its short stays,
+// no more over the run than a few honest stations send (a station sends 10 to 30 records a
+// second, and no chat through the session).
+TEST_F(HostingStation, ARejoiningFlooderBuysNoMoreThanAFewStationsWorth) {
+    platform::SessionNetwork& bystander = joinPeer("watch", instance);
+    const uint32_t bystanderId = peerIds[0];
+    constexpr int kSeconds = 8;
+    constexpr int kFewStationsRecords = 4 * 30 * kSeconds;
+    const struct {
+        const char* what;
+        bool records;
+        uint32_t addresses;
+        int bound;
+    } cases[] = {
+        {"chat from one address", false, 1, kChatPerSecond * kSeconds},
+        {"chat from a new address each time", false, 200, kChatPerSecond * kSeconds},
+        {"records from a new address each time", true, 200, kFewStationsRecords},
+    };
+    const std::vector<uint8_t> chat = chatBytes(std::string(40, 'x'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.addresses > 1 && !hasMoreLoopbackAddresses()) {
+            std::printf("no loopback addresses beside 127.0.0.1: %s left out\n", c.what);
+            continue;
+        }
+        int relayed = 0;
+        auto count = [&] {
+            platform::SessionEvent e;
+            while (bystander.receive(e))
+                if (e.kind == platform::SessionEvent::message && e.player != bystanderId) ++relayed;
+        };
+        int stays = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kSeconds);
+        for (uint32_t next = 0; std::chrono::steady_clock::now() < until; ++next) {
+            platform::SessionNetwork flooder(platform::SessionProvider::internet);
+            flooder.setLocalAddress(c.addresses > 1 ? kLoopbackAddress + 1 + next % c.addresses : 0, 0);
+            uint32_t id = 0;
+            if (flooder.join(kLoopbackAddress, port, kApplicationGuid, instance, "flood", id) != platform::JoinOutcome::joined) {
+                pnPump();
+                continue;
+            }
+            ++stays;
+            int slot = -1;
+            platform::SessionEvent e;
+            // Records go out for the slot the host hands it; chat goes at once.
+            waitUntil([&] {
+                platform::advanceFrame();
+                pnPump();
+                while (flooder.receive(e))
+                    if (e.kind == platform::SessionEvent::message && e.size >= kControlMessageSize && e.data[0] == NETMSG_SLOT)
+                        slot = e.data[4];
+                return !c.records || slot >= 0 || flooder.hostPlayerId() == 0;
+            });
+            std::vector<uint8_t> record = numberedRecord(slot, 0);
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            for (int n = 1; flooder.hostPlayerId() != 0 && std::chrono::steady_clock::now() < bound; ++n) {
+                record[kPacketHeaderSize] = static_cast<uint8_t>(n & 127);
+                const bool sent = c.records ? flooder.send(0, false, record.data(), static_cast<int>(record.size()))
+                                            : flooder.send(0, true, chat.data(), static_cast<int>(chat.size()));
+                if (!sent) std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            EXPECT_EQ(flooder.hostPlayerId(), 0u) << "a flooder stayed in";
+            pnPump();
+            count();
+        }
+        // The host announces each drop after what it relayed of the flood.
+        ASSERT_TRUE(pumpUntil([&] {
+            count();
+            return sessionNetwork()->playerCount() == 2;
+        }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         count();
-        return sessionNetwork()->playerCount() == 2;
-    }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    count();
-    EXPECT_GE(stays, 1);
-    EXPECT_LE(relayed, kChatPerSecond * kSeconds) << stays << " stays";
+        std::printf("%s: %d stays, %d messages heard\n", c.what, stays, relayed);
+        EXPECT_GE(stays, 2);
+        EXPECT_LE(relayed, c.bound) << stays << " stays";
+    }
     EXPECT_NE(bystander.hostPlayerId(), 0u);
 }
 

@@ -149,10 +149,11 @@ TEST_F(HostingStation, AJoinerSpeaksOnlyForItsOwnSlot) {
     platform::SessionNetwork& a = joinPeer("a", instance);
     platform::SessionNetwork& b = joinPeer("b", instance);
     ASSERT_TRUE(pumpUntil([] { return playerSlots[2].active == 1; }));
-    // Foreign slots and the host's own messages are neither taken nor relayed.
+    // Foreign slots, the host's own messages and resend requests are neither taken nor relayed.
     sendFrom(a, packetBytes(2, 73, 9));
     sendFrom(a, packetBytes(0, 73, 9));
     sendFrom(a, messageBytes(NETMSG_CLOSE, {1, 0, 0, 0}));
+    sendFrom(a, packetBytes(1, 73, 0x80 + 1));  // its own slot asking slot 0x81 for record 1
     sendFrom(a, packetBytes(1, 73, 7));
     ASSERT_TRUE(pumpUntil([] { return playerSlots[1].waiting == 1; }));
     EXPECT_EQ(playerSlots[1].data[1], 7);
@@ -166,8 +167,9 @@ TEST_F(HostingStation, AJoinerSpeaksOnlyForItsOwnSlot) {
     } while (!(e.kind == platform::SessionEvent::message && e.data[0] == NETMSG_PACKET));
     EXPECT_EQ(e.player, peerIds[0]);
     EXPECT_EQ(e.data[4], 1);
-    // Five more foreign records make eight: a is dropped and its slot freed.
-    for (int i = 0; i < 5; ++i) sendFrom(a, packetBytes(3, 73, 9));
+    EXPECT_EQ(e.data[kPacketHeaderSize], 7) << "the relay passed on a resend request";
+    // Four more foreign records make eight: a is dropped and its slot freed.
+    for (int i = 0; i < 4; ++i) sendFrom(a, packetBytes(3, 73, 9));
     ASSERT_TRUE(pumpUntil([] { return !slotUsed[1]; }));
     EXPECT_EQ(playerSlots[2].active, 1) << "the others play on";
 }

@@ -283,6 +283,8 @@ TEST(SessionDiscovery, AQueryToOneAddressHoldsOnlyTheSessionAtItsPort) {
 // others'. What the host refuses for itself still reaches the others, and the sender's next
 // message says that some of its own were lost before it.
 TEST_F(Session, AStationsFullShareRefusesItsNewestHereOnlyAndMarksTheNext) {
+    // Budgets far above the flood: only the shares are tried here.
+    host.setRelayBudgets([](const uint8_t*, int) { return platform::MessageBudget{1, 1000000, 1000000 * 73}; });
     ASSERT_EQ(join("one", info.instance), JoinOutcome::joined);
     ASSERT_EQ(join("two", info.instance), JoinOutcome::joined);
     SessionEvent e;

@@ -261,6 +261,25 @@ TEST_F(Loading, AJoinerGivesUpAfterFiveSecondsWithoutASendSlot) {
     EXPECT_EQ(console->stageInfoWaitTime, 0.0f);  // a new play starts the sum again
 }
 
+// A joiner holding its slot waits for the host's stage for as long as the host keeps the
+// session, and leaves as soon as the host closes it or its link goes.
+TEST_F(Loading, AJoinerWaitingForTheStageLeavesWhenTheHostCloses) {
+    start(1, 1);
+    console->isWaitingForStageInfo = 1;
+    console->frameTime = 1.0f;
+    networkActive = 1;
+    pnInit(1);
+    ASSERT_EQ(pnIsSendEnabled(), 1);
+    const std::vector<int> steps = runSteps(20);
+    EXPECT_EQ(steps.back(), 2);
+    EXPECT_EQ(console->mode, 1) << "twenty seconds with a slot and an open session: it waits";
+    sessionClosed = 1;
+    console->processMode();
+    sessionClosed = 0;
+    networkActive = 0;
+    EXPECT_EQ(console->mode, 0);
+}
+
 // While a joiner waits for the host's information, records arrive one a pass, the lost ones
 // skipped in the numbering: the wait ends once the gaps in the host's records add up to 128;
 // another sender's gaps are that sender's own.
