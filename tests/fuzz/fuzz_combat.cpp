@@ -85,15 +85,21 @@ void setUpParts(Stage& s) {
         for (unsigned char& b : record.bytes) b = 0;
 }
 
+// Every actor has a type of its own. The types are set up before the first actor comes, as a
+// battle sets up its players' types before it places them: a type's set-up then has no actors
+// of the type to rebuild, whichever order, and does not walk an actor pool of up to 100 slots.
 void setUpActors(Stage& s, const CombatScenario& scenario, int* slots) {
     const int weapons = static_cast<int>(scenario.weapons.size());
     for (size_t i = 0; i < scenario.actors.size(); ++i) {
         const CombatScenarioActor& source = scenario.actors[i];
-        const int type = static_cast<int>(i);
         int items[6];
         for (int k = 0; k < 6; ++k) items[k] = source.items[k] < 0 || weapons == 0 ? -1 : source.items[k] % weapons;
-        s.setActorTypeBy(type, "FUZZ", 0, source.team, 0, 0, 0, 0, 0, items[0], items[1], items[2], items[3],
-                         items[4], items[5]);
+        s.setActorTypeBy(static_cast<int>(i), "FUZZ", 0, source.team, 0, 0, 0, 0, 0, items[0], items[1], items[2],
+                         items[3], items[4], items[5]);
+    }
+    for (size_t i = 0; i < scenario.actors.size(); ++i) {
+        const CombatScenarioActor& source = scenario.actors[i];
+        const int type = static_cast<int>(i);
         const int slot = source.slot % Stage::kActorCount;
         slots[i] = slot;
         const ActorInit init{type, source.role == 1 || source.role == 2 ? source.role : 0, source.position, 0.0f, 0.0f};
