@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 #include "engine/ViewVolume.h"
 #include "shell/SettingsRecords.h"
@@ -26,13 +28,57 @@ constexpr int kItemTypes = 60;
 Stage* stage;
 ViewVolume* queue;
 
-void buildRoom(Stage& s) {
-    CollisionVolume& v = s.collisionVolume;
+void buildRoom(CollisionVolume& v) {
     v.setBy({0, 0, 0}, {kRoom, kRoom, kRoom}, 2, 2, 2, 500.0f, 16, 3);
     v.addPlaneBy(16, {0, 0, 0}, {0, 0, kRoom}, {kRoom, 0, 0}, nullptr, -1, -1, -1, -1);
     v.addPlaneBy(16, {kRoom, 0, 0}, {0, 0, kRoom}, {kRoom, 0, kRoom}, nullptr, -1, -1, -1, -1);
     v.addPlaneBy(0, {0, 0, 0}, {0, kRoom, 0}, {0, 0, kRoom}, nullptr, -1, -1, -1, -1);
     v.addPlaneBy(0, {0, kRoom, 0}, {0, kRoom, kRoom}, {0, 0, kRoom}, nullptr, -1, -1, -1, -1);
+}
+
+// The volume as the room's build leaves it, taken once: every play start empties the volume,
+// and putting the room back byte for byte costs a small part of building it again. The room
+// has no objects, so nothing in a fight changes its planes. Only what the build sets is kept:
+// the block and the pools' memory stay where initBy put them.
+struct RoomVolume {
+    std::vector<unsigned char> data;
+    CollisionVolume::Pool<CollisionPlane> planes;
+    CollisionVolume::Pool<CollisionNode> nodes;
+    CollisionVolume::Pool<CollisionUnit> units;
+    CollisionVolume::Pool<CollisionBlock> blocks;
+    int32_t cellCount, countZ, countX, countY, splitCount, depth;
+    Vector3 boxMin, boxMax;
+    float sizeZ, sizeX, sizeY, margin;
+} room;
+
+template <typename To, typename From>
+void copyBuiltFields(To& to, const From& from) {
+    to.planes = from.planes;
+    to.nodes = from.nodes;
+    to.units = from.units;
+    to.blocks = from.blocks;
+    to.cellCount = from.cellCount;
+    to.countZ = from.countZ;
+    to.countX = from.countX;
+    to.countY = from.countY;
+    to.splitCount = from.splitCount;
+    to.depth = from.depth;
+    to.boxMin = from.boxMin;
+    to.boxMax = from.boxMax;
+    to.sizeZ = from.sizeZ;
+    to.sizeX = from.sizeX;
+    to.sizeY = from.sizeY;
+    to.margin = from.margin;
+}
+
+void keepRoom(const CollisionVolume& v) {
+    room.data.assign(v.dataMemory, v.dataMemory + v.dataSize);
+    copyBuiltFields(room, v);
+}
+
+void putRoomBack(CollisionVolume& v) {
+    std::memcpy(v.dataMemory, room.data.data(), room.data.size());
+    copyBuiltFields(v, room);
 }
 
 // The weapon record of one of the scenario's weapons, every field the fight reads written, so
@@ -228,6 +274,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     stage = new Stage;  // tens of megabytes: made once
     stage->initBy("Stage", "Map", "Texture", "Shape", "Skeleton", "Actor", "Bullet", "Effect", "Scene");
     stage->collisionVolume.initBy(64, 256, 4, 64, 16, nullptr, 0);  // the room needs no more
+    buildRoom(stage->collisionVolume);
+    keepRoom(stage->collisionVolume);
     setUpParts(*stage);
     queue = new ViewVolume;
     queue->initBy(200, 50, 4000, 1000, 400, 50, nullptr, 0);
@@ -248,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s.setGameTypeBy(scenario.gameType % 14);
         s.resetPlayers();
         s.resetPlayState();
-        buildRoom(s);
+        putRoomBack(s.collisionVolume);
         s.viewRange = 50000.0f;
         s.cameraEye = {kRoom / 2, 1000, kRoom / 2};
         s.isCeaseFire = 0;
