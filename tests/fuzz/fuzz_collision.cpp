@@ -1,8 +1,10 @@
 // A stage's collision build and the queries on it: any area, floor, layers, object shape and
 // pools give a volume within its pools or a termination, and every answer names a plane in use.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,9 +30,32 @@ Matrix4 translation(const Vector3& t) {
     return m;
 }
 
-// The one object shape: the scenario's triangles as an obj mesh (non-finite corners included).
-void loadObjectShape(Shape& shape, const CollisionScenario& s) {
+// The one object shape: the scenario's triangles as an obj mesh (non-finite corners included),
+// read into a block lent to it as a manager lends one. The shape stays from one input to the
+// next: most mutations leave the triangles as they were, and an input with the same triangles
+// (bit for bit) takes the shape as the reader left it instead of writing and reading its text
+// again. Lent memory is never freed, so the kept shape is no allocation that outlives an input.
+struct ObjectShape {
+    Shape shape;
+    int triangleCount = -1;  // -1: nothing read yet
+    std::array<std::array<Vector3, 3>, CollisionScenario::kMaxTriangles> triangles;
+    // The reader takes under 6 kB for the most triangles; a block that ran short would leave
+    // every object without its shape.
+    alignas(16) unsigned char memory[1 << 16];
+};
+
+bool sameTriangles(const ObjectShape& kept, const CollisionScenario& s) {
+    return kept.triangleCount == static_cast<int>(s.triangles.size()) &&
+           (s.triangles.empty() ||
+            std::memcmp(kept.triangles.data(), s.triangles.data(), s.triangles.size() * sizeof s.triangles[0]) == 0);
+}
+
+void loadObjectShape(ObjectShape& kept, const CollisionScenario& s) {
+    if (sameTriangles(kept, s)) return;
+    Shape& shape = kept.shape;
     shape.release();
+    kept.triangleCount = static_cast<int>(s.triangles.size());
+    std::copy(s.triangles.begin(), s.triangles.end(), kept.triangles.begin());
     if (s.triangles.empty()) return;
     std::string text = "usemtl fuzz\n";
     char line[160];
@@ -44,9 +69,12 @@ void loadObjectShape(Shape& shape, const CollisionScenario& s) {
         text += line;
     }
     FILE* f = fmemopen(text.data(), text.size(), "rb");
-    if (!f) return;
+    if (!f) {
+        kept.triangleCount = -1;  // read again next time
+        return;
+    }
     try {
-        shape.loadObjFormatFrom(f, nullptr, 0, "fuzz.obj");
+        shape.loadObjFormatFrom(f, kept.memory, sizeof kept.memory, "fuzz.obj");
     } catch (const FuzzTerminated&) {
         shape.release();
     }
@@ -89,7 +117,8 @@ void checkPools(const CollisionVolume& v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzInstallHooks();
     static Stage* stage = new Stage;  // tens of megabytes: made once
-    static Shape shape;
+    static ObjectShape* objectShape = new ObjectShape;
+    Shape& shape = objectShape->shape;
     const CollisionScenario s = qorvdata::CollisionScenarioReader(data, size).read();
     Stage& st = *stage;
     CollisionVolume& v = st.collisionVolume;
@@ -112,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         st.moveAreaMax = s.moveAreaMax;
         st.floorType = s.floorType;
         setUpLayers(st, s);
-        loadObjectShape(shape, s);
+        loadObjectShape(*objectShape, s);
         st.objectCount = static_cast<int32_t>(s.objects.size());
         for (size_t i = 0; i < s.objects.size(); ++i) {
             ObjectInstance& o = st.objectPool[i];
@@ -158,8 +187,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const FuzzTerminated&) {
     }
-    // What the input took is given back within it, so the fuzzer never runs it again to look
-    // for a leak.
-    shape.release();
     return 0;
 }
