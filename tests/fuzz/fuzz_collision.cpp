@@ -21,6 +21,7 @@ using qorvdata::CollisionScenario;
 // hundred planes). Every input clears the pools it asks for: larger ones cost each input more
 // than all its queries.
 constexpr int kPoolLimits[5] = {1024, 4096, 64, 1024, 1024};
+constexpr int kKeptShapes = 64;
 
 Matrix4 translation(const Vector3& t) {
     Matrix4 m = Matrix4::identity;
@@ -30,28 +31,29 @@ Matrix4 translation(const Vector3& t) {
     return m;
 }
 
-// The one object shape: the scenario's triangles as an obj mesh (non-finite corners included),
-// read into a block lent to it as a manager lends one. The shape stays from one input to the
-// next: most mutations leave the triangles as they were, and an input with the same triangles
-// (bit for bit) takes the shape as the reader left it instead of writing and reading its text
-// again. Lent memory is never freed, so the kept shape is no allocation that outlives an input.
-struct ObjectShape {
+// The one object shape: the scenario's triangles as an obj mesh (non-finite corners included).
+// Reading it costs as much as a whole build, and most inputs are mutations of a few whose
+// triangles they leave as they were, so the shapes read last are kept, each in a block lent to
+// it as a manager lends one: an input with the triangles of a kept shape (bit for bit) takes
+// that shape as the reader left it. Lent memory is never freed, so no kept shape is an
+// allocation that outlives its input.
+struct KeptShape {
     Shape shape;
-    int triangleCount = -1;  // -1: nothing read yet
+    int triangleCount = -1;  // -1: the slot holds nothing
+    uint64_t lastUse = 0;
     std::array<std::array<Vector3, 3>, CollisionScenario::kMaxTriangles> triangles;
     // The reader takes under 6 kB for the most triangles; a block that ran short would leave
     // every object without its shape.
-    alignas(16) unsigned char memory[1 << 16];
+    alignas(16) unsigned char memory[1 << 14];
 };
 
-bool sameTriangles(const ObjectShape& kept, const CollisionScenario& s) {
+bool holds(const KeptShape& kept, const CollisionScenario& s) {
     return kept.triangleCount == static_cast<int>(s.triangles.size()) &&
            (s.triangles.empty() ||
             std::memcmp(kept.triangles.data(), s.triangles.data(), s.triangles.size() * sizeof s.triangles[0]) == 0);
 }
 
-void loadObjectShape(ObjectShape& kept, const CollisionScenario& s) {
-    if (sameTriangles(kept, s)) return;
+void readObjectShape(KeptShape& kept, const CollisionScenario& s) {
     Shape& shape = kept.shape;
     shape.release();
     kept.triangleCount = static_cast<int>(s.triangles.size());
@@ -79,6 +81,23 @@ void loadObjectShape(ObjectShape& kept, const CollisionScenario& s) {
         shape.release();
     }
     std::fclose(f);
+}
+
+// The shape of the input's triangles: a kept one, or read into the slot used longest ago.
+Shape& objectShapeOf(const CollisionScenario& s) {
+    static KeptShape* kept = new KeptShape[kKeptShapes];
+    static uint64_t clock = 0;
+    KeptShape* oldest = &kept[0];
+    for (int i = 0; i < kKeptShapes; ++i) {
+        if (holds(kept[i], s)) {
+            kept[i].lastUse = ++clock;
+            return kept[i].shape;
+        }
+        if (kept[i].lastUse < oldest->lastUse) oldest = &kept[i];
+    }
+    readObjectShape(*oldest, s);
+    oldest->lastUse = ++clock;
+    return oldest->shape;
 }
 
 void setUpLayers(Stage& stage, const CollisionScenario& s) {
@@ -117,8 +136,6 @@ void checkPools(const CollisionVolume& v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzInstallHooks();
     static Stage* stage = new Stage;  // tens of megabytes: made once
-    static ObjectShape* objectShape = new ObjectShape;
-    Shape& shape = objectShape->shape;
     const CollisionScenario s = qorvdata::CollisionScenarioReader(data, size).read();
     Stage& st = *stage;
     CollisionVolume& v = st.collisionVolume;
@@ -141,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         st.moveAreaMax = s.moveAreaMax;
         st.floorType = s.floorType;
         setUpLayers(st, s);
-        loadObjectShape(*objectShape, s);
+        Shape& shape = objectShapeOf(s);
         st.objectCount = static_cast<int32_t>(s.objects.size());
         for (size_t i = 0; i < s.objects.size(); ++i) {
             ObjectInstance& o = st.objectPool[i];

@@ -162,8 +162,9 @@ void setUpActors(Stage& s, const CombatScenario& scenario, int* slots) {
     }
 }
 
-void setUpItems(Stage& s, const CombatScenario& scenario) {
-    s.numOfItemType = kItemTypes;
+// The item types, silent and back half a second after they are taken. Nothing in a fight
+// writes them, so they are set up once.
+void setUpItemTypes(Stage& s) {
     for (int t = 0; t < kItemTypes; ++t) {
         ItemTypeInfo& type = s.itemTypeInfo[t];
         for (unsigned char& b : type.image.bytes) b = 0;
@@ -172,6 +173,10 @@ void setUpItems(Stage& s, const CombatScenario& scenario) {
         type.image.setFloatAt(itemTypeWord::respawnTime, 0.5f);
         type.model = nullptr;
     }
+}
+
+void setUpItems(Stage& s, const CombatScenario& scenario) {
+    s.numOfItemType = kItemTypes;
     // Types 6 to 9 end the game when taken: the stage reader refuses none of them, so they stay.
     s.numOfItemPoint = static_cast<int32_t>(scenario.items.size());
     for (size_t i = 0; i < scenario.items.size(); ++i) {
@@ -277,6 +282,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     buildRoom(stage->collisionVolume);
     keepRoom(stage->collisionVolume);
     setUpParts(*stage);
+    setUpItemTypes(*stage);
     queue = new ViewVolume;
     queue->initBy(200, 50, 4000, 1000, 400, 50, nullptr, 0);
     Matrix4 projection{};
