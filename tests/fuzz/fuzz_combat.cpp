@@ -295,7 +295,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzInstallHooks();
-    const CombatScenario scenario = CombatScenarioReader(data, size).read();
+    static CombatScenario scenario;  // its lists keep their memory from one input to the next
+    CombatScenarioReader(data, size).readInto(scenario);
     Stage& s = *stage;
     try {
         setUpComponents(s, scenario);

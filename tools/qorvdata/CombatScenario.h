@@ -131,6 +131,16 @@ public:
 
     CombatScenario read() {
         CombatScenario s;
+        readInto(s);
+        return s;
+    }
+
+    // The same into a scenario whose lists keep their memory from the last read.
+    void readInto(CombatScenario& s) {
+        s.weapons.clear();
+        s.actors.clear();
+        s.items.clear();
+        s.events.clear();
         s.gameType = u8();
         const int weapons = u8() % (CombatScenario::kMaxWeapons + 1);
         s.weapons.reserve(static_cast<size_t>(weapons));
@@ -185,7 +195,6 @@ public:
             e.point = vector();
             s.events.push_back(e);
         }
-        return s;
     }
 };
 
