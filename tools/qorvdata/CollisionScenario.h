@@ -12,9 +12,8 @@
 // What feeds a stage's collision build, and the queries asked of it afterwards, as the fuzz
 // target of the collision volume reads it from its input. Little-endian, field by field; a
 // short input ends where its bytes end (the fields not given are 0 / empty). The pools come
-// first and the triangles right after the fixed fields: a mutation further on, even one that
-// adds or drops bytes, leaves them as they were, and the target then neither carves its pools
-// nor reads its object shape again.
+// first: a mutation further on, even one that adds or drops bytes, leaves them as they were,
+// and the target then does not carve its pools again.
 namespace qorvdata {
 
 struct CollisionScenarioLayer {
@@ -73,9 +72,6 @@ inline std::string encodeCollisionScenario(const CollisionScenario& s) {
     putF32(out, s.margin);
     putI32(out, s.split);
     putU8(out, s.depth);
-    putU8(out, static_cast<uint8_t>(s.triangles.size()));
-    for (const auto& t : s.triangles)
-        for (const Vector3& p : t) putVector(out, p);
     putU8(out, static_cast<uint8_t>(s.layers.size()));
     for (const CollisionScenarioLayer& l : s.layers) {
         putI32(out, l.type);
@@ -86,6 +82,9 @@ inline std::string encodeCollisionScenario(const CollisionScenario& s) {
         putF32(out, l.heightScale);
         out.append(l.heights.begin(), l.heights.end());
     }
+    putU8(out, static_cast<uint8_t>(s.triangles.size()));
+    for (const auto& t : s.triangles)
+        for (const Vector3& p : t) putVector(out, p);
     putU8(out, static_cast<uint8_t>(s.objects.size()));
     for (const CollisionScenarioObject& o : s.objects) {
         putU8(out, o.state);
@@ -118,9 +117,6 @@ public:
         s.margin = f32();
         s.split = i32();
         s.depth = u8();
-        const int triangles = u8() % (CollisionScenario::kMaxTriangles + 1);
-        s.triangles.reserve(static_cast<size_t>(triangles));
-        for (int i = 0; i < triangles; ++i) s.triangles.push_back({vector(), vector(), vector()});
         const int layers = u8() % (CollisionScenario::kMaxLayers + 1);
         for (int i = 0; i < layers; ++i) {
             CollisionScenarioLayer l;
@@ -134,6 +130,9 @@ public:
             for (uint8_t& h : l.heights) h = u8();
             s.layers.push_back(l);
         }
+        const int triangles = u8() % (CollisionScenario::kMaxTriangles + 1);
+        s.triangles.reserve(static_cast<size_t>(triangles));
+        for (int i = 0; i < triangles; ++i) s.triangles.push_back({vector(), vector(), vector()});
         const int objects = u8() % (CollisionScenario::kMaxObjects + 1);
         for (int i = 0; i < objects; ++i) s.objects.push_back({u8(), vector(), vector()});
         while (!atEnd() && s.queries.size() < CollisionScenario::kMaxQueries) {
