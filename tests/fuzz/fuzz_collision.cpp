@@ -2,6 +2,7 @@
 // pools give a volume within its pools or a termination, and every answer names a plane in use.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -59,12 +60,20 @@ void readObjectShape(KeptShape& kept, const CollisionScenario& s) {
     kept.triangleCount = static_cast<int>(s.triangles.size());
     std::copy(s.triangles.begin(), s.triangles.end(), kept.triangles.begin());
     if (s.triangles.empty()) return;
+    // Each coordinate in its shortest form that reads back as the same float: the reader's
+    // time goes by the characters.
     std::string text = "usemtl fuzz\n";
     char line[160];
     for (const auto& t : s.triangles)
         for (const Vector3& p : t) {
-            std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", p.x, p.y, p.z);
-            text += line;
+            char* at = line;
+            *at++ = 'v';
+            for (float c : {p.x, p.y, p.z}) {
+                *at++ = ' ';
+                at = std::to_chars(at, line + sizeof line, c).ptr;
+            }
+            *at++ = '\n';
+            text.append(line, at);
         }
     for (size_t i = 0; i < s.triangles.size(); ++i) {
         std::snprintf(line, sizeof line, "f %zu %zu %zu\n", 3 * i + 1, 3 * i + 2, 3 * i + 3);
