@@ -75,14 +75,15 @@ int CollisionVolume::insertPlaneBy(CollisionBlock* target, CollisionPlane* plane
             if (target->child[i] < 0) {
                 Vector3 childMin, childMax;
                 target->getChildBoxBy(i, childMin, childMax);
+                // A new child the plane misses would be taken, found empty and given back,
+                // which leaves the pool as it was: only a pool without a free block tells, and
+                // it ends the build as the take would.
+                if (blocks.freeHead < 0) terminateWithPools("not enoush free block-getNextFreeBlockPtrBy()");
+                if (!plane->touchBoxBy(childMin, childMax, margin)) continue;
                 target->child[i] = indexOf(getNextFreeBlockPtrBy(childMin, childMax));
             }
-            CollisionBlock& child = block(target->child[i]);
-            insertPlaneBy(&child, plane, levels - 1);
-            if (child.nodeList < 0 && !child.split) {
-                releaseBlockBy(&child);
-                target->child[i] = -1;
-            }
+            // A child here has planes or children, and keeps them: none is left empty.
+            insertPlaneBy(&block(target->child[i]), plane, levels - 1);
         }
         return 1;
     }

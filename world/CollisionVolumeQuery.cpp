@@ -198,9 +198,11 @@ int CollisionVolume::slideSphereBy(const CollisionBlock& leaf, float r, const Ve
         bool hit = false;
         Vector3 centre, slide;
         float remaining, contact[4];
-        for (int32_t n = leaf.nodeList; n >= 0; n = node(n).next) {
+        for (int32_t n = leaf.nodeList, next; n >= 0; n = next) {
+            const CollisionNode& listed = node(n);
+            next = listed.next;
             if (n == last) continue;
-            const CollisionPlane& p = plane(node(n).plane);
+            const CollisionPlane& p = plane(listed.plane);
             if (p.flags & COLLISION_PLANE_DISABLED) continue;
             if (!sweepSphereBy(p, r, s, m, bounce, centre, slide, remaining, contact, guide)) continue;
             hit = true;

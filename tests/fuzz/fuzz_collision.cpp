@@ -1,8 +1,11 @@
 // A stage's collision build and the queries on it: any area, floor, layers, object shape and
 // pools give a volume within its pools or a termination, and every answer names a plane in use.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@ using qorvdata::CollisionScenario;
 // hundred planes). Every input clears the pools it asks for: larger ones cost each input more
 // than all its queries.
 constexpr int kPoolLimits[5] = {1024, 4096, 64, 1024, 1024};
+constexpr int kKeptShapes = 64;
 
 Matrix4 translation(const Vector3& t) {
     Matrix4 m = Matrix4::identity;
@@ -29,28 +33,80 @@ Matrix4 translation(const Vector3& t) {
 }
 
 // The one object shape: the scenario's triangles as an obj mesh (non-finite corners included).
-void loadObjectShape(Shape& shape, const CollisionScenario& s) {
+// Reading it costs as much as a whole build, and most inputs are mutations of a few whose
+// triangles they leave as they were, so the shapes read last are kept, each in a block lent to
+// it as a manager lends one: an input with the triangles of a kept shape (bit for bit) takes
+// that shape as the reader left it. Lent memory is never freed, so no kept shape is an
+// allocation that outlives its input.
+struct KeptShape {
+    Shape shape;
+    int triangleCount = -1;  // -1: the slot holds nothing
+    uint64_t lastUse = 0;
+    std::array<std::array<Vector3, 3>, CollisionScenario::kMaxTriangles> triangles;
+    // The reader takes under 6 kB for the most triangles; a block that ran short would leave
+    // every object without its shape.
+    alignas(16) unsigned char memory[1 << 14];
+};
+
+bool holds(const KeptShape& kept, const CollisionScenario& s) {
+    return kept.triangleCount == static_cast<int>(s.triangles.size()) &&
+           (s.triangles.empty() ||
+            std::memcmp(kept.triangles.data(), s.triangles.data(), s.triangles.size() * sizeof s.triangles[0]) == 0);
+}
+
+void readObjectShape(KeptShape& kept, const CollisionScenario& s) {
+    Shape& shape = kept.shape;
     shape.release();
+    kept.triangleCount = static_cast<int>(s.triangles.size());
+    std::copy(s.triangles.begin(), s.triangles.end(), kept.triangles.begin());
     if (s.triangles.empty()) return;
+    // Each coordinate in its shortest form that reads back as the same float: the reader's
+    // time goes by the characters.
     std::string text = "usemtl fuzz\n";
     char line[160];
     for (const auto& t : s.triangles)
         for (const Vector3& p : t) {
-            std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", p.x, p.y, p.z);
-            text += line;
+            char* at = line;
+            *at++ = 'v';
+            for (float c : {p.x, p.y, p.z}) {
+                *at++ = ' ';
+                at = std::to_chars(at, line + sizeof line, c).ptr;
+            }
+            *at++ = '\n';
+            text.append(line, at);
         }
     for (size_t i = 0; i < s.triangles.size(); ++i) {
         std::snprintf(line, sizeof line, "f %zu %zu %zu\n", 3 * i + 1, 3 * i + 2, 3 * i + 3);
         text += line;
     }
     FILE* f = fmemopen(text.data(), text.size(), "rb");
-    if (!f) return;
+    if (!f) {
+        kept.triangleCount = -1;  // read again next time
+        return;
+    }
     try {
-        shape.loadObjFormatFrom(f, nullptr, 0, "fuzz.obj");
+        shape.loadObjFormatFrom(f, kept.memory, sizeof kept.memory, "fuzz.obj");
     } catch (const FuzzTerminated&) {
         shape.release();
     }
     std::fclose(f);
+}
+
+// The shape of the input's triangles: a kept one, or read into the slot used longest ago.
+Shape& objectShapeOf(const CollisionScenario& s) {
+    static KeptShape* kept = new KeptShape[kKeptShapes];
+    static uint64_t clock = 0;
+    KeptShape* oldest = &kept[0];
+    for (int i = 0; i < kKeptShapes; ++i) {
+        if (holds(kept[i], s)) {
+            kept[i].lastUse = ++clock;
+            return kept[i].shape;
+        }
+        if (kept[i].lastUse < oldest->lastUse) oldest = &kept[i];
+    }
+    readObjectShape(*oldest, s);
+    oldest->lastUse = ++clock;
+    return oldest->shape;
 }
 
 void setUpLayers(Stage& stage, const CollisionScenario& s) {
@@ -89,7 +145,6 @@ void checkPools(const CollisionVolume& v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzInstallHooks();
     static Stage* stage = new Stage;  // tens of megabytes: made once
-    static Shape shape;
     const CollisionScenario s = qorvdata::CollisionScenarioReader(data, size).read();
     Stage& st = *stage;
     CollisionVolume& v = st.collisionVolume;
@@ -112,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         st.moveAreaMax = s.moveAreaMax;
         st.floorType = s.floorType;
         setUpLayers(st, s);
-        loadObjectShape(shape, s);
+        Shape& shape = objectShapeOf(s);
         st.objectCount = static_cast<int32_t>(s.objects.size());
         for (size_t i = 0; i < s.objects.size(); ++i) {
             ObjectInstance& o = st.objectPool[i];
@@ -158,8 +213,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const FuzzTerminated&) {
     }
-    // What the input took is given back within it, so the fuzzer never runs it again to look
-    // for a leak.
-    shape.release();
     return 0;
 }

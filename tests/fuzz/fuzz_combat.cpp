@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 #include "engine/ViewVolume.h"
 #include "shell/SettingsRecords.h"
@@ -26,13 +28,57 @@ constexpr int kItemTypes = 60;
 Stage* stage;
 ViewVolume* queue;
 
-void buildRoom(Stage& s) {
-    CollisionVolume& v = s.collisionVolume;
+void buildRoom(CollisionVolume& v) {
     v.setBy({0, 0, 0}, {kRoom, kRoom, kRoom}, 2, 2, 2, 500.0f, 16, 3);
     v.addPlaneBy(16, {0, 0, 0}, {0, 0, kRoom}, {kRoom, 0, 0}, nullptr, -1, -1, -1, -1);
     v.addPlaneBy(16, {kRoom, 0, 0}, {0, 0, kRoom}, {kRoom, 0, kRoom}, nullptr, -1, -1, -1, -1);
     v.addPlaneBy(0, {0, 0, 0}, {0, kRoom, 0}, {0, 0, kRoom}, nullptr, -1, -1, -1, -1);
     v.addPlaneBy(0, {0, kRoom, 0}, {0, kRoom, kRoom}, {0, 0, kRoom}, nullptr, -1, -1, -1, -1);
+}
+
+// The volume as the room's build leaves it, taken once: every play start empties the volume,
+// and putting the room back byte for byte costs a small part of building it again. The room
+// has no objects, so nothing in a fight changes its planes. Only what the build sets is kept:
+// the block and the pools' memory stay where initBy put them.
+struct RoomVolume {
+    std::vector<unsigned char> data;
+    CollisionVolume::Pool<CollisionPlane> planes;
+    CollisionVolume::Pool<CollisionNode> nodes;
+    CollisionVolume::Pool<CollisionUnit> units;
+    CollisionVolume::Pool<CollisionBlock> blocks;
+    int32_t cellCount, countZ, countX, countY, splitCount, depth;
+    Vector3 boxMin, boxMax;
+    float sizeZ, sizeX, sizeY, margin;
+} room;
+
+template <typename To, typename From>
+void copyBuiltFields(To& to, const From& from) {
+    to.planes = from.planes;
+    to.nodes = from.nodes;
+    to.units = from.units;
+    to.blocks = from.blocks;
+    to.cellCount = from.cellCount;
+    to.countZ = from.countZ;
+    to.countX = from.countX;
+    to.countY = from.countY;
+    to.splitCount = from.splitCount;
+    to.depth = from.depth;
+    to.boxMin = from.boxMin;
+    to.boxMax = from.boxMax;
+    to.sizeZ = from.sizeZ;
+    to.sizeX = from.sizeX;
+    to.sizeY = from.sizeY;
+    to.margin = from.margin;
+}
+
+void keepRoom(const CollisionVolume& v) {
+    room.data.assign(v.dataMemory, v.dataMemory + v.dataSize);
+    copyBuiltFields(room, v);
+}
+
+void putRoomBack(CollisionVolume& v) {
+    std::memcpy(v.dataMemory, room.data.data(), room.data.size());
+    copyBuiltFields(v, room);
 }
 
 // The weapon record of one of the scenario's weapons, every field the fight reads written, so
@@ -85,15 +131,21 @@ void setUpParts(Stage& s) {
         for (unsigned char& b : record.bytes) b = 0;
 }
 
+// Every actor has a type of its own. The types are set up before the first actor comes, as a
+// battle sets up its players' types before it places them: a type's set-up then has no actors
+// of the type to rebuild, whichever order, and does not walk an actor pool of up to 100 slots.
 void setUpActors(Stage& s, const CombatScenario& scenario, int* slots) {
     const int weapons = static_cast<int>(scenario.weapons.size());
     for (size_t i = 0; i < scenario.actors.size(); ++i) {
         const CombatScenarioActor& source = scenario.actors[i];
-        const int type = static_cast<int>(i);
         int items[6];
         for (int k = 0; k < 6; ++k) items[k] = source.items[k] < 0 || weapons == 0 ? -1 : source.items[k] % weapons;
-        s.setActorTypeBy(type, "FUZZ", 0, source.team, 0, 0, 0, 0, 0, items[0], items[1], items[2], items[3],
-                         items[4], items[5]);
+        s.setActorTypeBy(static_cast<int>(i), "FUZZ", 0, source.team, 0, 0, 0, 0, 0, items[0], items[1], items[2],
+                         items[3], items[4], items[5]);
+    }
+    for (size_t i = 0; i < scenario.actors.size(); ++i) {
+        const CombatScenarioActor& source = scenario.actors[i];
+        const int type = static_cast<int>(i);
         const int slot = source.slot % Stage::kActorCount;
         slots[i] = slot;
         const ActorInit init{type, source.role == 1 || source.role == 2 ? source.role : 0, source.position, 0.0f, 0.0f};
@@ -110,8 +162,9 @@ void setUpActors(Stage& s, const CombatScenario& scenario, int* slots) {
     }
 }
 
-void setUpItems(Stage& s, const CombatScenario& scenario) {
-    s.numOfItemType = kItemTypes;
+// The item types, silent and back half a second after they are taken. Nothing in a fight
+// writes them, so they are set up once.
+void setUpItemTypes(Stage& s) {
     for (int t = 0; t < kItemTypes; ++t) {
         ItemTypeInfo& type = s.itemTypeInfo[t];
         for (unsigned char& b : type.image.bytes) b = 0;
@@ -120,6 +173,10 @@ void setUpItems(Stage& s, const CombatScenario& scenario) {
         type.image.setFloatAt(itemTypeWord::respawnTime, 0.5f);
         type.model = nullptr;
     }
+}
+
+void setUpItems(Stage& s, const CombatScenario& scenario) {
+    s.numOfItemType = kItemTypes;
     // Types 6 to 9 end the game when taken: the stage reader refuses none of them, so they stay.
     s.numOfItemPoint = static_cast<int32_t>(scenario.items.size());
     for (size_t i = 0; i < scenario.items.size(); ++i) {
@@ -222,7 +279,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     stage = new Stage;  // tens of megabytes: made once
     stage->initBy("Stage", "Map", "Texture", "Shape", "Skeleton", "Actor", "Bullet", "Effect", "Scene");
     stage->collisionVolume.initBy(64, 256, 4, 64, 16, nullptr, 0);  // the room needs no more
+    buildRoom(stage->collisionVolume);
+    keepRoom(stage->collisionVolume);
     setUpParts(*stage);
+    setUpItemTypes(*stage);
     queue = new ViewVolume;
     queue->initBy(200, 50, 4000, 1000, 400, 50, nullptr, 0);
     Matrix4 projection{};
@@ -235,14 +295,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzInstallHooks();
-    const CombatScenario scenario = CombatScenarioReader(data, size).read();
+    static CombatScenario scenario;  // its lists keep their memory from one input to the next
+    CombatScenarioReader(data, size).readInto(scenario);
     Stage& s = *stage;
     try {
         setUpComponents(s, scenario);
         s.setGameTypeBy(scenario.gameType % 14);
         s.resetPlayers();
         s.resetPlayState();
-        buildRoom(s);
+        putRoomBack(s.collisionVolume);
         s.viewRange = 50000.0f;
         s.cameraEye = {kRoom / 2, 1000, kRoom / 2};
         s.isCeaseFire = 0;

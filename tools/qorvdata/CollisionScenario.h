@@ -11,7 +11,9 @@
 
 // What feeds a stage's collision build, and the queries asked of it afterwards, as the fuzz
 // target of the collision volume reads it from its input. Little-endian, field by field; a
-// short input ends where its bytes end (the fields not given are 0 / empty).
+// short input ends where its bytes end (the fields not given are 0 / empty). The pools come
+// first: a mutation further on, even one that adds or drops bytes, leaves them as they were,
+// and the target then does not carve its pools again.
 namespace qorvdata {
 
 struct CollisionScenarioLayer {
@@ -63,9 +65,9 @@ struct CollisionScenario {
 
 inline std::string encodeCollisionScenario(const CollisionScenario& s) {
     std::string out;
+    for (uint16_t p : s.pools) putU16(out, p);
     for (const Vector3* v : {&s.areaMin, &s.areaMax, &s.moveAreaMin, &s.moveAreaMax}) putVector(out, *v);
     putI32(out, s.floorType);
-    for (uint16_t p : s.pools) putU16(out, p);
     putVector(out, s.cellSize);
     putF32(out, s.margin);
     putI32(out, s.split);
@@ -108,9 +110,9 @@ public:
 
     CollisionScenario read() {
         CollisionScenario s;
+        for (uint16_t& p : s.pools) p = u16();
         for (Vector3* v : {&s.areaMin, &s.areaMax, &s.moveAreaMin, &s.moveAreaMax}) *v = vector();
         s.floorType = i32();
-        for (uint16_t& p : s.pools) p = u16();
         s.cellSize = vector();
         s.margin = f32();
         s.split = i32();
@@ -129,6 +131,7 @@ public:
             s.layers.push_back(l);
         }
         const int triangles = u8() % (CollisionScenario::kMaxTriangles + 1);
+        s.triangles.reserve(static_cast<size_t>(triangles));
         for (int i = 0; i < triangles; ++i) s.triangles.push_back({vector(), vector(), vector()});
         const int objects = u8() % (CollisionScenario::kMaxObjects + 1);
         for (int i = 0; i < objects; ++i) s.objects.push_back({u8(), vector(), vector()});

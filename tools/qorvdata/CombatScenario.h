@@ -131,8 +131,19 @@ public:
 
     CombatScenario read() {
         CombatScenario s;
+        readInto(s);
+        return s;
+    }
+
+    // The same into a scenario whose lists keep their memory from the last read.
+    void readInto(CombatScenario& s) {
+        s.weapons.clear();
+        s.actors.clear();
+        s.items.clear();
+        s.events.clear();
         s.gameType = u8();
         const int weapons = u8() % (CombatScenario::kMaxWeapons + 1);
+        s.weapons.reserve(static_cast<size_t>(weapons));
         for (int i = 0; i < weapons; ++i) {
             CombatScenarioWeapon w;
             w.ammoKind = static_cast<int8_t>(u8() % 5) - 1;
@@ -149,6 +160,7 @@ public:
             s.weapons.push_back(w);
         }
         const int actors = u8() % (CombatScenario::kMaxActors + 1);
+        s.actors.reserve(static_cast<size_t>(actors));
         for (int i = 0; i < actors; ++i) {
             CombatScenarioActor a;
             a.slot = u8();
@@ -159,6 +171,7 @@ public:
             s.actors.push_back(a);
         }
         const int items = u8() % (CombatScenario::kMaxItems + 1);
+        s.items.reserve(static_cast<size_t>(items));
         for (int i = 0; i < items; ++i) {
             CombatScenarioItem p;
             p.type = u8();
@@ -166,6 +179,8 @@ public:
             p.position = vector();
             s.items.push_back(p);
         }
+        // One allocation for the events, however many there are.
+        if (!atEnd()) s.events.reserve(CombatScenario::kMaxEvents);
         while (!atEnd() && s.events.size() < CombatScenario::kMaxEvents) {
             CombatScenarioEvent e;
             e.kind = u8() % COMBAT_EVENT_COUNT;
@@ -180,7 +195,6 @@ public:
             e.point = vector();
             s.events.push_back(e);
         }
-        return s;
     }
 };
 

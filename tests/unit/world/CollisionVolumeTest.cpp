@@ -143,6 +143,36 @@ TEST(CollisionVolume, SplittingStopsAtTheDepth) {
     EXPECT_EQ(v->nodes.used, 40);
 }
 
+TEST(CollisionVolume, ASplitBlockWithoutAFreeBlockEndsTheBuildEvenForAnEighthThePlaneMisses) {
+    // Nine blocks: the first cell's split takes eight children at once and keeps two; six more
+    // cells take the rest. A plane in the first cell's lower eighth then finds no block for the
+    // six eighths it misses: that ends the build, as taking one would; with one block more the
+    // same plane leaves the pool as it was.
+    for (int32_t blocks : {9, 10}) {
+        auto v = makeVolume(64, 64, 4, blocks, 8);
+        v->setBy({0, 0, 0}, {112000, 16000, 16000}, 1, 7, 1, 0, 16, 1);
+        for (int i = 0; i < 9; ++i) addSmallTriangle(*v, 1000, 1000.0f + 10.0f * i);
+        for (int i = 0; i < 8; ++i)
+            v->addPlaneBy(0, {9000, 1000.0f + 10 * i, 1000}, {9000, 1000.0f + 10 * i, 2000},
+                          {10000, 1000.0f + 10 * i, 1000}, nullptr, -1, -1, -1, -1);
+        for (int k = 1; k < 7; ++k) {
+            const float x = 16000.0f * k + 1000;
+            v->addPlaneBy(0, {x, 1000, 1000}, {x, 1000, 2000}, {x + 1000, 1000, 1000}, nullptr, -1, -1, -1, -1);
+        }
+        ASSERT_EQ(v->blocks.used, 9);
+        const std::string ended = terminationOf([&] { addSmallTriangle(*v, 1000, 1500); });
+        if (blocks == 9) {
+            EXPECT_EQ(ended, "not enoush free block-getNextFreeBlockPtrBy()\nplane:24/64\nnode:24/64\nunit:0/4\nblock:9/9");
+        } else {
+            EXPECT_EQ(ended, "");
+            EXPECT_EQ(v->blocks.used, 9);
+            EXPECT_EQ(v->blocks.freeHead, 9);
+            EXPECT_EQ(v->block(9).prev, -1);
+            EXPECT_EQ(v->nodes.used, 24);
+        }
+    }
+}
+
 // Each pool's free list runs through every record in array order, each record cleared.
 template <typename T, typename Cleared>
 void expectFreshPool(const char* name, const CollisionVolume::Pool<T>& pool, Cleared cleared) {
