@@ -225,18 +225,20 @@ TEST(Desktop, AQuickTapOfEnterLeavesTheTitle) {
     constexpr int kTapPasses = 250;
     uint64_t nextTap = 0;
     bool tapped = true;
+    int taps = 0;
     const bool open = waitUntil(
         run.game,
         [&] {
             const uint64_t pass = run.game.progress().passes;
             if (pass >= nextTap) {
-                tapped = tapped && run.client.tapKey("Return");
+                tapped = run.client.tapKey("Return") && tapped;
+                ++taps;
                 nextTap = pass + kTapPasses;
             }
             return run.client.captureScreen(screen) && panelOpen(screen);
         },
         Passes{6 * kTapPasses}, std::chrono::milliseconds(100));
     EXPECT_TRUE(tapped);
-    EXPECT_TRUE(open) << run.game.errors();
+    EXPECT_TRUE(open) << taps << " taps, the game at pass " << run.game.progress().passes << "\n" << run.game.errors();
     run.game.terminate();
 }
