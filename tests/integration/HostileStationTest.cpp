@@ -343,9 +343,13 @@ TEST(HostileStation, ResendRequestsAndRepeatedNumbersCostOnlyTheirSender) {
 // honest stations send (10 to 30 records a second each).
 TEST(HostileStation, ACyclerFromManyAddressesBuysABystanderNoMoreThanAFewStations) {
     if (!hasMoreLoopbackAddresses()) GTEST_SKIP() << "no loopback addresses beside 127.0.0.1 to cycle through";
-    constexpr int kSeconds = 10;  // inside the battle's two minutes on a quick machine
+    constexpr int kSeconds = 10;
     constexpr int kFewStations = 4 * 30 * kSeconds;
-    TwoStationBattle b;
+    // The cycler keeps the wall clock and the battle its passes: on a quick machine the host
+    // could reach its limit within the cycler's seconds, so the cycler is stopped early once
+    // the host has played this many of the battle's passes (a minute and a quarter of its three).
+    constexpr long long kCyclingHostPasses = 1200;
+    TwoStationBattle b(3);
     ASSERT_TRUE(b.start());
     BattleStation& host = *b.host;
     BattleStation& joiner = *b.joiner;
@@ -379,15 +383,17 @@ TEST(HostileStation, ACyclerFromManyAddressesBuysABystanderNoMoreThanAFewStation
     StationGroup group;
     ProgramRun& cycler = startHostile(group, port,
                                       {"--form", "cycle", "--from", "127.0.0.2", "--addresses", "200", "--seconds", std::to_string(kSeconds)});
-    // Counting while the cycler advances, until it ends.
+    // Counting while the cycler advances, until it ends or the host has played its share.
+    const uint64_t hostPassesBefore = host.run.progress().passes;
     waitUntil(
         cycler,
         [&] {
             count();
-            return !cycler.running();
+            return !cycler.running() || host.run.progress().passes - hostPassesBefore > uint64_t(kCyclingHostPasses);
         },
         kStationPasses, std::chrono::milliseconds(10));
-    EXPECT_FALSE(cycler.running()) << "the cycler did not end";
+    if (cycler.running()) cycler.terminate();
+    EXPECT_EQ(cycler.wait(kStationPasses), 0) << "the cycler did not end";
     const std::string out = cycler.output();
     const size_t at = out.rfind("cycle stays=");
     ASSERT_NE(at, std::string::npos) << out << cycler.errors();
