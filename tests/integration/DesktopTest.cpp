@@ -211,7 +211,9 @@ TEST(Desktop, AQuickTapOfEnterLeavesTheTitle) {
     DesktopRun run;
     run.start(1024, 768, "640x480");
     if (HasFatalFailure()) return;
-    const Rect window{192, 144, 640, 480};
+    // Where the window is (its placement is the scaling test's): the panel is looked for in it.
+    Rect window{192, 144, 640, 480};
+    ASSERT_TRUE(run.client.geometry(run.window, window.x, window.y, window.w, window.h));
     auto panelLine = [](const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; };
     auto panelOpen = [&](const Frame& screen) {
         return screen.count(window.x, window.y + 60, window.x + window.w - 1, window.y + 60, panelLine) > 300;
