@@ -23,6 +23,7 @@
 #include "net/LobbyProtocol.h"
 #include "net/LobbyRecords.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/StreamSocket.h"
 #include "tests/support/TempDir.h"
 #include "tools/qorvlobby/LobbyServerState.h"
 
@@ -35,25 +36,6 @@ double rssMb(pid_t pid) {
     for (std::string line; std::getline(in, line);)
         if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return -1.0;
-}
-
-bool sendAll(int fd, const std::string& data) {
-    for (size_t at = 0; at < data.size();) {
-        ssize_t n = ::send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        at += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool readBytes(int fd, size_t n) {
-    char buffer[65536];
-    while (n > 0) {
-        ssize_t got = ::recv(fd, buffer, n < sizeof buffer ? n : sizeof buffer, 0);
-        if (got <= 0) return false;
-        n -= static_cast<size_t>(got);
-    }
-    return true;
 }
 
 void BM_ReadingClient(benchmark::State& state) {
@@ -90,7 +72,7 @@ void BM_ReadingClient(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         for (int million = 1; million <= 3; ++million) {
             for (int i = 0; i < 1000000 / kBatch; ++i)
-                if (!sendAll(fd, batch) || !readBytes(fd, batchReply)) {
+                if (!sendAll(fd, batch) || !readExactly(fd, batchReply)) {
                     state.SkipWithError("the link broke");
                     return;
                 }
@@ -102,7 +84,7 @@ void BM_ReadingClient(benchmark::State& state) {
         // Once the server has taken the close (the next client is answered after it).
         const int next = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (::connect(next, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && sendAll(next, std::string(reinterpret_cast<const char*>(one), 8)))
-            readBytes(next, 2 * kGameRoomRecordSize);
+            readExactly(next, 2 * kGameRoomRecordSize);
         ::close(next);
         state.counters["rss_client_gone_mb"] = rssMb(server.pid());
         server.terminate();

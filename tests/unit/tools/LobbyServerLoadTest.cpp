@@ -24,6 +24,7 @@
 #include "net/LobbyRecords.h"
 #include "tools/qorvlobby/LobbyServer.h"
 #include "tools/qorvlobby/LobbyServerState.h"
+#include "tests/support/StreamSocket.h"
 #include "tests/unit/tools/RunningLobbyServer.h"
 
 using lobbyserver::LobbyServer;
@@ -185,34 +186,6 @@ TEST(LobbyServerRanking, PagesMatchTheSortedAccountsAfterEveryRecordChange) {
         }
     }
 }
-
-namespace {
-
-bool sendAll(int fd, const std::string& data) {
-    for (size_t at = 0; at < data.size();) {
-        ssize_t n = ::send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        at += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Reads exactly n bytes; false when the link ends first or nothing comes for 60 s (a bound
-// for a busy machine, never what a test checks).
-bool readExactly(int fd, size_t n, std::string* into = nullptr) {
-    timeval wait{60, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    char buffer[65536];
-    while (n > 0) {
-        ssize_t got = ::recv(fd, buffer, std::min(n, sizeof buffer), 0);
-        if (got <= 0) return false;
-        if (into) into->append(buffer, static_cast<size_t>(got));
-        n -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-}  // namespace
 
 // A client that logs in and then asks, in turn, for everything a player's lobby asks, and
 // reads every reply: a million requests later the server holds what it held after the first
