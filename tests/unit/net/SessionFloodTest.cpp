@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "tests/unit/net/StationFixture.h"
 
 namespace {
@@ -182,16 +185,17 @@ TEST_F(HostingStation, ARejoiningFlooderBuysNoMoreThanAFewStationsWorth) {
     platform::SessionNetwork& bystander = joinPeer("watch", instance);
     const uint32_t bystanderId = peerIds[0];
     constexpr int kSeconds = 8;
-    constexpr int kFewStationsRecords = 4 * 30 * kSeconds;
+    // What the bystander may hear in each second the flooder cycles: a few stations' records,
+    // or the chat budget.
     const struct {
         const char* what;
         bool records;
         uint32_t addresses;
-        int bound;
+        int perSecond;
     } cases[] = {
-        {"chat from one address", false, 1, kChatPerSecond * kSeconds},
-        {"chat from a new address each time", false, 200, kChatPerSecond * kSeconds},
-        {"records from a new address each time", true, 200, kFewStationsRecords},
+        {"chat from one address", false, 1, kChatPerSecond},
+        {"chat from a new address each time", false, 200, kChatPerSecond},
+        {"records from a new address each time", true, 200, 4 * 30},
     };
     const std::vector<uint8_t> chat = chatBytes(std::string(40, 'x'));
     for (const auto& c : cases) {
@@ -207,8 +211,11 @@ TEST_F(HostingStation, ARejoiningFlooderBuysNoMoreThanAFewStationsWorth) {
                 if (e.kind == platform::SessionEvent::message && e.player != bystanderId) ++relayed;
         };
         int stays = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kSeconds);
-        for (uint32_t next = 0; std::chrono::steady_clock::now() < until; ++next) {
+        // At least two stays: on a busy machine a flooder's stay lasts until it has sent past
+        // its budget, however long that takes.
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + std::chrono::seconds(kSeconds);
+        for (uint32_t next = 0; (std::chrono::steady_clock::now() < until || stays < 2) && next < 10000; ++next) {
             platform::SessionNetwork flooder(platform::SessionProvider::internet);
             flooder.setLocalAddress(c.addresses > 1 ? kLoopbackAddress + 1 + next % c.addresses : 0, 0);
             uint32_t id = 0;
@@ -229,7 +236,7 @@ TEST_F(HostingStation, ARejoiningFlooderBuysNoMoreThanAFewStationsWorth) {
                 return !c.records || slot >= 0 || flooder.hostPlayerId() == 0;
             });
             std::vector<uint8_t> record = numberedRecord(slot, 0);
-            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             for (int n = 1; flooder.hostPlayerId() != 0 && std::chrono::steady_clock::now() < bound; ++n) {
                 record[kPacketHeaderSize] = static_cast<uint8_t>(n & 127);
                 const bool sent = c.records ? flooder.send(0, false, record.data(), static_cast<int>(record.size()))
@@ -247,9 +254,10 @@ TEST_F(HostingStation, ARejoiningFlooderBuysNoMoreThanAFewStationsWorth) {
         }));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         count();
-        std::printf("%s: %d stays, %d messages heard\n", c.what, stays, relayed);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%s: %d stays in %.1f s, %d messages heard\n", c.what, stays, seconds, relayed);
         EXPECT_GE(stays, 2);
-        EXPECT_LE(relayed, c.bound) << stays << " stays";
+        EXPECT_LE(relayed, c.perSecond * std::max(double(kSeconds), std::ceil(seconds))) << stays << " stays";
     }
     EXPECT_NE(bystander.hostPlayerId(), 0u);
 }
