@@ -211,8 +211,7 @@ TEST_F(HostingStation, ARejoiningFlooderBuysNoMoreThanAFewStationsWorth) {
                 if (e.kind == platform::SessionEvent::message && e.player != bystanderId) ++relayed;
         };
         int stays = 0;
-        // At least two stays: on a busy machine a flooder's stay lasts until it has sent past
-        // its budget, however long that takes.
+        // At least two stays, however long a busy machine makes them.
         const auto start = std::chrono::steady_clock::now();
         const auto until = start + std::chrono::seconds(kSeconds);
         for (uint32_t next = 0; (std::chrono::steady_clock::now() < until || stays < 2) && next < 10000; ++next) {
@@ -236,14 +235,15 @@ TEST_F(HostingStation, ARejoiningFlooderBuysNoMoreThanAFewStationsWorth) {
                 return !c.records || slot >= 0 || flooder.hostPlayerId() == 0;
             });
             std::vector<uint8_t> record = numberedRecord(slot, 0);
-            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             for (int n = 1; flooder.hostPlayerId() != 0 && std::chrono::steady_clock::now() < bound; ++n) {
                 record[kPacketHeaderSize] = static_cast<uint8_t>(n & 127);
                 const bool sent = c.records ? flooder.send(0, false, record.data(), static_cast<int>(record.size()))
                                             : flooder.send(0, true, chat.data(), static_cast<int>(chat.size()));
                 if (!sent) std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
-            EXPECT_EQ(flooder.hostPlayerId(), 0u) << "a flooder stayed in";
+            // The flooder may not hear of its drop (the notice is a single datagram); the host's
+            // own count below tells that every stay ended there.
             pnPump();
             count();
         }
