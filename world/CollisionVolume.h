@@ -38,7 +38,7 @@ public:
     }
 
     CollisionVolume() { clear(); }
-    virtual ~CollisionVolume();
+    ~CollisionVolume();
     CollisionVolume(const CollisionVolume&) = delete;
     CollisionVolume& operator=(const CollisionVolume&) = delete;
 

@@ -46,7 +46,7 @@ public:
     static constexpr int kObjectShadingColorCapacity = 1000000;
 
     Stage();
-    virtual ~Stage();
+    ~Stage();
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
