@@ -3,22 +3,52 @@
 #include <cmath>
 
 namespace {
-float axisOf(const Vector3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
-
-// Outcode bits of a point against the grown box, per coordinate below / at or above.
-uint32_t outcodeOf(const Vector3& p, const Vector3& lo, const Vector3& hi) {
-    uint32_t code = 0;
-    if (p.x <= lo.x) code |= 1u << 0;
-    if (p.x >= hi.x) code |= 1u << 4;
-    if (p.y <= lo.y) code |= 1u << 8;
-    if (p.y >= hi.y) code |= 1u << 12;
-    if (p.z <= lo.z) code |= 1u << 16;
-    if (p.z >= hi.z) code |= 1u << 20;
-    return code;
+// Coordinate A (0 x, 1 y, 2 z), chosen while compiling.
+template <int A>
+float coordinateOf(const Vector3& v) {
+    if constexpr (A == 0)
+        return v.x;
+    else if constexpr (A == 1)
+        return v.y;
+    else
+        return v.z;
 }
 
-Vector3 boxCorner(const Vector3& lo, const Vector3& hi, int i) {
-    return {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+// All three corners at or below the box's low face, or at or above its high face, on axis A.
+template <int A>
+bool beyondFacesOf(const Vector3 (&p)[3], const Vector3& lo, const Vector3& hi) {
+    const float l = coordinateOf<A>(lo), h = coordinateOf<A>(hi);
+    const float a = coordinateOf<A>(p[0]), b = coordinateOf<A>(p[1]), c = coordinateOf<A>(p[2]);
+    return (a <= l && b <= l && c <= l) || (a >= h && b >= h && c >= h);
+}
+
+// No corner at or beyond either face on axis A.
+template <int A>
+bool insideOf(const Vector3 (&p)[3], const Vector3& lo, const Vector3& hi) {
+    const float l = coordinateOf<A>(lo), h = coordinateOf<A>(hi);
+    auto within = [&](const Vector3& q) { return !(coordinateOf<A>(q) <= l) && !(coordinateOf<A>(q) >= h); };
+    return within(p[0]) && within(p[1]) && within(p[2]);
+}
+
+// Some edge's line meets one of the two faces across axis A inside its rectangle. An edge
+// parallel to the face never meets it inside (the division would give an infinity or 0/0).
+template <int A>
+bool edgesMeetFacesOf(const CollisionPlane& plane, const Vector3& lo, const Vector3& hi) {
+    constexpr int A1 = (A + 1) % 3, A2 = (A + 2) % 3;
+    auto meets = [&](float value, const Vector3& p, const Vector3& e) {
+        const float component = coordinateOf<A>(e);
+        if (component == 0.0f) return false;
+        const float t = (value - coordinateOf<A>(p)) / component;
+        const float u = coordinateOf<A1>(p) + t * coordinateOf<A1>(e);
+        const float v = coordinateOf<A2>(p) + t * coordinateOf<A2>(e);
+        return coordinateOf<A1>(lo) < u && u < coordinateOf<A1>(hi) && coordinateOf<A2>(lo) < v &&
+               v < coordinateOf<A2>(hi);
+    };
+    auto meetsFace = [&](float value) {
+        return meets(value, plane.p[0], plane.edge[0]) || meets(value, plane.p[1], plane.edge[1]) ||
+               meets(value, plane.p[2], plane.edge[2]);
+    };
+    return meetsFace(coordinateOf<A>(lo)) || meetsFace(coordinateOf<A>(hi));
 }
 
 float squaredLength(const Vector3& v) { return dotProduct(v, v); }
@@ -70,37 +100,27 @@ int CollisionPlane::touchBoxBy(const Vector3& boxMin, const Vector3& boxMax, flo
     const Vector3 lo{boxMin.x - margin, boxMin.y - margin, boxMin.z - margin};
     const Vector3 hi{boxMax.x + margin, boxMax.y + margin, boxMax.z + margin};
 
-    const uint32_t c0 = outcodeOf(p[0], lo, hi), c1 = outcodeOf(p[1], lo, hi), c2 = outcodeOf(p[2], lo, hi);
-    if (c0 & c1 & c2) return 0;
-    if ((c0 | c1 | c2) == 0) return 1;
+    // Each coordinate is named, never picked by a computed axis or index: a build runs this
+    // for every plane against every cell and child box it may reach.
+    if (beyondFacesOf<0>(p, lo, hi) || beyondFacesOf<1>(p, lo, hi) || beyondFacesOf<2>(p, lo, hi)) return 0;
+    if (insideOf<0>(p, lo, hi) && insideOf<1>(p, lo, hi) && insideOf<2>(p, lo, hi)) return 1;
 
+    const Vector3 corners[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z},
+                                {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}};
     int above = 0;
-    for (int i = 0; i < 8; ++i)
-        if (dotProduct(normal, boxCorner(lo, hi, i)) - d > 0.0f) ++above;
+    for (const Vector3& c : corners)
+        if (dotProduct(normal, c) - d > 0.0f) ++above;
     if (above == 0 || above == 8) return 0;
 
-    // Each edge's line against each face's rectangle. An edge parallel to the face never
-    // meets it inside (the division would give an infinity or 0/0).
-    for (int face = 0; face < 6; ++face) {
-        const int axis = face / 2;
-        const float value = axisOf((face & 1) ? hi : lo, axis);
-        const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
-        for (int i = 0; i < 3; ++i) {
-            const float component = axisOf(edge[i], axis);
-            if (component == 0.0f) continue;
-            const float t = (value - axisOf(p[i], axis)) / component;
-            const float u = axisOf(p[i], a1) + t * axisOf(edge[i], a1);
-            const float v = axisOf(p[i], a2) + t * axisOf(edge[i], a2);
-            if (axisOf(lo, a1) < u && u < axisOf(hi, a1) && axisOf(lo, a2) < v && v < axisOf(hi, a2)) return 1;
-        }
-    }
+    // Each edge's line against each face's rectangle.
+    if (edgesMeetFacesOf<0>(*this, lo, hi) || edgesMeetFacesOf<1>(*this, lo, hi) || edgesMeetFacesOf<2>(*this, lo, hi))
+        return 1;
 
-    for (int i = 0; i < 8; ++i) {
-        const Vector3 c = boxCorner(lo, hi, i);
-        int inside = 0;
-        for (int k = 0; k < 3; ++k)
-            if (dotProduct(edgePlane[k].n, c) - edgePlane[k].d <= 0.0f) ++inside;
-        if (inside == 3) return 1;
+    for (const Vector3& c : corners) {
+        int within = 0;
+        for (const EdgePlane& e : edgePlane)
+            if (dotProduct(e.n, c) - e.d <= 0.0f) ++within;
+        if (within == 3) return 1;
     }
     return 0;
 }

@@ -132,6 +132,8 @@ public:
 
 private:
     [[noreturn]] void terminateWithPools(const char* what) const;
+    // insertPlaneBy for a block whose box the plane is known to touch.
+    void insertTouchingPlaneBy(CollisionBlock* block, CollisionPlane* plane, int32_t levels);
     const CollisionPlane* traceLineBy(const CollisionBlock& block, float t0, float t1, const Vector3& a,
                                       const Vector3& z, Vector3& outPoint, float& best, const MovingObjectEntry* list,
                                       int32_t listCount) const;

@@ -57,7 +57,8 @@ CollisionPlane* CollisionVolume::addPlaneBy(uint32_t flags, const Vector3& p0, c
                 uint16_t& entry = blockIndexTable[(y * countZ + z) * countX + x];
                 if (entry == kEmptyCell)
                     entry = static_cast<uint16_t>(indexOf(getNextFreeBlockPtrBy(cellMin, cellMax)));
-                insertPlaneBy(&block(entry), plane, depth);
+                // The cell's block has the cell's box, just tested.
+                insertTouchingPlaneBy(&block(entry), plane, depth);
             }
         }
     }
@@ -66,8 +67,14 @@ CollisionPlane* CollisionVolume::addPlaneBy(uint32_t flags, const Vector3& p0, c
 
 int CollisionVolume::insertPlaneBy(CollisionBlock* target, CollisionPlane* plane, int32_t levels) {
     if (!plane->touchBoxBy(target->min, target->max, margin)) return 0;
+    if (target->nodeList >= 0 && node(target->nodeList).plane == indexOf(plane)) return 0;
+    insertTouchingPlaneBy(target, plane, levels);
+    return 1;
+}
+
+void CollisionVolume::insertTouchingPlaneBy(CollisionBlock* target, CollisionPlane* plane, int32_t levels) {
     const int32_t planeIndex = indexOf(plane);
-    if (target->nodeList >= 0 && node(target->nodeList).plane == planeIndex) return 0;
+    if (target->nodeList >= 0 && node(target->nodeList).plane == planeIndex) return;
 
     const int32_t blockIndex = indexOf(target);
     if (target->split) {
@@ -80,12 +87,15 @@ int CollisionVolume::insertPlaneBy(CollisionBlock* target, CollisionPlane* plane
                 // it ends the build as the take would.
                 if (blocks.freeHead < 0) terminateWithPools("not enoush free block-getNextFreeBlockPtrBy()");
                 if (!plane->touchBoxBy(childMin, childMax, margin)) continue;
+                // A new child is empty and its box was just tested.
                 target->child[i] = indexOf(getNextFreeBlockPtrBy(childMin, childMax));
+                insertTouchingPlaneBy(&block(target->child[i]), plane, levels - 1);
+                continue;
             }
             // A child here has planes or children, and keeps them: none is left empty.
             insertPlaneBy(&block(target->child[i]), plane, levels - 1);
         }
-        return 1;
+        return;
     }
 
     CollisionNode* added = getNextFreeNodePtr();
@@ -122,7 +132,6 @@ int CollisionVolume::insertPlaneBy(CollisionBlock* target, CollisionPlane* plane
             }
         }
     }
-    return 1;
 }
 
 void CollisionVolume::addUnitPlaneBy(uint32_t flags, CollisionUnit* owner, int32_t partIndex, int32_t vertex0,
