@@ -28,15 +28,12 @@ void swapSessionEntries(int a, int b) {
 }
 
 void sortRoomList() {
+    // Neighbours swap only when the later one is strictly faster, so equal pings keep their
+    // order, as in repeated passes until none swaps; each entry moves down as far as it must at
+    // once. The list is sorted before each ping is appended: one entry moves, not whole passes.
     const int n = listedCount();
-    for (bool exchanged = true; exchanged;) {
-        exchanged = false;
-        for (int i = 0; i + 1 < n; ++i)
-            if (sessionList[i + 1].ping < sessionList[i].ping) {
-                swapSessionEntries(i, i + 1);
-                exchanged = true;
-            }
-    }
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && sessionList[j].ping < sessionList[j - 1].ping; --j) swapSessionEntries(j - 1, j);
 }
 
 bool appendSessionEntry(const SessionEntry& entry) {

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,38 @@ TEST_F(ArenaLobby, SortKeepsEqualPingsInOrder) {
     std::vector<int> order;
     for (int i = 0; i < 5; ++i) order.push_back(sessionList[i].map);
     EXPECT_EQ(order, (std::vector<int>{4, 1, 3, 0, 2}));
+}
+
+TEST_F(ArenaLobby, SortGivesTheOrderOfRepeatedNeighbourPasses) {
+    // Full lists of few distinct pings, shuffled or sorted with one entry appended: the order is
+    // that of passes swapping strictly faster later neighbours until a pass swaps nothing.
+    static_assert(kSessionListCapacity <= 256, "entries are told apart by their map byte");
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::pair<int, int>> expected;  // ping, entry
+        for (int i = 0; i < kSessionListCapacity; ++i)
+            expected.emplace_back(static_cast<int>(random() % (round % 2 ? 8 : 400)), i);
+        if (round >= 10)
+            std::stable_sort(expected.begin(), expected.end() - 1, [](auto& a, auto& b) { return a.first < b.first; });
+        sessionCount = kSessionListCapacity;
+        for (int i = 0; i < kSessionListCapacity; ++i) {
+            sessionList[i] = SessionEntry{};
+            sessionList[i].ping = expected[static_cast<size_t>(i)].first;
+            sessionList[i].map = static_cast<uint8_t>(expected[static_cast<size_t>(i)].second);
+        }
+        for (bool exchanged = true; exchanged;) {
+            exchanged = false;
+            for (size_t i = 0; i + 1 < expected.size(); ++i)
+                if (expected[i + 1].first < expected[i].first) {
+                    std::swap(expected[i], expected[i + 1]);
+                    exchanged = true;
+                }
+        }
+        sortRoomList();
+        for (int i = 0; i < kSessionListCapacity; ++i)
+            ASSERT_EQ(sessionList[i].map, expected[static_cast<size_t>(i)].second)
+                << "round " << round << " place " << i;
+    }
 }
 
 TEST_F(ArenaLobby, RoomsFromOutsideAreCutToTheirFields) {
