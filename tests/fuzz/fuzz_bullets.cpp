@@ -32,7 +32,7 @@ void setUpWeapons(Stage& s, const BulletScenario& scenario) {
     for (size_t i = 0; i < scenario.weapons.size(); ++i) {
         const BulletScenarioWeapon& w = scenario.weapons[i];
         ActorItemInfo& r = s.actorItemInfo.records[i];
-        for (unsigned char& b : r.bytes) b = 0;
+        std::memset(r.bytes, 0, sizeof r.bytes);  // 11,800 bytes: one call, not a loop instrumented per byte
         r.setIntAt(itemWord::weaponKind, w.kind);
         r.setFloatAt(itemWord::bulletSpeed, w.speed * 10.0f);
         r.setFloatAt(itemWord::range, w.range * 10.0f);
