@@ -206,7 +206,9 @@ TEST(Desktop, CloseRequestAndSigtermQuitWithZero) {
 }
 
 // A key pressed and released at once, as a script or a remote desktop sends it, leaves the title:
-// the pilot screen opens its panel, whose first line runs along y 60 of the picture.
+// the pilot screen opens its panel, whose first line runs along y 60 of the picture for a few
+// frames; the open panel's two lists have their top edges along y 92 and their bottom edges
+// along y 356. A capture on a busy machine can miss the opening, never the open panel.
 TEST(Desktop, AQuickTapOfEnterLeavesTheTitle) {
     DesktopRun run;
     run.start(1024, 768, "640x480");
@@ -215,8 +217,11 @@ TEST(Desktop, AQuickTapOfEnterLeavesTheTitle) {
     Rect window{192, 144, 640, 480};
     ASSERT_TRUE(run.client.geometry(run.window, window.x, window.y, window.w, window.h));
     auto panelLine = [](const unsigned char* p) { return p[0] < 100 && p[1] > 150 && p[2] > 150; };
+    auto lineAt = [&](const Frame& screen, int y) {
+        return screen.count(window.x, window.y + y, window.x + window.w - 1, window.y + y, panelLine);
+    };
     auto panelOpen = [&](const Frame& screen) {
-        return screen.count(window.x, window.y + 60, window.x + window.w - 1, window.y + 60, panelLine) > 300;
+        return lineAt(screen, 60) > 300 || (lineAt(screen, 92) > 400 && lineAt(screen, 356) > 400);
     };
     Frame screen;
     ASSERT_TRUE(run.client.captureScreen(screen));
