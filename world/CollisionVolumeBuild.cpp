@@ -72,9 +72,10 @@ int CollisionVolume::insertPlaneBy(CollisionBlock* target, CollisionPlane* plane
     return 1;
 }
 
+// Its callers rule out a plane already listed first here: the cell's and a new child's block
+// meet a plane just taken (planes are never given back), and insertPlaneBy checks.
 void CollisionVolume::insertTouchingPlaneBy(CollisionBlock* target, CollisionPlane* plane, int32_t levels) {
     const int32_t planeIndex = indexOf(plane);
-    if (target->nodeList >= 0 && node(target->nodeList).plane == planeIndex) return;
 
     const int32_t blockIndex = indexOf(target);
     if (target->split) {
