@@ -19,3 +19,11 @@ inline bool speaksAsHost(const Console& console, int sender) { return sender == 
 inline bool isTeamOrNone(const Console& console, int team) {
     return team >= -1 && team <= (console.stage.isTeamGame ? Console::kTeamSlotCount - 1 : Stage::kPlayerCount - 1);
 }
+
+// Clocks a status carries: whole seconds from 0 up to a week of play (so that a clock counting
+// on never overflows), and a fraction of a second in [0, 1). A play time's fraction moves into
+// its seconds only once it is above 1, so 1 itself is one an honest station sends.
+inline constexpr int32_t kLongestClockSeconds = 7 * 24 * 3600;
+inline bool isClockSeconds(int32_t seconds) { return seconds >= 0 && seconds <= kLongestClockSeconds; }
+inline bool isClockFraction(float fraction) { return fraction >= 0.0f && fraction < 1.0f; }
+inline bool isPlayTimeFraction(float fraction) { return fraction >= 0.0f && fraction <= 1.0f; }

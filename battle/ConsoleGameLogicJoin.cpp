@@ -50,7 +50,9 @@ void Console::takePlayerSlot() {
 void Console::processJoining() {
     if (!isPlayerSlot(localPlayerIndex) || stage.isActorUsedBy(localPlayerIndex) || resultPhase) return;
     // A network player's emblem must have gone out whole first; a single player's is complete.
-    if (stage.actorType[localPlayerIndex].emblemSendPosition != ActorType::kEmblemPixelCount) return;
+    // Only the first round counts: the others may ask for it again at any time.
+    const ActorType& own = stage.actorType[localPlayerIndex];
+    if (own.emblemSendPosition != ActorType::kEmblemPixelCount && !own.isEmblemSentWhole) return;
     if (!commands.firePressed && !joinRequested) return;
     if (!stage.isTeamGame || (localTeam >= 0 && findTeamSlotBy(localTeam) >= 0)) {
         if (localTeam < 0) {

@@ -1,8 +1,9 @@
 // The receiver of the battle messages: the common steps, and the actor state, status and player
 // entry messages. Every field a peer sends is checked before it is used: a station speaks only
 // for its own player slot (never for this station's), the game itself is the host's (slot 0),
-// and a message with a field out of range changes nothing.
-#include <cmath>
+// and a message with a field out of range changes nothing. A station is believed about its own
+// mech only: the scores here are the falls this station credits, and what it asks of this
+// station is charged to it (ConsoleReceiveAsks.cpp).
 #include <cstring>
 
 #include "battle/BattleMessage.h"
@@ -67,14 +68,18 @@ void Console::receiveActorStateBy(int sender, const BattleMessage& message) {
     const float yaw = angleOf(f.yaw);
     const float pitch = angleOf(f.pitch);
     if (!stage.actorType[s].isUsed) {
-        // A player we do not know yet: our next status asks it for its set-up.
-        if (isPlayerSlot(localPlayerIndex)) statusRequests[localPlayerIndex].sendStatus = 1;
+        // A player we do not know yet: our next status asks it for its set-up, at once while
+        // its budget for that lasts.
+        if (isPlayerSlot(localPlayerIndex) && spendAskBy(s, ASK_STATUS)) statusRequests[localPlayerIndex].sendStatus = 1;
         statusRequests[s].askEntry = 1;
         return;
     }
     Actor& a = stage.actorPool[s];
-    // Another parity of the spawn count: the mech was spawned anew there.
-    if ((f.flags & ACTOR_ODD_SERIAL) != (a.flags & ACTOR_ODD_SERIAL)) stage.removeActorBy(s);
+    // Another parity of the spawn count: the mech was spawned anew there. A new mech is built
+    // here only as often as an honest station's falls and warps come; the record waits else.
+    const bool respawned = (f.flags & ACTOR_ODD_SERIAL) != (a.flags & ACTOR_ODD_SERIAL);
+    if (f.isAlive && (respawned || !stage.isActorUsedBy(s)) && !spendAskBy(s, ASK_LIFE)) return;
+    if (respawned) stage.removeActorBy(s);
     if (!stage.isActorUsedBy(s) && f.isAlive) {
         stage.addActorBy(s, -1, sender, ActorInit{s, 0, position, pitch, yaw});
         electKing();
@@ -117,6 +122,10 @@ void Console::receiveActorStateBy(int sender, const BattleMessage& message) {
             shot.isActive = 0;
             continue;
         }
+        // The shots its own records show are what a fall it claims to have caused is judged
+        // by: one fired now (or first seen, its fired record lost), or one still flying.
+        const bool fired = (g.flags & GUIDED_FIRED) || !shot.isActive;
+        stage.noteShotBy(s, fired ? a.weaponItemIndex : a.shotRecord[k].item, fired);
         shot.isActive = 1;
         shot.isFired = (g.flags & GUIDED_FIRED) ? 1 : 0;
         shot.hitActor = atActor ? g.target : -1;
@@ -135,7 +144,9 @@ void Console::receiveStatusBy(int sender, const BattleMessage& message) {
         return;
     // A map is always sent with its game type.
     if (f.map >= 0 && f.gameType < 0) return;
-    if (!std::isfinite(f.missionFraction) || !std::isfinite(f.playFraction)) return;
+    if (!isClockSeconds(f.missionTime) || !isClockFraction(f.missionFraction) || !isClockSeconds(f.playSeconds) ||
+        !isPlayTimeFraction(f.playFraction))
+        return;
 
     if (p == 0) {
         stage.missionTime = f.missionTime;
@@ -163,25 +174,18 @@ void Console::receiveStatusBy(int sender, const BattleMessage& message) {
     Actor& a = stage.actorPool[p];
     a.playSeconds = f.playSeconds;
     a.playFraction = f.playFraction;
+    // What it asks of this station is charged to it.
     if (isPlayerSlot(localPlayerIndex)) {
         const uint32_t bit = 1u << localPlayerIndex;
-        if (f.askEntryMask & bit) statusRequests[localPlayerIndex].sendEntry = 1;
-        if (f.askEmblemMask & bit) stage.actorType[localPlayerIndex].emblemSendPosition = 0;
+        if ((f.askEntryMask & bit) && spendAskBy(p, ASK_ENTRY)) statusRequests[localPlayerIndex].sendEntry = 1;
+        if ((f.askEmblemMask & bit) && spendAskBy(p, ASK_EMBLEM)) resendLocalEmblem();
     }
-    if (a.frags != f.frags || a.deaths != f.deaths) stage.isPlayerListChanged = 1;
-    a.frags = f.frags;
-    a.deaths = f.deaths;
+    // Its frags and deaths are not its to say: they are what falls this station credited.
     if (p == 0) {
         stage.teamFragCount[0] = f.teamFrags[0];
         stage.teamFragCount[1] = f.teamFrags[1];
     }
-    if (playKind != 3 && f.takenItemPoint >= 0 && f.takenItemPoint < stage.numOfItemPoint) {
-        ItemPoint& point = stage.itemPoint[f.takenItemPoint];
-        if (point.state == kItemPresent) {
-            point.state = kItemTaken;
-            point.timer = 0.0f;
-        }
-    }
+    if (playKind != 3) stage.takeReportedItemBy(p, f.takenItemPoint);
 }
 
 void Console::receivePlayerEntryBy(int sender, const BattleMessage& message) {

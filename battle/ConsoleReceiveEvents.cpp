@@ -73,16 +73,22 @@ void Console::receivePlayerEventBy(int sender, const BattleMessage& message) {
     if (!speaksFor(*this, sender, p)) return;
     Actor& a = stage.actorPool[p];
     ActorType& type = stage.actorType[p];
+    // Every station's message log shows the line: a station says as many as its budget holds.
+    auto line = [&] { return spendAskBy(p, ASK_LINE); };
     switch (message.type()) {
     case BMSG_CHEAT:
         if (f.code > kLastCheatCode) return;
-        announceCheatBy(p, f.code);
+        if (line()) announceCheatBy(p, f.code);
         break;
     case BMSG_CHAT:
         if (!isTeamOrNone(*this, f.team)) return;
-        showChatBy(p, f.text, f.team);
+        if (line()) showChatBy(p, f.text, f.team);
         break;
-    case BMSG_CONNECTED:
+    case BMSG_CONNECTED: {
+        // A station connects once a join; a replay keeps each join the recording heard.
+        PeerLedger& ledger = peerLedgerOf(p);
+        if (ledger.isJoinAnswered && playKind != 3) return;
+        ledger.isJoinAnswered = 1;
         stage.releaseActorTypeBy(p);
         stage.setActorTypeNameBy(p, f.name);
         stage.resetActorBy(p);
@@ -90,11 +96,12 @@ void Console::receivePlayerEventBy(int sender, const BattleMessage& message) {
         a.actorType = p;
         // The newcomer learns this player's set-up, and from the host the item timers.
         if (isPlayerSlot(localPlayerIndex)) statusRequests[localPlayerIndex].sendEntry = 1;
-        announceConnectedBy(p);
+        if (line()) announceConnectedBy(p);
         if (networkRole == 0) sendItemTimers();
         break;
+    }
     case BMSG_LEFT:
-        announceLeftBy(p);
+        if (line()) announceLeftBy(p);
         stage.releaseActorTypeBy(p);
         stage.resetActorBy(p);
         type.name[0] = '\0';
@@ -116,10 +123,12 @@ void Console::receivePlayerEventBy(int sender, const BattleMessage& message) {
         stage.setActorTypeNameBy(p, f.name);
         std::snprintf(a.name, sizeof a.name, "%s", f.name);
         a.actorType = p;
-        if (message.type() == BMSG_JOIN_TEAM)
-            announceJoinBy(p, f.team);
-        else
-            announceTeamChangeBy(p, f.team);
+        if (line()) {
+            if (message.type() == BMSG_JOIN_TEAM)
+                announceJoinBy(p, f.team);
+            else
+                announceTeamChangeBy(p, f.team);
+        }
         // A player who turned spectator leaves the battle, and that counts as a death.
         if (f.team < 0 && a.hasEntered == 1) {
             stage.removeActorBy(p);
@@ -147,11 +156,12 @@ void Console::receiveEmblemBy(int sender, const BattleMessage& message) {
     }
     if (type.isEmblemChanged) return;
     if (!type.hasEmblem && isPlayerSlot(localPlayerIndex)) {
-        // A newcomer: it gets our emblem again.
-        ActorType& local = stage.actorType[localPlayerIndex];
-        if (local.hasEmblem || local.isEmblemChanged) local.emblemSendPosition = 0;
+        // A newcomer: it gets our emblem again, as often as its budget for that allows.
+        const ActorType& local = stage.actorType[localPlayerIndex];
+        if ((local.hasEmblem || local.isEmblemChanged) && spendAskBy(p, ASK_EMBLEM)) resendLocalEmblem();
     }
-    emblemUpdateTimer = kEmblemTextureDelay;
+    // The textures follow the first chunk; chunks after it never put that off.
+    if (!(emblemUpdateTimer > 0.0f)) emblemUpdateTimer = kEmblemTextureDelay;
     if (f.firstPixel >= 0) type.isEmblemChanged = 1;
 }
 

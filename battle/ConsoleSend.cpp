@@ -178,6 +178,14 @@ void Console::sendEmblemBy(int slot) {
         f.firstPixel = -1;
         type.emblemSendPosition = ActorType::kEmblemPixelCount;  // nothing more to send
     }
+    if (type.emblemSendPosition >= ActorType::kEmblemPixelCount) {
+        type.isEmblemSentWhole = 1;
+        // Asked again while this round went out: the asker gets a whole round of its own.
+        if (type.isEmblemResendDue) {
+            type.isEmblemResendDue = 0;
+            type.emblemSendPosition = 0;
+        }
+    }
     BattleMessage m;
     writeEmblem(f, m);
     sendBattleMessage(m);

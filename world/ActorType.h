@@ -33,4 +33,6 @@ struct ActorType {
     int32_t hasEmblem{};
     int32_t isEmblemChanged{};
     int32_t emblemSendPosition{};  // next pixel to send, kEmblemPixelCount when nothing is to be sent
+    int32_t isEmblemSentWhole{};   // the emblem has gone out whole since it was loaded
+    int32_t isEmblemResendDue{};   // asked again while going out: once more after this round
 };

@@ -113,6 +113,26 @@ struct StatusRequest {
 };
 static_assert(sizeof(StatusRequest) == 16);
 
+// What another station may make this one do, by its slot. Each kind of answer an ask of it
+// costs comes from a budget of the asker's own that fills with the mission clock (a whole
+// answer every kAskRefillSeconds of the kind, up to kAskBurst of them); a new player in the
+// slot starts with full budgets.
+enum PeerAsk : int32_t {
+    ASK_EMBLEM = 0,  // this station's emblem sent again
+    ASK_ENTRY,       // this station's player entry sent again
+    ASK_STATUS,      // this station's status sent at once
+    ASK_LINE,        // a line of the message log (chat and announcements)
+    ASK_LIFE,        // a new mech of the asker's own, built here
+    kPeerAskCount
+};
+struct PeerLedger {
+    uint32_t player{};  // the session player the budgets are for
+    int32_t isOpened{};
+    float left[kPeerAskCount]{};
+    double filledAt{};         // mission clock of the last fill
+    int32_t isJoinAnswered{};  // its connected event was answered
+};
+
 // One pending event per kind, sent by the battle one a pass.
 struct EventQueue {
     int32_t hasPendingEvents{};
@@ -373,6 +393,13 @@ public:
     void receivePlayerEventBy(int sender, const BattleMessage& message);  // types 6-11
     void receiveEmblemBy(int sender, const BattleMessage& message);
     void receiveItemTimersBy(int sender, const BattleMessage& message);
+    // The asker's budgets (battle/ConsoleReceiveAsks.cpp): the ledger of a player slot, opened
+    // afresh for a new player; whether an answer of the kind is left to the asker, and if so
+    // it is taken.
+    PeerLedger& peerLedgerOf(int slot);
+    bool spendAskBy(int slot, PeerAsk kind);
+    // The local emblem goes out again, after the one under way if any.
+    void resendLocalEmblem();
     // The senders (battle/ConsoleSend.cpp, battle/ConsoleSendEvents.cpp): each hands one record
     // to the packet channel, counts it and, while recording, appends it with the local slot.
     void sendStatusBy(int slot);
@@ -573,6 +600,7 @@ public:
 
     // Status requests and events
     StatusRequest statusRequests[Stage::kPlayerCount]{};
+    PeerLedger peerLedgers[Stage::kPlayerCount]{};
     EventQueue events{};
     int32_t itemTimersReceived{};  // the first item timers message of the battle was applied
 

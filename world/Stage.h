@@ -273,6 +273,17 @@ public:
     // Step 14: the shield upgrade's regeneration.
     void processShieldRegenerationBy(int slot, float dt);
 
+    // Who a player's fall is credited to (StageCredits.cpp). A player's shots are noted as its
+    // own records show them: fired here, or reported fired or still flying by its station.
+    void noteShotBy(int slot, int item, bool fired);
+    // The attacker named, where its mech is here and fired the item that hit within the last
+    // kShotCreditSeconds, and fired again since the last fall of this victim credited to it;
+    // otherwise the fall is the victim's own.
+    int creditedAttackerBy(int victim, int attacker, int item);
+    // A new player in the slot: nothing of its predecessor's shots counts for it.
+    void forgetShotsBy(int slot);
+    static constexpr float kShotCreditSeconds = 15.0f;
+
     // Camera, view range and lights (StageCamera.cpp, StageLights.cpp)
     void setCameraBy(const Vector3& eye, const Vector3& direction, const Vector3& up, float fieldOfView, int width,
                      int height, float nearPlane, float farPlane, float dt);
@@ -320,6 +331,10 @@ public:
 
     // Items and pick-ups (StageItems.cpp)
     void processItemStateBy(float dt);
+    // A player's report (its status) of the point its mech took since its last one, -1 none:
+    // taken here only for a kind a pick-up reports whose present item that mech came within
+    // reach of since that last report. Each report starts the next one's reach afresh.
+    void takeReportedItemBy(int slot, int point);
     void renderItems(ViewVolume& viewVolume);
 
     // Set-up and folders
@@ -456,6 +471,15 @@ public:
     int32_t spareActorIndex{};
     int32_t isPlayerListChanged{};
     int32_t teamFragCount[kTeamCount]{};
+    // The shots of each player slot's mech, by the mission clock, and its shot count when a
+    // fall of each player was last credited to it
+    struct ShotLedger {
+        uint32_t shots;
+        int32_t item[6];   // the items it was seen to fire lately, each index + 1, 0 none
+        double clock[6];
+        uint32_t shotsAtCredit[kPlayerCount];
+    };
+    ShotLedger shotLedger[kPlayerCount]{};
     float lockTime[kActorCount]{};
     // Lock-on: the local player's locked actors, most time left first
     struct LockEntry {
@@ -533,6 +557,8 @@ public:
     Matrix4 itemMatrix[kItemPointCapacity]{};
     PackedColor itemTint[kItemPointCapacity]{};
     int32_t itemReportedType[kItemPointCapacity]{};
+    // Per player slot, the present items its mech came within reach of since its last report
+    uint64_t itemPointsNeared[kPlayerCount][(kItemPointCapacity + 63) / 64]{};
 
     // Mission clock and status line
     int32_t missionTime{};

@@ -67,6 +67,7 @@ void Stage::releaseActorTypeBy(int slot) {
     if (!isTypeSlot(slot)) return;
     actorType[slot].isUsed = 0;
     releaseEmblemBy(slot);
+    forgetShotsBy(slot);
 }
 
 void Stage::releaseEmblemBy(int slot) {
@@ -76,6 +77,8 @@ void Stage::releaseEmblemBy(int slot) {
     t.hasEmblem = 0;
     t.isEmblemChanged = 0;
     t.emblemSendPosition = ActorType::kEmblemPixelCount;
+    t.isEmblemSentWhole = 0;
+    t.isEmblemResendDue = 0;
 }
 
 namespace {

@@ -1,4 +1,5 @@
 // The actors' frame: the order of one actor's update and the clocks it keeps.
+#include <climits>
 #include <cmath>
 
 #include "world/Stage.h"
@@ -11,6 +12,14 @@ constexpr int kBindOrder[7] = {MODEL_HEAD, MODEL_CHEST, MODEL_ARM, MODEL_LEG, MO
 void countDown(float& clock, float dt) {
     clock -= dt;
     if (clock < 0.0f) clock = 0.0f;
+}
+
+// The whole seconds of a fraction moved into its clock, which stops at its largest value.
+void carrySeconds(int32_t& seconds, float& fraction) {
+    const float whole = std::floor(fraction);
+    const double sum = double(seconds) + double(whole);
+    seconds = sum >= double(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(sum);
+    fraction -= whole;
 }
 
 // The supply, power-up and status bits of a simulated actor.
@@ -76,11 +85,7 @@ void Stage::processActors(float dt) {
         if (actorPool.isUsed(slot)) processActorBy(slot, dt);
     processTriggers();
     missionTimeFraction += dt;
-    if (missionTimeFraction >= 1.0f) {
-        const float whole = std::floor(missionTimeFraction);
-        missionTime += static_cast<int32_t>(whole);
-        missionTimeFraction -= whole;
-    }
+    if (missionTimeFraction >= 1.0f) carrySeconds(missionTime, missionTimeFraction);
 }
 
 void Stage::processActorBy(int slot, float dt) {
@@ -159,11 +164,7 @@ void Stage::processActorBy(int slot, float dt) {
     a.age += dt;
     a.lifeClock += dt;
     a.playFraction += dt;
-    if (a.playFraction > 1.0f) {
-        const float whole = std::floor(a.playFraction);
-        a.playSeconds += static_cast<int32_t>(whole);
-        a.playFraction -= whole;
-    }
+    if (a.playFraction > 1.0f) carrySeconds(a.playSeconds, a.playFraction);
     countDown(a.closeViewClock, dt);
     countDown(a.hitClock, dt);
     countDown(a.lockGraceClock, dt);

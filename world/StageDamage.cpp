@@ -238,6 +238,9 @@ void Stage::processDestructionBy(int slot) {
             part.target = velocity;
             addEffectBy(part);
         }
+        // A player's fall is another player's frag only where that player's shots could have
+        // made it; the kill notice names the one credited.
+        a.lastAttacker = creditedAttackerBy(slot, a.lastAttacker, a.lastDamageValue);
         const int k = a.lastAttacker;
         if (slot == localActorIndex && k != slot && actorPool.isUsed(k)) playSoundBy(kSoundKilled, 100);
         a.lifeState = LIFE_DESTROYED;

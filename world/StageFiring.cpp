@@ -258,6 +258,7 @@ void Stage::processFiringBy(int slot, float dt) {
         a.shotRecord[shotSlot] = BulletSpawnInfo{0, a.weaponItemIndex, muzzle, -1, direction, muzzleMatrix};
         a.shotBullet[shotSlot] = addBulletBy(-1, slot, target, a.shotRecord[shotSlot], n);
         a.networkShot[shotSlot].isFired = 1;
+        noteShotBy(slot, a.weaponItemIndex, true);
         if (a.computerKind != 2) a.ammo[ammoKind] -= perShot;
         a.current.firePhase = kFirePhaseStart;
         a.next.firePhase = firstFirePhaseOf(*item, dt);

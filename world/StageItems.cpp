@@ -79,10 +79,20 @@ Pickup applyItemBy(Actor& a, int type, const char*& text) {
     }
 }
 
-bool touches(const Actor& a, const Vector3& point) {
-    const float reach = kTouchFactor * a.radius;
+bool touches(const Actor& a, const Vector3& point, float factor = kTouchFactor) {
+    const float reach = factor * a.radius;
     return std::fabs(a.current.position.x - point.x) < reach && std::fabs(a.current.position.y - point.y) < reach &&
            std::fabs(a.current.position.z - point.z) < reach;
+}
+
+// A remote mech is seen here a little behind where its station has it: a pick-up it reports
+// counts where it came within this much of the touch.
+constexpr float kReportReachFactor = 3.0f * kTouchFactor;
+
+// The kinds a pick-up reports to the others: the extended packs and the power-ups (a warp
+// zone is never taken).
+bool isReportedKind(int type) {
+    return type == 14 || type == 19 || ((type / 10 == 2 || type / 10 == 3) && !isWarpZone(type));
 }
 
 }  // namespace
@@ -107,6 +117,9 @@ void Stage::processItemStateBy(float dt) {
             continue;
         }
         if (item.type != kWarpZoneTypeB) item.yaw += dt * kSpinRate;
+        for (int j = 0; j < kPlayerCount && j < actorCount; ++j)
+            if (actorPool.isUsed(j) && actorPool[j].isAlive() && touches(actorPool[j], item.position, kReportReachFactor))
+                itemPointsNeared[j][i / 64] |= uint64_t(1) << (i % 64);
 
         const int category = item.type / 10;
         // The first alive actor on the point is its one collector this frame.
@@ -162,6 +175,19 @@ void Stage::processItemStateBy(float dt) {
 
     for (int j = 0; j < actorCount; ++j)
         if (actorPool.isUsed(j) && !actorPool[j].isOnWarp) actorPool[j].warpPoint = -1;
+}
+
+void Stage::takeReportedItemBy(int slot, int point) {
+    if (slot < 0 || slot >= kPlayerCount) return;
+    uint64_t (&neared)[(kItemPointCapacity + 63) / 64] = itemPointsNeared[slot];
+    const bool near = point >= 0 && point < numOfItemPoint && point < kItemPointCapacity &&
+                      (neared[point / 64] >> (point % 64) & 1) != 0;
+    for (uint64_t& bits : neared) bits = 0;
+    if (!near) return;
+    ItemPoint& item = itemPoint[point];
+    if (item.state != kItemPresent || !isReportedKind(item.type)) return;
+    item.state = kItemTaken;
+    item.timer = 0.0f;
 }
 
 void Stage::renderItems(ViewVolume& viewVolume) {

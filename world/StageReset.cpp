@@ -38,6 +38,7 @@ void Stage::resetPlayers() {
     resetActorTypes();
     resetActorPool();
     for (int i = 0; i < kActorCount; ++i) resetActorBy(i);
+    for (int i = 0; i < kPlayerCount; ++i) forgetShotsBy(i);
 }
 
 void Stage::resetActorBy(int actor) {
@@ -72,6 +73,7 @@ void Stage::resetPlayState() {
     numOfMultiPlayStartPoint = 0;
     numOfItemPoint = 0;
     lastTakenItemPoint = -1;
+    std::memset(itemPointsNeared, 0, sizeof itemPointsNeared);
     missionTime = 0;
     missionTimeFraction = 0.0f;
     missionClockFlag = 0;

@@ -123,6 +123,26 @@ TEST_F(BattleFrame, NobodyIsPlacedWhileTheEmblemIsStillGoingOut) {
     EXPECT_EQ(console->isLocalActorPlaced, 1);
 }
 
+// Only the emblem's first round is waited for: a round the others asked for again holds
+// nobody out of the battle, nor out of being placed again after a fall.
+TEST_F(BattleFrame, AnEmblemAskedForAgainHoldsNobodyOut) {
+    startPlay(1, 0);
+    frame();
+    ActorType& own = console->stage.actorType[0];
+    own.emblemSendPosition = ActorType::kEmblemPixelCount;
+    own.isEmblemSentWhole = 1;
+    own.emblemSendPosition = 48;  // a round asked for again, under way
+    console->joinRequested = 1;
+    frame();
+    ASSERT_TRUE(console->stage.isActorUsedBy(0)) << "placed while the emblem goes out again";
+
+    console->stage.removeActorBy(0);  // fallen and gone
+    own.emblemSendPosition = 16;
+    console->joinRequested = 1;
+    frame();
+    EXPECT_TRUE(console->stage.isActorUsedBy(0)) << "placed again";
+}
+
 TEST_F(BattleFrame, AWaitingPlayerWithATeamIsPlacedAfterTenSeconds) {
     startPlay(0);
     console->setLocalPlayerTeamBy(0);

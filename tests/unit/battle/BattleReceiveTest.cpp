@@ -107,9 +107,11 @@ TEST_F(BattleReceive, ActorStateOfAnUnknownPlayerAsksForItsEntry) {
     EXPECT_FALSE(stage().isActorUsedBy(stranger));
     EXPECT_EQ(c().statusRequests[stranger].askEntry, 1);
     EXPECT_EQ(c().statusRequests[kLocal].sendStatus, 1);
+    // Only the requests change, and the stranger's budget for asks.
     const auto changed = changedBytes(before, snapshot());
     for (size_t at : changed)
-        EXPECT_TRUE(at >= offsetOf(c().statusRequests) && at < offsetOf(c().statusRequests) + sizeof c().statusRequests)
+        EXPECT_TRUE((at >= offsetOf(c().statusRequests) && at < offsetOf(c().statusRequests) + sizeof c().statusRequests) ||
+                    (at >= offsetOf(c().peerLedgers) && at < offsetOf(c().peerLedgers) + sizeof c().peerLedgers))
             << at;
 }
 
@@ -231,14 +233,18 @@ TEST_F(BattleReceive, ItemTimersApplyOnceAndAReplayedStatusTakesNoItem) {
     receive(0, m);
     EXPECT_EQ(stage().itemPoint[0].state, kItemTaken);
 
+    // A DAMAGE AMP the rival's mech came near: a replay's status takes it not, a live one does.
+    stage().itemPoint[1].type = 20;
     StatusFields f;
     f.slot = kRival;
     f.map = f.nextMap = f.gameType = f.nextGameType = -1;
     f.takenItemPoint = 1;
     c().playKind = 3;
+    stage().itemPointsNeared[kRival][0] = 2;
     receive(kRival, statusOf(f));
     EXPECT_EQ(stage().itemPoint[1].state, kItemPresent);
     c().playKind = 1;
+    stage().itemPointsNeared[kRival][0] = 2;
     receive(kRival, statusOf(f));
     EXPECT_EQ(stage().itemPoint[1].state, kItemTaken);
     EXPECT_FLOAT_EQ(stage().itemPoint[1].timer, 0.0f);
@@ -543,9 +549,9 @@ TEST_F(BattleReceive, AStationWithoutASlotTakesAsksWithoutWritingThroughIt) {
     f.slot = kRival;
     f.map = f.nextMap = f.gameType = f.nextGameType = -1;
     f.askEntryMask = f.askEmblemMask = 0xFFFFFFFFu;
-    f.frags = 4;
+    f.playSeconds = 4;
     receive(kRival, statusOf(f));
-    EXPECT_EQ(actor(kRival).frags, 4);
+    EXPECT_EQ(actor(kRival).playSeconds, 4);
     receive(6, stateOf(aliveAt(6, 0, 0, 0)));
     EXPECT_EQ(c().statusRequests[6].askEntry, 1);
     EventFields e;

@@ -30,10 +30,14 @@ protected:
         stage().setStatusLineBy("%s", "");
         soundsPlayed();
     }
-    // The victim's armour gone to the killer's hit, then its destruction step.
+    // The victim's armour gone to the killer's hit by a shot it has just fired, then its
+    // destruction step.
     void kill(int victim, int killer) {
+        constexpr int kWeapon = 3;
+        stage().noteShotBy(killer, kWeapon, true);
         actor(victim).armor = 0;
         actor(victim).lastAttacker = killer;
+        actor(victim).lastDamageValue = kWeapon;
         stage().processDestructionBy(victim);
     }
     std::string status() { return stage().statusLine; }
