@@ -25,6 +25,8 @@ constexpr AskBudget kAskBudgets[kPeerAskCount] = {
     {3.0f, 2.0f},   // ASK_LIFE
 };
 
+constexpr double kNewRoundSeconds = 10.0;
+
 double missionClockOf(const Stage& stage) { return double(stage.missionTime) + double(stage.missionTimeFraction); }
 
 }  // namespace
@@ -40,11 +42,19 @@ PeerLedger& Console::peerLedgerOf(int slot) {
         for (int k = 0; k < kPeerAskCount; ++k) l.left[k] = kAskBudgets[k].burst;
         l.filledAt = now;
     }
-    // The clock goes back with a new round or map: the budgets fill from there.
-    const double elapsed = now > l.filledAt ? now - l.filledAt : 0.0;
-    for (int k = 0; k < kPeerAskCount; ++k)
-        l.left[k] = std::min(kAskBudgets[k].burst, l.left[k] + float(elapsed / kAskBudgets[k].refillSeconds));
-    l.filledAt = now;
+    // A joiner's clock runs on between the host's statuses and is set back by them: only time
+    // past what the budgets were filled to counts, so every station fills them alike. A clock
+    // far back is a new round or map, which starts with full budgets.
+    if (now < l.filledAt - kNewRoundSeconds) {
+        for (int k = 0; k < kPeerAskCount; ++k) l.left[k] = kAskBudgets[k].burst;
+        l.filledAt = now;
+    }
+    if (now > l.filledAt) {
+        const double elapsed = now - l.filledAt;
+        for (int k = 0; k < kPeerAskCount; ++k)
+            l.left[k] = std::min(kAskBudgets[k].burst, l.left[k] + float(elapsed / kAskBudgets[k].refillSeconds));
+        l.filledAt = now;
+    }
     return l;
 }
 

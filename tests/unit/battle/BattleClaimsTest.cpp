@@ -336,6 +336,26 @@ TEST_F(BattleClaims, AsksAreAnsweredOnlyAsFarAsTheAskersBudget) {
     }
 }
 
+// A joiner's clock runs on between the host's statuses and is set back by each: the budgets
+// fill only with time past what they were filled to, as the host's do; a clock far back is a
+// new round, which starts with full budgets.
+TEST_F(BattleClaims, AClockSetBackFillsNoBudgetTwice) {
+    for (int n = 0; n < 2; ++n) ASSERT_TRUE(c().spendAskBy(kRival, ASK_STATUS));
+    EXPECT_FALSE(c().spendAskBy(kRival, ASK_STATUS));
+    clockOn(0.6);
+    EXPECT_FALSE(c().spendAskBy(kRival, ASK_STATUS));
+    clockAt(60.0);  // the host's status sets the clock back
+    clockOn(0.6);
+    EXPECT_FALSE(c().spendAskBy(kRival, ASK_STATUS)) << "the same 0.6 s again";
+    clockOn(0.5);
+    EXPECT_TRUE(c().spendAskBy(kRival, ASK_STATUS));
+    EXPECT_FALSE(c().spendAskBy(kRival, ASK_STATUS));
+
+    clockAt(0.0);  // the next round
+    for (int n = 0; n < 2; ++n) EXPECT_TRUE(c().spendAskBy(kRival, ASK_STATUS));
+    EXPECT_FALSE(c().spendAskBy(kRival, ASK_STATUS));
+}
+
 // The first round of the emblem is what joining waits for, and an ask never starts a round
 // over: it gets a whole round of its own after the one going out.
 TEST_F(BattleClaims, AnAskWhileTheEmblemGoesOutWaitsForTheRoundsEnd) {
