@@ -70,7 +70,8 @@ void Console::receiveActorStateBy(int sender, const BattleMessage& message) {
     if (!stage.actorType[s].isUsed) {
         // A player we do not know yet: our next status asks it for its set-up, at once while
         // its budget for that lasts.
-        if (isPlayerSlot(localPlayerIndex) && spendAskBy(s, ASK_STATUS)) statusRequests[localPlayerIndex].sendStatus = 1;
+        if (isPlayerSlot(localPlayerIndex) && spendAskBy(s, ASK_STATUS))
+            statusRequests[localPlayerIndex].sendStatus = 1;
         statusRequests[s].askEntry = 1;
         return;
     }

@@ -114,9 +114,8 @@ struct StatusRequest {
 static_assert(sizeof(StatusRequest) == 16);
 
 // What another station may make this one do, by its slot. Each kind of answer an ask of it
-// costs comes from a budget of the asker's own that fills with the mission clock (a whole
-// answer every kAskRefillSeconds of the kind, up to kAskBurst of them); a new player in the
-// slot starts with full budgets.
+// costs comes from a budget of the asker's own that fills with the mission clock, up to a burst
+// of answers (battle/ConsoleReceiveAsks.cpp); a new player in the slot starts with full budgets.
 enum PeerAsk : int32_t {
     ASK_EMBLEM = 0,  // this station's emblem sent again
     ASK_ENTRY,       // this station's player entry sent again

@@ -117,9 +117,11 @@ void Stage::processItemStateBy(float dt) {
             continue;
         }
         if (item.type != kWarpZoneTypeB) item.yaw += dt * kSpinRate;
-        for (int j = 0; j < kPlayerCount && j < actorCount; ++j)
-            if (actorPool.isUsed(j) && actorPool[j].isAlive() && touches(actorPool[j], item.position, kReportReachFactor))
+        for (int j = 0; j < kPlayerCount && j < actorCount; ++j) {
+            const Actor& a = actorPool[j];
+            if (actorPool.isUsed(j) && a.isAlive() && touches(a, item.position, kReportReachFactor))
                 itemPointsNeared[j][i / 64] |= uint64_t(1) << (i % 64);
+        }
 
         const int category = item.type / 10;
         // The first alive actor on the point is its one collector this frame.

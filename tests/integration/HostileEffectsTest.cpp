@@ -101,14 +101,17 @@ struct HostileBattle {
     }
     // A hostile station of the form, once it holds its slot.
     ProgramRun& hostile(const std::string& form, const std::vector<std::string>& more = {}) {
-        std::vector<std::string> args = {"hostile", "127.0.0.1:" + std::to_string(port), "--form", form,
-                                         "--name", "H-" + form.substr(0, 10)};
+        std::vector<std::string> args = {
+            "hostile", "127.0.0.1:" + std::to_string(port), "--form", form, "--name", "H-" + form.substr(0, 10)};
         args.insert(args.end(), more.begin(), more.end());
         ProgramRun& run = group.run(args);
         hostiles.push_back(&run);
-        EXPECT_TRUE(waitForOutput(run, [](const std::string& out) {
-            return out.find("hostile joined") != std::string::npos || out.find("hostile ended") != std::string::npos;
-        })) << run.output() << run.errors();
+        EXPECT_TRUE(waitForOutput(run,
+                                  [](const std::string& out) {
+                                      return out.find("hostile joined") != std::string::npos ||
+                                             out.find("hostile ended") != std::string::npos;
+                                  }))
+            << run.output() << run.errors();
         EXPECT_NE(run.output().find("hostile joined"), std::string::npos) << form << ": " << run.output();
         return run;
     }
@@ -142,7 +145,8 @@ struct HostileBattle {
             EXPECT_EQ(atJoiner.count(player->name), 1u);
             if (atHost.count(player->name) && atJoiner.count(player->name)) {
                 EXPECT_EQ(atHost.at(player->name), atJoiner.at(player->name))
-                    << player->name << ":\n" << host->resultLog() << joiner->resultLog();
+                    << player->name << ":\n"
+                    << host->resultLog() << joiner->resultLog();
             }
         }
         for (const auto& [name, score] : atHost)
@@ -241,8 +245,9 @@ TEST(HostileEffects, ClaimedPickUpsAndFloodsTakeNothingFromTheOthers) {
     ProgramRun& respawns = b.hostile("respawn", {"--rate", "100"});
     // The floods go on while the host plays a share of its battle.
     const uint64_t before = b.host->run.progress().passes;
-    waitUntil(b.host->run, [&] { return b.host->run.progress().passes - before > 600; }, b.battle.toTheEnd(),
-              std::chrono::milliseconds(50));
+    waitUntil(
+        b.host->run, [&] { return b.host->run.progress().passes - before > 600; }, b.battle.toTheEnd(),
+        std::chrono::milliseconds(50));
     ProgramRun& listener = b.hostile("listen");
     EXPECT_TRUE(waitForOutput(listener, [](const std::string& out) {
         return out.find("hostile item-timers") != std::string::npos;
@@ -257,8 +262,7 @@ TEST(HostileEffects, ClaimedPickUpsAndFloodsTakeNothingFromTheOthers) {
     // The host's item timers once for each station's join.
     EXPECT_LE(heard(heardOf(connected.output()), 0, BMSG_ITEM_TIMERS), static_cast<long>(b.hostiles.size()))
         << connected.output();
-    EXPECT_LE(heard(heardOf(connected.output()), 0, BMSG_PLAYER_ENTRY),
-              2 + static_cast<long>(kBattleSeconds / 15) + 10)
+    EXPECT_LE(heard(heardOf(connected.output()), 0, BMSG_PLAYER_ENTRY), 2 + static_cast<long>(kBattleSeconds / 15) + 10)
         << connected.output();
 }
 
@@ -280,10 +284,9 @@ TEST(HostileEffects, HugeClockFractionsAreRefused) {
     const uint16_t port = freeStationPort();
     NetworkBattle battle{port, NetworkBattle::kCoarseFrameTime};
     const std::string station = binDir() + "/qorvstation";
-    BattleStation& host =
-        battle.host({"/bin/sh", "-c",
-                     "exec \"$0\" hostile 127.0.0.1:" + std::to_string(port) + " --form host-fractions --seconds 10",
-                     station});
+    BattleStation& host = battle.host(
+        {"/bin/sh", "-c",
+         "exec \"$0\" hostile 127.0.0.1:" + std::to_string(port) + " --form host-fractions --seconds 10", station});
     BattleStation& joiner = battle.join("127.0.0.1");
     ASSERT_TRUE(waitUntil(
         joiner.run, [&] { return host.run.output().find("hostile game ended") != std::string::npos; },

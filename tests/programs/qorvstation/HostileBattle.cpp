@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "battle/BattleMessage.h"
-#include "world/Actor.h"
 #include "net/PacketChannel.h"
 #include "net/SessionLayer.h"
 #include "net/SessionMessages.h"
+#include "world/Actor.h"
 
 namespace {
 
@@ -21,9 +21,9 @@ constexpr double kStatePeriod = 0.05;  // a living mech's state, as a real stati
 constexpr double kEntryPeriod = 2.0;
 constexpr float kHugeFraction = 3e38f;
 
-const char* const kJoinedForms[] = {"ask-emblem", "ask-entry",  "emblem-none",    "unknown-state", "claim-frags",
-                                    "false-kills", "respawn",   "take-items",     "huge-fractions", "entry-flood",
-                                    "connected",  "chat",       "listen"};
+const char* const kJoinedForms[] = {"ask-emblem",  "ask-entry", "emblem-none", "unknown-state",  "claim-frags",
+                                    "false-kills", "respawn",   "take-items",  "huge-fractions", "entry-flood",
+                                    "connected",   "chat",      "listen"};
 
 // Forms whose player is set up and whose mech lives beside what they send.
 bool isLiving(const std::string& form) {
@@ -80,8 +80,10 @@ struct BattleLink {
         while (link.receive(e)) {
             if (e.kind != platform::SessionEvent::message || e.size < kControlMessageSize) continue;
             const int32_t type = readI32(e.data);
-            if (type == NETMSG_SLOT && e.player == link.hostPlayerId() && e.data[4] < kPlayerSlotCount) slot = e.data[4];
-            if (type == NETMSG_PACKET && e.size >= kPacketMessageSize) heard.take(e.data[4], e.data + kPacketHeaderSize);
+            if (type == NETMSG_SLOT && e.player == link.hostPlayerId() && e.data[4] < kPlayerSlotCount)
+                slot = e.data[4];
+            if (type == NETMSG_PACKET && e.size >= kPacketMessageSize)
+                heard.take(e.data[4], e.data + kPacketHeaderSize);
         }
         return link.hostPlayerId() != 0;
     }
@@ -211,11 +213,13 @@ bool isBattleForm(const std::string& form) {
 
 bool isBattleHostForm(const std::string& form) { return form == "host-fractions"; }
 
-int runBattleForm(const HostileOptions& o, const platform::SessionId& instance, const volatile std::sig_atomic_t& stop) {
+int runBattleForm(const HostileOptions& o, const platform::SessionId& instance,
+                  const volatile std::sig_atomic_t& stop) {
     BattleLink b;
     b.link.setLocalAddress(o.from, 0);
     uint32_t id = 0;
-    const platform::JoinOutcome outcome = b.link.join(o.address, o.port, kApplicationGuid, instance, o.name.c_str(), id);
+    const platform::JoinOutcome outcome =
+        b.link.join(o.address, o.port, kApplicationGuid, instance, o.name.c_str(), id);
     if (outcome != platform::JoinOutcome::joined) {
         std::printf("hostile join result=%d\n", static_cast<int>(outcome));
         return 3;
@@ -252,8 +256,16 @@ int runBattleForm(const HostileOptions& o, const platform::SessionId& instance, 
     auto nextReport = start + std::chrono::seconds(1);
     long n = 0;
     bool alive = true;
+    // A station that got no processor for a while goes on at its rate, without making up for
+    // it: a burst of the records it missed could pass its budget at the host.
+    const auto lateBy = std::chrono::milliseconds(100);
+    auto noBacklog = [&](Clock::time_point& next, Clock::time_point now) {
+        if (now - next > lateBy) next = now;
+    };
     while (!stop && (alive = b.take()) && (o.seconds <= 0 || Clock::now() - start < Seconds(o.seconds))) {
         const auto now = Clock::now();
+        noBacklog(nextRecord, now);
+        noBacklog(nextState, now);
         // The mech lives on its own period, unless the form moves it itself.
         if (living && o.form != "false-kills" && o.form != "respawn" && now >= nextState) {
             BattleMessage m = p.state(true);

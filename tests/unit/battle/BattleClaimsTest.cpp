@@ -98,20 +98,20 @@ protected:
 TEST_F(BattleClaims, AStationsOwnScoresInItsStatusAreNotTaken) {
     actor(kRival).frags = 1;
     receive(kRival, ownStatus(kRival, [](StatusFields& f) {
-        f.frags = 32767;
-        f.deaths = -5;
-        f.teamFrags[0] = 99;
-    }));
+                f.frags = 32767;
+                f.deaths = -5;
+                f.teamFrags[0] = 99;
+            }));
     EXPECT_EQ(actor(kRival).frags, 1);
     EXPECT_EQ(actor(kRival).deaths, 0);
     EXPECT_EQ(stage().teamFragCount[0], 0) << "the team counts are the host's";
 
     // Nor the host's of its own; its team counts are the game's.
     receive(kHost, ownStatus(kHost, [](StatusFields& f) {
-        f.frags = 50;
-        f.teamFrags[0] = 7;
-        f.teamFrags[1] = 3;
-    }));
+                f.frags = 50;
+                f.teamFrags[0] = 7;
+                f.teamFrags[1] = 3;
+            }));
     EXPECT_EQ(actor(kHost).frags, 0);
     EXPECT_EQ(stage().teamFragCount[0], 7);
     EXPECT_EQ(stage().teamFragCount[1], 3);
@@ -156,11 +156,9 @@ TEST_F(BattleClaims, AFallIsCreditedOnlyWhereTheAttackersShotsMakeItPossible) {
              stage().removeActorBy(kHost);
          },
          kRifle, false},
-        {"this station fired", kLocal, [this] { stage().noteShotBy(kLocal, kRifle, true); }, kRifle,
-         true},
+        {"this station fired", kLocal, [this] { stage().noteShotBy(kLocal, kRifle, true); }, kRifle, true},
         {"this station never fired", kLocal, [] {}, kRifle, false},
-        {"a third station fired the item, not the one named", kHost, [this] { shoots(kThird, 0); },
-         kRifle, false},
+        {"a third station fired the item, not the one named", kHost, [this] { shoots(kThird, 0); }, kRifle, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -266,9 +264,7 @@ TEST_F(BattleClaims, AsksAreAnsweredOnlyAsFarAsTheAskersBudget) {
         double refillSeconds;
     } rows[] = {
         {"a status asking for the emblem",
-         [this](int asker) {
-             receive(asker, ownStatus(asker, [](StatusFields& f) { f.askEmblemMask = 0xFFFF; }));
-         },
+         [this](int asker) { receive(asker, ownStatus(asker, [](StatusFields& f) { f.askEmblemMask = 0xFFFF; })); },
          emblemAgain, 2, 10.0},
         {"an empty emblem chunk of a player without one",
          [this](int asker) {
@@ -281,9 +277,7 @@ TEST_F(BattleClaims, AsksAreAnsweredOnlyAsFarAsTheAskersBudget) {
          },
          emblemAgain, 2, 10.0},
         {"a status asking for the entry",
-         [this](int asker) {
-             receive(asker, ownStatus(asker, [](StatusFields& f) { f.askEntryMask = 0xFFFF; }));
-         },
+         [this](int asker) { receive(asker, ownStatus(asker, [](StatusFields& f) { f.askEntryMask = 0xFFFF; })); },
          entryAgain, 2, 2.0},
         {"a state of a player not known here",
          [this](int asker) {
@@ -447,8 +441,7 @@ TEST_F(BattleClaims, StatusClocksOutsideTheirRangeDropTheStatus) {
         {"a play time fraction past 1", kRival, [](StatusFields& f) { f.playFraction = 1.001f; }, false},
         {"a negative play time fraction", kRival, [](StatusFields& f) { f.playFraction = -0.25f; }, false},
         {"negative play seconds", kRival, [](StatusFields& f) { f.playSeconds = -1; }, false},
-        {"play seconds past a week", kRival, [](StatusFields& f) { f.playSeconds = kLongestClockSeconds + 1; },
-         false},
+        {"play seconds past a week", kRival, [](StatusFields& f) { f.playSeconds = kLongestClockSeconds + 1; }, false},
         {"play seconds of a week", kRival, [](StatusFields& f) { f.playSeconds = kLongestClockSeconds; }, true},
         {"a huge mission clock fraction", kHost, [](StatusFields& f) { f.missionFraction = 3e38f; }, false},
         {"a mission clock fraction of 1", kHost, [](StatusFields& f) { f.missionFraction = 1.0f; }, false},
@@ -461,10 +454,10 @@ TEST_F(BattleClaims, StatusClocksOutsideTheirRangeDropTheStatus) {
         arrange();
         const auto before = snapshot();
         receive(r.slot, ownStatus(r.slot, [&](StatusFields& f) {
-            f.missionTime = 60;
-            f.playSeconds = 7;
-            r.edit(f);
-        }));
+                    f.missionTime = 60;
+                    f.playSeconds = 7;
+                    r.edit(f);
+                }));
         if (r.taken)
             EXPECT_NE(actor(r.slot).playSeconds, 0);
         else
@@ -514,7 +507,8 @@ TEST_F(BattleClaims, AReportedPickUpTakesOnlyAnItemTheReportersMechCameNear) {
         actor(kRival).current.position = kPoint + Vector3{r.distance, 0.0f, 0.0f};
         stage().processItemStateBy(0.02f);
         ASSERT_EQ(stage().itemPoint[0].state, kItemPresent) << "not touched here";
-        receive(kRival, ownStatus(kRival, [&](StatusFields& f) { f.takenItemPoint = static_cast<int16_t>(r.reported); }));
+        receive(kRival,
+                ownStatus(kRival, [&](StatusFields& f) { f.takenItemPoint = static_cast<int16_t>(r.reported); }));
         EXPECT_EQ(stage().itemPoint[0].state, r.taken ? kItemTaken : kItemPresent);
     }
 

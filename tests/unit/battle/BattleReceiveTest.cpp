@@ -108,11 +108,11 @@ TEST_F(BattleReceive, ActorStateOfAnUnknownPlayerAsksForItsEntry) {
     EXPECT_EQ(c().statusRequests[stranger].askEntry, 1);
     EXPECT_EQ(c().statusRequests[kLocal].sendStatus, 1);
     // Only the requests change, and the stranger's budget for asks.
-    const auto changed = changedBytes(before, snapshot());
-    for (size_t at : changed)
-        EXPECT_TRUE((at >= offsetOf(c().statusRequests) && at < offsetOf(c().statusRequests) + sizeof c().statusRequests) ||
-                    (at >= offsetOf(c().peerLedgers) && at < offsetOf(c().peerLedgers) + sizeof c().peerLedgers))
-            << at;
+    auto within = [&](size_t at, const auto& field) {
+        return at >= offsetOf(field) && at < offsetOf(field) + sizeof field;
+    };
+    for (size_t at : changedBytes(before, snapshot()))
+        EXPECT_TRUE(within(at, c().statusRequests) || within(at, c().peerLedgers)) << at;
 }
 
 TEST_F(BattleReceive, ActorStateDecodesMotionAndANewSpawnReAddsTheActor) {
