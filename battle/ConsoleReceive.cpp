@@ -181,7 +181,13 @@ void Console::receiveStatusBy(int sender, const BattleMessage& message) {
         if ((f.askEntryMask & bit) && spendAskBy(p, ASK_ENTRY)) statusRequests[localPlayerIndex].sendEntry = 1;
         if ((f.askEmblemMask & bit) && spendAskBy(p, ASK_EMBLEM)) resendLocalEmblem();
     }
-    // Its frags and deaths are not its to say: they are what falls this station credited.
+    // Its frags and deaths are not its to say: they are what falls this station credited. A
+    // replay, which may begin halfway through a battle, shows the scores its recording heard.
+    if (playKind == 3) {
+        if (a.frags != f.frags || a.deaths != f.deaths) stage.isPlayerListChanged = 1;
+        a.frags = f.frags;
+        a.deaths = f.deaths;
+    }
     if (p == 0) {
         stage.teamFragCount[0] = f.teamFrags[0];
         stage.teamFragCount[1] = f.teamFrags[1];

@@ -115,6 +115,15 @@ TEST_F(BattleClaims, AStationsOwnScoresInItsStatusAreNotTaken) {
     EXPECT_EQ(actor(kHost).frags, 0);
     EXPECT_EQ(stage().teamFragCount[0], 7);
     EXPECT_EQ(stage().teamFragCount[1], 3);
+
+    // A replay, which may begin halfway through a battle, shows the scores its recording heard.
+    c().playKind = 3;
+    receive(kRival, ownStatus(kRival, [](StatusFields& f) {
+        f.frags = 4;
+        f.deaths = 2;
+    }));
+    EXPECT_EQ(actor(kRival).frags, 4);
+    EXPECT_EQ(actor(kRival).deaths, 2);
 }
 
 // A fall the victim reports is the attacker's frag only where the attacker's own records (or,
