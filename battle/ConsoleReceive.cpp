@@ -80,7 +80,12 @@ void Console::receiveActorStateBy(int sender, const BattleMessage& message) {
     // here only as often as an honest station's falls and warps come; the record waits else.
     const bool respawned = (f.flags & ACTOR_ODD_SERIAL) != (a.flags & ACTOR_ODD_SERIAL);
     if (f.isAlive && (respawned || !stage.isActorUsedBy(s)) && !spendAskBy(s, ASK_LIFE)) return;
-    if (respawned) stage.removeActorBy(s);
+    if (respawned) {
+        // A fall reported in the same frame is scored before its mech makes way, so that the
+        // score does not hang on how the records fell into frames here.
+        stage.processDestructionBy(s);
+        stage.removeActorBy(s);
+    }
     if (!stage.isActorUsedBy(s) && f.isAlive) {
         stage.addActorBy(s, -1, sender, ActorInit{s, 0, position, pitch, yaw});
         electKing();

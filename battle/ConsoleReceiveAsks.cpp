@@ -21,7 +21,7 @@ constexpr AskBudget kAskBudgets[kPeerAskCount] = {
     {2.0f, 10.0f},  // ASK_EMBLEM
     {2.0f, 2.0f},   // ASK_ENTRY
     {2.0f, 1.0f},   // ASK_STATUS
-    {6.0f, 1.0f},   // ASK_LINE
+    {4.0f, 3.0f},   // ASK_LINE: the log shows five lines, so another's stays 15 s at least
     {3.0f, 2.0f},   // ASK_LIFE
 };
 

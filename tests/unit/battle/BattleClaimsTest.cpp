@@ -207,6 +207,23 @@ TEST_F(BattleClaims, EveryFallCreditedToAnAttackerTakesAShotOfItsOwn) {
     EXPECT_EQ(actor(kRival).deaths, 2);
 }
 
+// A fall and the next mech may come in one frame here, and in two at another station: the fall
+// is scored all the same, before its mech makes way.
+TEST_F(BattleClaims, AFallInTheFrameOfTheNextMechIsScoredAllTheSame) {
+    shoots(kHost, 0);
+    ActorStateFields f = living(kRival);
+    f.isAlive = 0;
+    f.hitReport = static_cast<uint8_t>(kHitReported | kHitDestroyed | kHost);
+    f.hitWeapon = kRifle;
+    receive(kRival, stateOf(f));
+    placedAgain(kRival);
+    EXPECT_TRUE(actor(kRival).isAlive());
+    EXPECT_EQ(actor(kHost).frags, 1);
+    EXPECT_EQ(actor(kRival).deaths, 1);
+    stage().processDestructionBy(kRival);
+    EXPECT_EQ(actor(kRival).deaths, 1) << "once";
+}
+
 // A new mech of a station's own is built here as often as honest falls and warps come: a burst
 // of three, then one every two seconds; the records of any more wait.
 TEST_F(BattleClaims, NewMechsComeAtMostAsOftenAsFallsAndWarps) {
@@ -302,7 +319,7 @@ TEST_F(BattleClaims, AsksAreAnsweredOnlyAsFarAsTheAskersBudget) {
              std::snprintf(e.text, sizeof e.text, "spam");
              receive(asker, eventOf(BMSG_CHAT, e));
          },
-         lineShown, 6, 1.0},
+         lineShown, 4, 3.0},
         {"team changes",
          [this](int asker) {
              EventFields e;
@@ -311,7 +328,7 @@ TEST_F(BattleClaims, AsksAreAnsweredOnlyAsFarAsTheAskersBudget) {
              std::snprintf(e.name, sizeof e.name, "Rival");
              receive(asker, eventOf(BMSG_CHANGE_TEAM, e));
          },
-         lineShown, 6, 1.0},
+         lineShown, 4, 3.0},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
