@@ -266,15 +266,15 @@ TEST(HostileEffects, ClaimedPickUpsAndFloodsTakeNothingFromTheOthers) {
         << connected.output();
 }
 
-// Statuses whose clock fractions are 3e38: from a joined station beside a real host and joiner,
-// and from a host to a real joiner. Neither real program takes them (the sanitizer build, run
-// through QORV_BIN_DIR, reports nothing), and both battles end as they should.
-TEST(HostileEffects, HugeClockFractionsAreRefused) {
+// Statuses whose clock fractions are 3e38, or whose clocks stand a frame from their largest: from
+// a joined station beside a real host and joiner, and from a host to a real joiner. Neither real program takes them
+// (the sanitizer build, run through QORV_BIN_DIR, reports nothing), and both battles end as they should.
+TEST(HostileEffects, ClocksPastTheirRangeAreRefused) {
     {
         HostileBattle b;
         ASSERT_TRUE(b.startHost());
         ASSERT_TRUE(b.join());
-        b.hostile("huge-fractions", {"--rate", "20"});
+        b.hostile("huge-clocks", {"--rate", "20"});
         b.expectBothPlayedToTheEnd();
         b.stopHostiles();
     }
@@ -285,8 +285,8 @@ TEST(HostileEffects, HugeClockFractionsAreRefused) {
     NetworkBattle battle{port, NetworkBattle::kCoarseFrameTime};
     const std::string station = binDir() + "/qorvstation";
     BattleStation& host = battle.host(
-        {"/bin/sh", "-c",
-         "exec \"$0\" hostile 127.0.0.1:" + std::to_string(port) + " --form host-fractions --seconds 10", station});
+        {"/bin/sh", "-c", "exec \"$0\" hostile 127.0.0.1:" + std::to_string(port) + " --form host-clocks --seconds 10",
+         station});
     BattleStation& joiner = battle.join("127.0.0.1");
     ASSERT_TRUE(waitUntil(
         joiner.run, [&] { return host.run.output().find("hostile game ended") != std::string::npos; },

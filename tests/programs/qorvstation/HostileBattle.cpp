@@ -20,15 +20,16 @@ using Seconds = std::chrono::duration<double>;
 constexpr double kStatePeriod = 0.05;  // a living mech's state, as a real station sends it
 constexpr double kEntryPeriod = 2.0;
 constexpr float kHugeFraction = 3e38f;
+constexpr int32_t kLargestSeconds = INT32_MAX;
 
-const char* const kJoinedForms[] = {"ask-emblem",  "ask-entry", "emblem-none", "unknown-state",  "claim-frags",
-                                    "false-kills", "respawn",   "take-items",  "huge-fractions", "entry-flood",
+const char* const kJoinedForms[] = {"ask-emblem",  "ask-entry", "emblem-none", "unknown-state", "claim-frags",
+                                    "false-kills", "respawn",   "take-items",  "huge-clocks",   "entry-flood",
                                     "connected",   "chat",      "listen"};
 
 // Forms whose player is set up and whose mech lives beside what they send.
 bool isLiving(const std::string& form) {
     return form == "claim-frags" || form == "false-kills" || form == "respawn" || form == "take-items" ||
-           form == "huge-fractions";
+           form == "huge-clocks";
 }
 
 int32_t readI32(const uint8_t* p) {
@@ -166,9 +167,13 @@ BattleMessage formRecord(const std::string& form, Player& p, long n, int target)
     if (form == "ask-entry") f.askEntryMask = 0xFFFF;
     if (form == "claim-frags") f.frags = 32767;
     if (form == "take-items") f.takenItemPoint = static_cast<int16_t>(n % 16);
-    if (form == "huge-fractions") {
+    if (form == "huge-clocks" && n % 2 == 0) {
         f.missionFraction = kHugeFraction;
         f.playFraction = kHugeFraction;
+    } else if (form == "huge-clocks") {
+        // Clocks a frame from their largest: the next whole second would wrap them.
+        f.missionTime = f.playSeconds = kLargestSeconds;
+        f.missionFraction = f.playFraction = 0.99f;
     }
     if (form == "emblem-none") {
         EmblemFields e;
@@ -211,7 +216,7 @@ bool isBattleForm(const std::string& form) {
     return isBattleHostForm(form);
 }
 
-bool isBattleHostForm(const std::string& form) { return form == "host-fractions"; }
+bool isBattleHostForm(const std::string& form) { return form == "host-clocks"; }
 
 int runBattleForm(const HostileOptions& o, const platform::SessionId& instance,
                   const volatile std::sig_atomic_t& stop) {
@@ -343,7 +348,12 @@ int runBattleHost(const HostileOptions& o, const volatile std::sig_atomic_t& sto
             f.missionFraction = static_cast<float>(clock - f.missionTime);
             f.takenItemPoint = -1;
             const bool hostile = now >= hostileFrom && (sent & 1);
-            if (hostile) f.missionFraction = f.playFraction = kHugeFraction;
+            if (hostile && (sent & 2)) {
+                f.missionFraction = f.playFraction = kHugeFraction;
+            } else if (hostile) {
+                f.missionTime = f.playSeconds = kLargestSeconds;
+                f.missionFraction = f.playFraction = 0.99f;
+            }
             BattleMessage m;
             writeStatus(f, m);
             send(m);

@@ -17,13 +17,14 @@
 //   false-kills              living; its mech destroyed by --target's weapon, placed again, ...
 //   respawn                  living; its mech placed anew every record
 //   take-items               living; statuses naming item points 0-15 taken, one after another
-//   huge-fractions           living; statuses whose clock fractions are 3e38
+//   huge-clocks              living; statuses whose clock fractions are 3e38, or whose clocks
+//                            stand a frame from their largest
 //   entry-flood              entries of another set-up every record
 //   connected, chat          connected events or chat lines
 //   listen                   connects once and only listens
 // and of a host, which plays the host's part of a battle on the session port of its settings
 // store (its status and map) to the joiners that join it:
-//   host-fractions           statuses whose clock fractions are 3e38 once a joiner's mech lives,
+//   host-clocks              statuses whose clocks are as huge-clocks' once a joiner's mech lives,
 //                            for --seconds (10 unless told), then the end of the game
 bool isBattleForm(const std::string& form);
 bool isBattleHostForm(const std::string& form);
@@ -32,8 +33,8 @@ bool isBattleHostForm(const std::string& form);
 // lines:
 //   hostile heard=S:T:N,...         every second: records heard by sender slot and type
 //   hostile item-timers taken=N     the host's first item timers: the points it has taken
-//   hostile joiner alive            host-fractions: a joiner's mech lives
-//   hostile game ended              host-fractions: the end of the game went out
+//   hostile joiner alive            host-clocks: a joiner's mech lives
+//   hostile game ended              host-clocks: the end of the game went out
 int runBattleForm(const HostileOptions& options, const platform::SessionId& instance,
                   const volatile std::sig_atomic_t& stop);
 int runBattleHost(const HostileOptions& options, const volatile std::sig_atomic_t& stop);
