@@ -101,6 +101,7 @@ TEST(ItemReadoutRecord, FromASyntheticRecord) {
     record.setFloatAt(itemWord::range, 30000.0f);
     record.setFloatAt(itemWord::spread, 60.0f);
     record.setFloatAt(itemWord::lockTime, 2.0f);
+    record.setFloatAt(itemWord::knockback, 0.25f);
     ItemReadout r;
     fillItemReadout(&record, 4, true, r);
     EXPECT_STREQ(r.name, "RF00 Rifle");
@@ -110,6 +111,7 @@ TEST(ItemReadoutRecord, FromASyntheticRecord) {
     EXPECT_FLOAT_EQ(r.value7, 300.0f);
     EXPECT_FLOAT_EQ(r.value9, 6.0f);
     EXPECT_FLOAT_EQ(r.value14, 2.0f) << "lock time in seconds";
+    EXPECT_FLOAT_EQ(r.value15, 250.0f) << "knockback in thousandths";
     EXPECT_FLOAT_EQ(r.weight, 2.5f);
 
     record.setIntAt(itemWord::ammoKind, -1);
@@ -202,12 +204,12 @@ TEST_F(DemoWeapons, EachValueStandsAgainstItsOwnLabel) {
          {{"Mount", "Hand"}, {"Ammo type", "Ballistic"}, {"Ammo per shot", "1rds"}, {"Salvo", "1rds"},
           {"Damage type", "Normal"}, {"Damage", "8 +0"}, {"Range", "300m"}, {"Muzzle speed", "200m/s"},
           {"Spread", "6.0deg"}, {"Hit radius", "0.4m"}, {"Blast radius", "0.0m"}, {"Shots/min", "400"},
-          {"Homing turn", "0deg"}, {"Lock time", "0.0s"}, {"Knockback", "0"}, {"Weight", "2.0t"}}},
-        {2, {{"Ammo type", "Energy"}, {"Muzzle speed", "instant"}, {"Range", "280m"}}},  // the ion beam
+          {"Homing turn", "0deg"}, {"Lock time", "0.0s"}, {"Knockback", "0.0deg"}, {"Weight", "2.0t"}}},
+        {2, {{"Ammo type", "Energy"}, {"Muzzle speed", "0m/s"}, {"Range", "280m"}}},  // the ion beam: no flight
         {13,  // the homing missiles: they turn, lock on and push
          {{"Mount", "Shoulder"}, {"Ammo type", "Missile"}, {"Range", "500m"}, {"Muzzle speed", "60m/s"},
           {"Blast radius", "5.0m"}, {"Shots/min", "40"}, {"Homing turn", "45deg"}, {"Lock time", "1.5s"},
-          {"Knockback", "300"}}},
+          {"Knockback", "300000.0deg"}}},
     };
     for (const Case& c : cases) {
         const auto shown = detailOf(c.item);
