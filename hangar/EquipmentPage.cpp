@@ -56,10 +56,8 @@ void fillItemReadout(const ActorItemInfo* record, int id, bool listEntry, ItemRe
     r.value10 = record->floatAt(itemWord::effectSize) * 0.01f;
     r.value11 = record->floatAt(itemWord::splashRadius) * 0.01f;
     r.value12 = record->intAt(itemWord::displayValue);
-    // The world keeps these two in tenths of a degree and seconds: shown as degrees and seconds,
-    // so that a missile's values read as what they do.
-    r.value13 = record->floatAt(itemWord::homingRate) * 0.1f;
-    r.value14 = record->floatAt(itemWord::lockTime);
+    r.value13 = record->floatAt(itemWord::homingRate) * 1000.0f;
+    r.value14 = record->floatAt(itemWord::lockTime) * 0.1f;
     r.value15 = record->floatAt(itemWord::knockback) * 1000.0f;
     r.weight = record->floatAt(itemWord::weight);
     if (listEntry && r.attackClass == -1) r.value3 = id;

@@ -89,7 +89,7 @@ void weaponDetailTexts(const ItemReadout& r, int bonusPercent, char (&out)[kWeap
     measure(r.value11, 1, 751);
     next("%d", r.value12);
     measure(r.value13, 0, 754);
-    measure(r.value14, 1, 761);
+    measure(r.value14, 1, 752);
     measure(r.value15, 1, 754);
     measure(r.weight, 1, 755);
 }
