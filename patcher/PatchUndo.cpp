@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "platform/base/GamePath.h"
@@ -15,6 +14,10 @@ namespace {
 
 constexpr size_t kBlock = 65536;
 constexpr uint64_t kTickEvery = 256;
+
+bool isBackupName(const std::string& name) {
+    return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+}
 
 // A copy of a regular file with its mode, for where a second link cannot be made.
 bool copyFile(const std::string& from, const std::string& to) {
@@ -130,7 +133,10 @@ bool PatchUndo::writeRecord(const std::string& record) {
 bool PatchUndo::begin() {
     if (journal_) return true;
     restoreLeftover();
-    if (::mkdir(folder_.c_str(), 0755) != 0) return false;
+    // A folder of the name that still holds what is not the job's own is used as it is.
+    struct stat st {};
+    if (::mkdir(folder_.c_str(), 0755) != 0 && (errno != EEXIST || ::lstat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        return false;
     const int fd = ::open(journalPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int error = errno;
@@ -182,7 +188,7 @@ uint64_t PatchUndo::putBack(const std::function<void()>& tick) {
             if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(target.c_str());
         } else if (record[0] == 'K') {
             const std::string number = record.substr(1, tab - 1);
-            if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (!isBackupName(number)) continue;
             const std::string backup = folder_ + "/" + number;
             if (::lstat(backup.c_str(), &st) != 0) continue;
             if (::rename(backup.c_str(), target.c_str()) != 0 && errno == EXDEV) {
@@ -233,10 +239,11 @@ bool PatchUndo::commit() {
 bool PatchUndo::removeFolder() {
     // The journal first: once it is gone the patch stays, whatever else is left.
     if (::unlink(journalPath().c_str()) != 0 && errno != ENOENT) return false;
+    // Only the kept files, named by their numbers: whatever else stands there is not ours.
     if (DIR* d = ::opendir(folder_.c_str())) {
         std::vector<std::string> names;
         while (dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+            if (isBackupName(e->d_name)) names.emplace_back(e->d_name);
         ::closedir(d);
         for (const auto& name : names) ::unlink((folder_ + "/" + name).c_str());
     }

@@ -205,6 +205,21 @@ TEST_F(PatchStop, AnApplyKilledAtAnyMomentIsPutBackAndCompletedByTheNextRun) {
     EXPECT_GT(killedMidway, 0);
 }
 
+// The journal's folder is the job's own only for what it puts there: a folder of that name
+// with other files in it keeps them, and the patch goes on.
+TEST_F(PatchStop, WhatIsNotTheJobsOwnStaysInTheJournalsFolder) {
+    const std::string folder = installPath(PatchUndo::kFolderName);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    writeBytes(folder + "/notes.txt", "mine");
+    writeBytes(installPath("a.txt"), "old");
+    putDownloads("new", patchList({{"3", "a.txt", "CREATE"}}));
+    auto dialog = makeDialog();
+    EXPECT_EQ(apply(*dialog), 1);
+    EXPECT_EQ(view.messages, (std::vector<std::string>{kCompletedText}));
+    EXPECT_EQ(readBytes(installPath("a.txt")), "new");
+    EXPECT_EQ(contentsOf(folder), (Files{{"notes.txt", "mine"}}));
+}
+
 // A file system of its own for the install, small enough to fill; mounted in a mount namespace
 // of this test's own, so nothing is left mounted should the test end early.
 class SmallDisk {
