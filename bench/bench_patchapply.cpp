@@ -66,7 +66,8 @@ struct Install {
             platform::setRegistryString(key, "", dir.c_str(), static_cast<uint32_t>(dir.size() + 1)) !=
                 platform::RegistryStatus::ok)
             return false;
-        if (!writeFile(dir + "/data/old.dat", "old") || !writeFile(dir + "/" + kPatchArchiveName, archive)) return false;
+        if (!writeFile(dir + "/data/old.dat", "old") || !writeFile(dir + "/" + kPatchArchiveName, archive))
+            return false;
         std::FILE* f = std::fopen((dir + "/" + kPatchListName).c_str(), "wb");
         if (!f) return false;
         const bool ok = writeList(f);
@@ -120,7 +121,13 @@ void BM_ApplyNewFiles(benchmark::State& state) {
     newFilesPatch(files, archive, list);
     applyOnce(state, archive, list, files, [] { return std::make_unique<QuietView>(); });
 }
-BENCHMARK(BM_ApplyNewFiles)->Arg(1000)->Arg(30000)->Arg(170000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ApplyNewFiles)
+    ->Arg(1000)
+    ->Arg(30000)
+    ->Arg(170000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // The same through the real window: its updates must not cost a paint each.
 void BM_ApplyNewFilesInTheDialog(benchmark::State& state) {

@@ -135,7 +135,8 @@ bool PatchUndo::begin() {
     restoreLeftover();
     // A folder of the name that still holds what is not the job's own is used as it is.
     struct stat st {};
-    if (::mkdir(folder_.c_str(), 0755) != 0 && (errno != EEXIST || ::lstat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+    if (::mkdir(folder_.c_str(), 0755) != 0 &&
+        (errno != EEXIST || ::lstat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
         return false;
     const int fd = ::open(journalPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {

@@ -108,7 +108,9 @@ private:
         bool operator==(const Inode& o) const { return dev == o.dev && ino == o.ino; }
     };
     struct InodeHash {
-        size_t operator()(const Inode& i) const { return std::hash<uint64_t>()(uint64_t(i.ino) * 31 + uint64_t(i.dev)); }
+        size_t operator()(const Inode& i) const {
+            return std::hash<uint64_t>()(uint64_t(i.ino) * 31 + uint64_t(i.dev));
+        }
     };
     struct Listing {
         int watch = -1;

@@ -163,7 +163,8 @@ TEST_F(PatchDialog, ClosingTheWindowDuringADownloadAsksAndStops) {
     EXPECT_EQ(questions, (std::vector<std::string>{kStopQuestion}));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(snapshot(install), before);
-    for (int i = 0; i < 400 && !server.heldClientLeft(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 400 && !server.heldClientLeft(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(server.heldClientLeft()) << "the download went on";
 }
 

@@ -330,7 +330,8 @@ TEST_F(PatchDownload, ListsPastFourMebibytesAreAppliedWhole) {
     EXPECT_EQ(counting.statusCount, 4 + kRecords) << "a status for each record";
     EXPECT_EQ(readBytes(installPath("old.dat")), "old");
     for (int f : {0, 1, kNewFiles - 1})
-        EXPECT_EQ(readBytes(installPath("data/f" + std::to_string(f))), std::string(1, static_cast<char>('a' + f % 26)));
+        EXPECT_EQ(readBytes(installPath("data/f" + std::to_string(f))),
+                  std::string(1, static_cast<char>('a' + f % 26)));
     EXPECT_EQ(snapshot(install).size(), kNewFiles + 2u) << "the new files, the old one and their folder alone";
 }
 

@@ -214,7 +214,8 @@ TEST(Http, SlowTransfersAreStoppedOrGivenUp) {
         }
     }
     // The stopped request let its connection go.
-    for (int i = 0; i < 200 && !server.heldClientLeft(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 200 && !server.heldClientLeft(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(server.heldClientLeft());
 }
 
