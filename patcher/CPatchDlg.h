@@ -50,8 +50,8 @@ public:
     const std::string& installDir() const { return installDir_; }
 
 private:
-    // How a target's writing went: written, refused before anything changed (the Part's
-    // "cannot be opened"), failed part way or for want of room, or stopped by the player.
+    // How a target's writing went: written, refused before anything changed (the target
+    // cannot be opened), failed part way or for want of room, or stopped by the player.
     enum class Write { Done, CannotOpen, Failed, Stopped };
     Write CreatePatchedFile(const std::string& path, uint32_t size, std::FILE* archive, int& error);
     Write OverwritePatchedFile(const std::string& path, uint32_t size, std::FILE* archive, int& error);
