@@ -314,7 +314,7 @@ bool parseConfig(std::string_view text, ConfigRecords& r) {
                 r.keys.keys[slot] = defaults.keys.keys[slot];
                 continue;
             }
-            const int code = keyCodeFromName(packed(n).c_str());
+            const int code = keyCodeFromName(packed(n));
             if (code >= 0) r.keys.keys[slot] = code;
         }
     }
