@@ -40,9 +40,10 @@ void dispatchMouseInput() {
 }
 
 void pollMenuMouse() {
-    // A battle steers by the mouse and holds the pointer; the menus of a window let it go.
+    // A battle steers by the mouse and holds the pointer; the menus of a window, and a stage's
+    // loading (a joiner may wait there long for its host), let it go.
     const bool inGame = screenState == SCREEN_IN_GAME;
-    platform::input::steerByMouse(inGame);
+    platform::input::steerByMouse(inGame && askHook(shellHooks.isStageLoading) == 0);
     acquireMouse();
     readMouseState();
     int dx = mouseState.x, dy = mouseState.y;
