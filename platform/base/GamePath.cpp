@@ -473,9 +473,11 @@ bool AtomicFileWriter::open(std::string_view gamePath, mode_t newFileMode) {
     temp_ = name.data();
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
+        const int error = errno;
         ::close(fd);
         ::unlink(temp_.c_str());
         temp_.clear();
+        errno = error;
         return false;
     }
     failed_ = false;
@@ -522,6 +524,8 @@ FILE* AtomicFileWriter::publishOpen(bool exclusive, bool* existed) {
 }
 
 void AtomicFileWriter::discard() {
+    // The cleaning up of a failed write keeps the errno that tells why it failed.
+    const int error = errno;
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
@@ -530,6 +534,7 @@ void AtomicFileWriter::discard() {
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+    errno = error;
 }
 
 bool writeFileAtomically(std::string_view gamePath, const void* data, size_t size, mode_t newFileMode) {
