@@ -142,6 +142,7 @@ TEST(SaveFailure, SettingsThatCannotBeSavedAreToldAndKeepTheirFile) {
     std::snprintf(records.player.playerName, sizeof records.player.playerName, "Before");
     const std::string before = formatConfig(records);
     writeBytes(t.game + "/settings/qorv.cfg", before);
+    fs::remove(t.game + "/initdata/qorv.cfg");  // a demo folder that has been played in has one
     fs::create_symlink("../settings/qorv.cfg", t.game + "/initdata/qorv.cfg");
 
     ProgramRun program;
