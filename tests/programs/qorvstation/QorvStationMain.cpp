@@ -17,7 +17,8 @@
 //   session name=NAME address=TEXT players=C/M      (enumerate: each session listed)
 // Without an address a joiner or an enumeration broadcasts its query to the session port.
 // A hostile station sends one form of net/HostileInputs.md and says what happens (see
-// HostileStation.h); --from and --addresses give the local addresses a cycle joins from.
+// HostileStation.h); --from and --addresses give the local addresses a cycle or a rejoin joins
+// from.
 // It ends after S seconds (0: never), at SIGTERM or SIGINT (a host closes its session first),
 // or when its session is closed. Exit code 0, or 2 for bad arguments, 3 when the session
 // cannot be opened.
@@ -255,7 +256,7 @@ int main(int argc, char** argv) {
                      "usage: qorvstation host [--kind 0|1] [--max N] [--port P] [--rate N] [--seconds S] [--name NAME]\n"
                      "       qorvstation join [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--rate N] [--seconds S] [--name NAME]\n"
                      "       qorvstation enumerate [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--seconds S]\n"
-                     "       qorvstation hostile ADDRESS:PORT --form resend-all|resend-one|repeat-numbers|cycle [--rate N]\n"
+                     "       qorvstation hostile ADDRESS:PORT --form resend-all|resend-one|repeat-numbers|cycle|rejoin [--rate N]\n"
                      "                           [--seconds S] [--target SLOT] [--from A.B.C.D] [--addresses N] [--name NAME]\n");
         return 2;
     }

@@ -6,7 +6,10 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <future>
+#include <thread>
 
 #include "tests/unit/net/StationFixture.h"
 
@@ -260,6 +263,59 @@ TEST_F(HostingStation, ARejoiningFlooderBuysNoMoreThanAFewStationsWorth) {
         EXPECT_LE(relayed, c.perSecond * std::max(double(kSeconds), std::ceil(seconds))) << stays << " stays";
     }
     EXPECT_NE(bystander.hostPlayerId(), 0u);
+}
+
+// Stations from many addresses at once that each join, leave as soon as they are let in and join
+// again. An honest joiner that comes once every address has had its stay goes ahead of them all,
+// with its own wait or with one shorter than its turn takes: the host tells it that it waits in
+// line, and it waits on. Joining in their order it would come after a round of them.
+TEST_F(HostingStation, AddressesThatJoinAndLeaveOnAndOnLetAnHonestJoinerInAtItsTurn) {
+    if (!hasMoreLoopbackAddresses()) GTEST_SKIP() << "no loopback addresses beside 127.0.0.1 to join from";
+    constexpr uint32_t kAddresses = 16;
+    std::atomic<bool> stop{false};
+    std::atomic<int> stays{0};
+    std::atomic<uint32_t> stayed{0};  // addresses that have had a stay
+    std::vector<std::thread> rejoiners;
+    for (uint32_t n = 0; n < kAddresses; ++n)
+        rejoiners.emplace_back([&, n] {
+            for (bool first = true; !stop;) {
+                platform::SessionNetwork station(platform::SessionProvider::internet);
+                station.setLocalAddress(kLoopbackAddress + 1 + n, 0);
+                uint32_t id = 0;
+                if (station.join(kLoopbackAddress, port, kApplicationGuid, instance, "again", id) != platform::JoinOutcome::joined)
+                    continue;
+                ++stays;
+                if (first) ++stayed;
+                first = false;
+                station.leave(200);
+            }
+        });
+    // Their first round goes in their order, like anyone's.
+    EXPECT_TRUE(pumpUntil([&] { return stayed == kAddresses; }, 60000)) << stayed << " addresses had a stay";
+    const struct {
+        const char* what;
+        int waitMs;
+    } rows[] = {
+        {"its own wait", platform::kJoinWaitMs},
+        {"a wait shorter than its turn", 100},
+    };
+    std::vector<std::unique_ptr<platform::SessionNetwork>> honest;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        honest.push_back(std::make_unique<platform::SessionNetwork>(platform::SessionProvider::internet));
+        const int before = stays;
+        auto joined = std::async(std::launch::async, [&] {
+            uint32_t id = 0;
+            return honest.back()->join(kLoopbackAddress, port, kApplicationGuid, instance, "honest", id, r.waitMs);
+        });
+        pumpUntil([&] { return joined.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                  platform::kJoinLineWaitMs + 5000);
+        EXPECT_EQ(joined.get(), platform::JoinOutcome::joined);
+        std::printf("%s: %d stays of the others while it joined\n", r.what, stays - before);
+        EXPECT_LE(stays - before, 4) << "the stations that rejoin went first";
+    }
+    stop = true;
+    for (std::thread& t : rejoiners) t.join();
 }
 
 TEST_F(HostingStation, ABurstOfHalfOpenLinksKeepsNoJoinerOut) {
