@@ -25,6 +25,7 @@ constexpr MessageBudget kLinkBudget{kBudgetKinds, 4000, 512 * 1024};
 // time make room, so a burst of half-open connects cannot hold the slots.
 constexpr size_t kSpareSlots = 8;
 constexpr auto kHandshakeTime = std::chrono::milliseconds(250);
+constexpr int kLinksGivenTime = 4;  // links of one address that have not joined, given it
 // Discovery answers to one source (address and port: stations of one machine each ask from a
 // socket of their own), and to all together, a second. The addresses heard from lately share
 // all the answers equally, so the fresh ports of one address take no other address's part.
@@ -141,46 +142,37 @@ void SessionNetwork::State::clearHalfOpen() {
         }
     }
     if (free >= kSpareSlots) return;
-    // The slots each address holds: the address that holds most gives one up first.
+    // The slots each address holds with links that have not joined (its joined players' slots
+    // are no share of the free ones).
     std::vector<std::pair<uint32_t, int>> held;
     auto heldBy = [&](uint32_t address) -> int& {
         auto at = std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == address; });
         return at != held.end() ? at->second : held.emplace_back(address, 0).second;
     };
     for (size_t i = 0; i < link->peerCount; ++i)
-        if (link->peers[i].state != ENET_PEER_STATE_DISCONNECTED) ++heldBy(link->peers[i].address.host);
+        if (link->peers[i].state != ENET_PEER_STATE_DISCONNECTED && !peers[i].joined) ++heldBy(link->peers[i].address.host);
     auto shortStayOf = [&](uint32_t address) {
         auto at = std::find_if(joinSources.begin(), joinSources.end(), [&](const JoinSource& j) { return j.host == address; });
         return at != joinSources.end() ? at->lastShortStay : SessionClock::time_point{};
     };
+    // The address holding most gives up a link first: of its links, one that never asked to
+    // join, the oldest, before its joins in line, the one that would come in last. A link is
+    // given its handshake's time unless its address holds more than a few.
+    auto cutsBefore = [&](size_t a, size_t b) {
+        const uint32_t aHost = link->peers[a].address.host, bHost = link->peers[b].address.host;
+        const int aHeld = heldBy(aHost), bHeld = heldBy(bHost);
+        if (aHeld != bHeld) return aHeld > bHeld;
+        if (peers[a].waiting != peers[b].waiting) return !peers[a].waiting;
+        if (!peers[a].waiting) return slotBusySince[a] < slotBusySince[b];
+        const auto aStay = shortStayOf(aHost), bStay = shortStayOf(bHost);
+        return aStay != bStay ? aStay > bStay : peers[a].line > peers[b].line;
+    };
     while (free < kSpareSlots) {
-        // Links that never asked to join go first, the oldest of the address holding most; then
-        // joins in line, of the address holding most, the one that would come in last.
         size_t cut = link->peerCount;
         for (size_t i = 0; i < link->peerCount; ++i) {
             if (link->peers[i].state == ENET_PEER_STATE_DISCONNECTED || peers[i].joined) continue;
-            if (now - slotBusySince[i] < kHandshakeTime) continue;
-            if (cut == link->peerCount) {
-                cut = i;
-                continue;
-            }
-            const LinkPeer &a = peers[i], &b = peers[cut];
-            if (a.waiting != b.waiting) {
-                if (!a.waiting) cut = i;
-                continue;
-            }
-            const uint32_t aHost = link->peers[i].address.host, bHost = link->peers[cut].address.host;
-            const int aHeld = heldBy(aHost), bHeld = heldBy(bHost);
-            if (aHeld != bHeld) {
-                if (aHeld > bHeld) cut = i;
-                continue;
-            }
-            if (!a.waiting) {
-                if (slotBusySince[i] < slotBusySince[cut]) cut = i;
-                continue;
-            }
-            const auto aStay = shortStayOf(aHost), bStay = shortStayOf(bHost);
-            if (aStay != bStay ? aStay > bStay : a.line > b.line) cut = i;
+            if (now - slotBusySince[i] < kHandshakeTime && heldBy(link->peers[i].address.host) <= kLinksGivenTime) continue;
+            if (cut == link->peerCount || cutsBefore(i, cut)) cut = i;
         }
         if (cut == link->peerCount) return;
         --heldBy(link->peers[cut].address.host);

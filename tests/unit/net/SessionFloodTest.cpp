@@ -334,6 +334,64 @@ TEST_F(HostingStation, ABurstOfHalfOpenLinksKeepsNoJoinerOut) {
     enet_host_destroy(burst);
 }
 
+// A link of this machine's address that has not asked to join yet, older than a handshake (a
+// joiner slow to send its join), while another address bursts more connect requests than the
+// host has slots: the slots the host frees are the bursting address's, and the slow joiner's
+// join, when it comes, is welcomed.
+TEST_F(HostingStation, ASlowJoinersLinkKeepsItsSlotBesideABurstFromAnotherAddress) {
+    if (!hasMoreLoopbackAddresses()) GTEST_SKIP() << "no loopback addresses beside 127.0.0.1 to burst from";
+    ENetAddress to{};
+    to.host = htonl(kLoopbackAddress);
+    to.port = port;
+    ENetHost* slow = enet_host_create(nullptr, 1, 2, 0, 0);
+    ASSERT_NE(slow, nullptr);
+    ENetPeer* link = enet_host_connect(slow, &to, 2, platform::kLinkConnectWord);
+    ENetEvent event;
+    bool welcomed = false, cut = false;
+    // Services the slow joiner's link while the host pumps, until the condition holds.
+    auto serviceUntil = [&](auto condition) {
+        return pumpUntil([&] {
+            while (enet_host_service(slow, &event, 0) > 0) {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                    platform::LinkDatagram d;
+                    if (platform::readLinkDatagram(event.packet->data, event.packet->dataLength, d) &&
+                        d.kind == platform::LinkKind::welcome)
+                        welcomed = true;
+                    enet_packet_destroy(event.packet);
+                }
+                if (event.type == ENET_EVENT_TYPE_DISCONNECT) cut = true;
+            }
+            return condition();
+        });
+    };
+    ASSERT_TRUE(serviceUntil([&] { return link->state == ENET_PEER_STATE_CONNECTED; }));
+    const auto connected = std::chrono::steady_clock::now();
+    ASSERT_TRUE(serviceUntil([&] { return std::chrono::steady_clock::now() - connected > std::chrono::milliseconds(400); }));
+
+    ENetAddress from{};
+    from.host = htonl(kLoopbackAddress + 1);
+    ENetHost* burst = enet_host_create(&from, 200, 2, 0, 0);
+    ASSERT_NE(burst, nullptr);
+    for (int i = 0; i < 200; ++i) enet_host_connect(burst, &to, 2, platform::kLinkConnectWord);
+    enet_host_flush(burst);
+    // The host has had the burst and made its room.
+    const auto burstAt = std::chrono::steady_clock::now();
+    serviceUntil([&] { return cut || std::chrono::steady_clock::now() - burstAt > std::chrono::milliseconds(500); });
+    EXPECT_FALSE(cut) << "the slow joiner's link was cut";
+
+    platform::JoinRequest join;
+    join.application = kApplicationGuid;
+    join.instance = instance;
+    platform::copyBoundedText(join.name, sizeof join.name, "slow");
+    uint8_t bytes[platform::kJoinSize];
+    ENetPacket* packet = enet_packet_create(bytes, platform::writeJoin(join, bytes), ENET_PACKET_FLAG_RELIABLE);
+    if (cut || enet_peer_send(link, 0, packet) != 0) enet_packet_destroy(packet);
+    EXPECT_TRUE(serviceUntil([&] { return welcomed || cut; }));
+    EXPECT_TRUE(welcomed);
+    enet_host_destroy(burst);
+    enet_host_destroy(slow);
+}
+
 // Discovery answers are no bigger than their queries, and a source gets only a few a second.
 TEST_F(HostingStation, DiscoveryAnswersAreFewAndNoLargerThanTheQuery) {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
