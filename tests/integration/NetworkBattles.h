@@ -45,11 +45,14 @@ struct BattleStation {
     bool hosts = false;
 
     std::string script() const { return dir + "/script.txt"; }
-    // Its name, the number of its last captured frame and its standard error, for a report.
+    // Its name, the number of its last captured frame and its passes, its result log once it
+    // wrote one (a station that left early says how), and its standard error, for a report.
     std::string described() const {
         const int frame = frameNumberOf(newestFrame(dir + "/frames"));
-        return name + " (last frame " + (frame < 0 ? std::string("none") : std::to_string(frame)) + "), its errors:\n" +
-               run.errors();
+        const std::string log = resultLog();
+        return name + " (last frame " + (frame < 0 ? std::string("none") : std::to_string(frame)) + ", pass " +
+               std::to_string(run.progress().passes) + ")" + (log.empty() ? "" : ", its result log:\n" + log) +
+               ", its errors:\n" + run.errors();
     }
     std::string resultLog() const {
         std::ifstream in(game + "/qorvwl.log", std::ios::binary);
@@ -209,6 +212,9 @@ public:
         std::string out;
         for (const auto& s : stations_)
             if (!s->inTheFight) out += "not in the fight: " + s->described() + "\n";
+        // A station that ended first ends the wait, in the fight or not.
+        for (const auto& s : stations_)
+            if (s->inTheFight && !s->resultLog().empty()) out += "ended: " + s->described() + "\n";
         return out;
     }
 
