@@ -85,6 +85,10 @@ TEST(ManyAddressJoins, TheRealGameJoinsABattleBesideSixtyFourAddressesThatRejoin
     // outlasts it and the joiner's way in on a quick machine; the host ends the game before.
     battle.setTimeLimit(8);
     BattleStation& host = battle.host();
+    // The rejoiners look for the session for half a minute of the wall clock, which a starved
+    // host may spend on its menus: they start once it holds its session.
+    ASSERT_TRUE(waitUntil(host.run, [&] { return holdsUdpSocket(host.run.pid(), port); }, battle.intoTheFight()))
+        << host.described();
     StationGroup group;
     ProgramRun* rejoiners = nullptr;
     ASSERT_TRUE(startRejoiners(group, host.run, port, battle.intoTheFight(), rejoiners))

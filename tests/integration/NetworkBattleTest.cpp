@@ -67,13 +67,15 @@ TEST(NetworkBattle, SixteenStationsAllReachTheirResult) {
 }
 
 // 30% of the UDP datagrams into every station are lost: the joins take longer, so the fight is
-// joined later (fire is given again until each station shows the fight), and the battle still
-// ends at its time limit.
+// joined later (each station is led in until it shows the fight), and the battle still ends at
+// its time limit. A slot that comes late costs a joiner the quit page and a round of the menu,
+// a few hundred passes: two minutes leave a starved joiner that time before its host ends.
 TEST(NetworkBattle, FourStationsLosingThirtyPercentOfUdpEndAtTheLimit) {
     BridgedNamespaces spaces(4);
     SKIP_WITHOUT(spaces);
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(spaces.dropUdp(i, 30, false));
     NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
+    battle.setTimeLimit(2);
     battle.host(spaces.inside(0));
     for (int i = 1; i < 4; ++i) battle.join(BridgedNamespaces::address(0), spaces.inside(i));
     EXPECT_TRUE(battle.waitForTheFight()) << battle.notInTheFight();
