@@ -9,16 +9,25 @@ namespace platform {
 
 namespace {
 
-// Joins wait in line, in the order they came, until the session and their address each have one
-// left: eight at once, then two a second for the session, and a whole session's at once, then
-// one a second, for each address, so that many addresses buy no more joins than a few. None is
-// refused for these bounds; the wait is a few seconds at most, inside a joiner's own wait (the
-// fifteen joiners of a full session all get in within four). A station dropped for what it sent
-// leaves its port refused for a while, twice as long for each drop that follows the one before
-// within a minute; drops from several ports of one address make the address's joins wait a
-// moment after each, so that a station behind the same address still gets in.
+// Joins wait in line until the session and their address each have one left: eight at once,
+// then two a second for the session, and a whole session's at once, then one a second, for each
+// address, so that many addresses buy no more joins than a few. None is refused for these
+// bounds. The line is shared between addresses: the joins of an address whose stations stayed
+// go first, in the order they came, and an address whose station left or was dropped soon after
+// it got in goes behind the others, behind them all once more after each such stay, so that
+// addresses that join and leave on and on take turns among themselves and an honest joiner
+// comes next. A join in line is told so once a second and waits on (the fifteen joiners of a
+// full session all get in within four seconds, inside their own wait).
+// A station dropped for what it sent leaves its port refused for a while, twice as long for each
+// drop that follows the one before within a minute; drops from several ports of one address make
+// the address's joins wait a moment after each, so that a station behind the same address still
+// gets in.
 constexpr MessageBudget kJoinsPerAddress{0, 1, 1, kMaxSessionPlayers};
 constexpr MessageBudget kSessionJoins{0, 2, 2, 4};
+// A stay shorter than this marks its address: fifteen stations that each stay longer cannot
+// come and go faster than the session's joins.
+constexpr auto kShortStay = std::chrono::seconds(10);
+constexpr auto kInLineNotice = std::chrono::seconds(1);
 constexpr auto kDropWait = std::chrono::seconds(5);
 constexpr auto kLongestDropWait = std::chrono::seconds(60);
 constexpr auto kDropMemory = std::chrono::seconds(60);
@@ -98,34 +107,64 @@ void SessionNetwork::State::refuseJoin(LinkPeer& from, JoinRefusal why) {
 }
 
 void SessionNetwork::State::admitWaiting() {
-    std::vector<LinkPeer*> line;
-    for (LinkPeer& p : peers)
-        if (p.peer && p.waiting) line.push_back(&p);
-    if (line.empty()) return;
-    std::sort(line.begin(), line.end(), [](const LinkPeer* a, const LinkPeer* b) { return a->line < b->line; });
     const auto now = SessionClock::now();
+    struct Waiting {
+        LinkPeer* peer;
+        JoinSource* source;
+    };
+    std::vector<Waiting> line;
+    for (LinkPeer& p : peers)
+        if (p.peer && p.waiting) line.push_back({&p, nullptr});
+    if (line.empty()) return;
+    // The sources are looked up first: a lookup may make room in the table, and so move records.
+    for (Waiting& w : line) joinSourceOf(w.peer->peer->address.host, now);
+    for (Waiting& w : line) {
+        auto at = std::find_if(joinSources.begin(), joinSources.end(),
+                               [&](const JoinSource& j) { return j.host == w.peer->peer->address.host; });
+        if (at != joinSources.end()) w.source = &*at;
+    }
+    std::erase_if(line, [](const Waiting& w) { return !w.source; });  // waits for the next round
+    std::sort(line.begin(), line.end(), [](const Waiting& a, const Waiting& b) {
+        return a.source->lastShortStay != b.source->lastShortStay ? a.source->lastShortStay < b.source->lastShortStay
+                                                                  : a.peer->line < b.peer->line;
+    });
     bool sessionOpen = true;
-    for (LinkPeer* p : line) {
+    for (Waiting& w : line) {
+        LinkPeer& p = *w.peer;
         bool full;
         {
             std::lock_guard<std::mutex> hold(lock);
             full = players.size() >= std::min<size_t>(info.maxPlayers, kMaxSessionPlayers);
         }
         if (full) {
-            refuseJoin(*p, JoinRefusal::full);
+            refuseJoin(p, JoinRefusal::full);
             continue;
         }
-        JoinSource& source = joinSourceOf(p->peer->address.host, now);
         sessionOpen = sessionOpen && sessionJoins.has(kSessionJoins, 0, now);
-        if (sessionOpen && now >= source.heldUntil && source.joins.spend(kJoinsPerAddress, 0, now)) {
+        if (sessionOpen && now >= w.source->heldUntil && w.source->joins.spend(kJoinsPerAddress, 0, now)) {
             sessionJoins.spend(kSessionJoins, 0, now);
-            admit(*p);
-        } else if (!p->waitCounted) {
-            p->waitCounted = true;
+            admit(p);
+            continue;
+        }
+        if (!p.waitCounted) {
+            p.waitCounted = true;
             std::lock_guard<std::mutex> hold(lock);
             ++counts.joinsWaited;
         }
+        if (p.toldInLineAt == SessionClock::time_point{} || now - p.toldInLineAt >= kInLineNotice) tellInLine(p, now);
     }
+}
+
+void SessionNetwork::State::tellInLine(LinkPeer& from, SessionClock::time_point now) {
+    uint8_t bytes[kInLineSize];
+    sendLinkBytes(from.peer, bytes, writeInLine(bytes));
+    from.toldInLineAt = now;
+}
+
+void SessionNetwork::State::stayEnded(const LinkPeer& from) {
+    const auto now = SessionClock::now();
+    if (!from.peer || now - from.joinedAt >= kShortStay) return;
+    joinSourceOf(from.peer->address.host, now).lastShortStay = now;
 }
 
 void SessionNetwork::State::admit(LinkPeer& from) {
@@ -158,6 +197,7 @@ void SessionNetwork::State::admit(LinkPeer& from) {
     from.id = id;
     std::memcpy(from.name, entry.name, sizeof from.name);
     const auto now = SessionClock::now();
+    from.joinedAt = now;
     for (int kind = 0; kind < kBudgetKinds; ++kind) {
         from.spent[kind].startSeconds = kNewcomerSeconds;
         from.spent[kind].last = now;

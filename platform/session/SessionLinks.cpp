@@ -11,7 +11,9 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kHostPeerSlots = 32;  // room for refusals beside 15 joiners
+// Room for refusals and joins in line beside 15 joiners: many addresses that join again and
+// again each hold a slot or two, and the slots are shared between addresses when they run short.
+constexpr size_t kHostPeerSlots = 128;
 constexpr size_t kMaxPacket = 2048;
 constexpr size_t kMaxWaitingData = 256 * 1024;
 // Events taken from the links per service pass: past them the thread sends what is due, runs
@@ -19,10 +21,11 @@ constexpr size_t kMaxWaitingData = 256 * 1024;
 constexpr int kEventsPerService = 1024;
 // Every datagram of a joined link, whatever its kind.
 constexpr MessageBudget kLinkBudget{kBudgetKinds, 4000, 512 * 1024};
-// Slots kept free for new joiners: past them the oldest links that have not joined within a
-// handshake's time make room, so a burst of half-open connects cannot hold the slots.
+// Slots kept free for new joiners: past them links that have not joined within a handshake's
+// time make room, so a burst of half-open connects cannot hold the slots.
 constexpr size_t kSpareSlots = 8;
 constexpr auto kHandshakeTime = std::chrono::milliseconds(250);
+constexpr int kLinksGivenTime = 4;  // links of one address that have not joined, given it
 // Discovery answers to one source (address and port: stations of one machine each ask from a
 // socket of their own), and to all together, a second. The addresses heard from lately share
 // all the answers equally, so the fresh ports of one address take no other address's part.
@@ -138,24 +141,44 @@ void SessionNetwork::State::clearHalfOpen() {
             slotBusySince[i] = now;
         }
     }
+    if (free >= kSpareSlots) return;
+    // The slots each address holds with links that have not joined (its joined players' slots
+    // are no share of the free ones).
+    std::vector<std::pair<uint32_t, int>> held;
+    auto heldBy = [&](uint32_t address) -> int& {
+        auto at = std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == address; });
+        return at != held.end() ? at->second : held.emplace_back(address, 0).second;
+    };
+    for (size_t i = 0; i < link->peerCount; ++i)
+        if (link->peers[i].state != ENET_PEER_STATE_DISCONNECTED && !peers[i].joined) ++heldBy(link->peers[i].address.host);
+    auto shortStayOf = [&](uint32_t address) {
+        auto at = std::find_if(joinSources.begin(), joinSources.end(), [&](const JoinSource& j) { return j.host == address; });
+        return at != joinSources.end() ? at->lastShortStay : SessionClock::time_point{};
+    };
+    // The address holding most gives up a link first: of its links, one that never asked to
+    // join, the oldest, before its joins in line, the one that would come in last. A link is
+    // given its handshake's time unless its address holds more than a few.
+    auto cutsBefore = [&](size_t a, size_t b) {
+        const uint32_t aHost = link->peers[a].address.host, bHost = link->peers[b].address.host;
+        const int aHeld = heldBy(aHost), bHeld = heldBy(bHost);
+        if (aHeld != bHeld) return aHeld > bHeld;
+        if (peers[a].waiting != peers[b].waiting) return !peers[a].waiting;
+        if (!peers[a].waiting) return slotBusySince[a] < slotBusySince[b];
+        const auto aStay = shortStayOf(aHost), bStay = shortStayOf(bHost);
+        return aStay != bStay ? aStay > bStay : peers[a].line > peers[b].line;
+    };
     while (free < kSpareSlots) {
-        // The oldest link that never asked to join goes first; of the joins in line, the last.
-        size_t oldest = link->peerCount;
+        size_t cut = link->peerCount;
         for (size_t i = 0; i < link->peerCount; ++i) {
             if (link->peers[i].state == ENET_PEER_STATE_DISCONNECTED || peers[i].joined) continue;
-            if (now - slotBusySince[i] < kHandshakeTime) continue;
-            if (oldest == link->peerCount) {
-                oldest = i;
-                continue;
-            }
-            const LinkPeer &a = peers[i], &b = peers[oldest];
-            if (a.waiting != b.waiting ? !a.waiting : a.waiting ? a.line > b.line : slotBusySince[i] < slotBusySince[oldest])
-                oldest = i;
+            if (now - slotBusySince[i] < kHandshakeTime && heldBy(link->peers[i].address.host) <= kLinksGivenTime) continue;
+            if (cut == link->peerCount || cutsBefore(i, cut)) cut = i;
         }
-        if (oldest == link->peerCount) return;
-        enet_peer_disconnect_now(&link->peers[oldest], 0);
-        peers[oldest] = LinkPeer{};
-        slotBusySince[oldest] = {};
+        if (cut == link->peerCount) return;
+        --heldBy(link->peers[cut].address.host);
+        enet_peer_disconnect_now(&link->peers[cut], 0);
+        peers[cut] = LinkPeer{};
+        slotBusySince[cut] = {};
         ++free;
     }
 }
@@ -169,16 +192,22 @@ void SessionNetwork::State::checkTimers() {
     }
     if (late) {
         finishJoin(JoinOutcome::timedOut);
+        // The host hears the join go, so neither its line nor, should the welcome be on its
+        // way, its session keeps a station that is gone.
+        if (hostPeer) enet_peer_disconnect_now(hostPeer, 0);
         dropLink();
     }
-    if (role == LinkRole::joining && link && hostPeer && joinSent && now - joinSentAt >= kJoinRepeat) {
+    if (role == LinkRole::joining && link && hostPeer && joinSent && !toldInLine && now - joinSentAt >= kJoinRepeat) {
         uint8_t bytes[kJoinSize];
         sendLinkBytes(hostPeer, bytes, writeJoin(pendingJoin, bytes));
         joinSentAt = now;
     }
     if (role == LinkRole::host) {
+        // A link that has not asked to join ends at a join's wait; a join in line, at the
+        // longest a joiner waits on.
         for (LinkPeer& p : peers)
-            if (p.peer && !p.joined && now - p.since > std::chrono::milliseconds(kJoinWaitMs)) {
+            if (p.peer && !p.joined &&
+                now - p.since > std::chrono::milliseconds(p.waiting ? kJoinLineWaitMs : kJoinWaitMs)) {
                 enet_peer_disconnect_now(p.peer, 0);
                 p = LinkPeer{};
             }
@@ -372,6 +401,7 @@ void SessionNetwork::State::hostReceive(LinkPeer& from, ENetEvent& event) {
 
 void SessionNetwork::State::hostLost(LinkPeer& from) {
     if (from.joined) {
+        stayEnded(from);
         uint32_t id = from.id;
         uint32_t count;
         {
@@ -461,6 +491,7 @@ void SessionNetwork::State::startJoin(uint32_t address, uint16_t port, const Joi
     startRoundTripLow(hostPeer);  // before the connect request is first sent
     pendingJoin = join;
     joinSent = false;
+    toldInLine = false;
     copyBoundedText(myName, sizeof myName, join.name);
 }
 
@@ -512,6 +543,15 @@ void SessionNetwork::State::joinerReceive(ENetEvent& event) {
                                                                  : JoinOutcome::refused);
             enet_peer_disconnect_now(hostPeer, 0);
             linkEnded = true;
+        } else if (d.kind == LinkKind::inLine) {
+            // The host has the join and lets it in when its turn comes: the wait goes on, a
+            // whole join's wait from each notice (the host sends one a second).
+            toldInLine = true;
+            std::lock_guard<std::mutex> again(lock);
+            const auto now = SessionClock::now();
+            const auto longest = joinStartedAt + std::chrono::milliseconds(std::max(joinWaitMs, kJoinLineWaitMs));
+            const auto renewed = now + std::chrono::milliseconds(std::max(joinWaitMs, kJoinWaitMs));
+            joinDeadline = std::max(joinDeadline, std::min(renewed, longest));
         } else if (d.kind == LinkKind::welcome) {
             myId = d.welcome.yourId;
             hostId = d.welcome.hostId;

@@ -106,13 +106,16 @@ JoinOutcome SessionNetwork::join(uint32_t address, uint16_t port, const SessionI
         if (s.role != LinkRole::none && s.role != LinkRole::ended) return JoinOutcome::refused;
         s.role = LinkRole::joining;
         s.joinDone = false;
-        s.joinDeadline = SessionClock::now() + std::chrono::milliseconds(waitMs);
+        s.joinStartedAt = SessionClock::now();
+        s.joinWaitMs = waitMs;
+        s.joinDeadline = s.joinStartedAt + std::chrono::milliseconds(waitMs);
     }
     s.post([&s, address, port, request] { s.startJoin(address, port, request); });
     std::unique_lock<std::mutex> hold(s.lock);
-    // The network thread ends the wait at its own deadline; this bound only guards against a
-    // thread that is gone.
-    s.changed.wait_for(hold, std::chrono::milliseconds(waitMs + 2000), [&] { return s.joinDone; });
+    // The network thread ends the wait at its own deadline, however the host renews it; this
+    // bound only guards against a thread that is gone.
+    s.changed.wait_for(hold, std::chrono::milliseconds(std::max(waitMs, kJoinLineWaitMs) + 2000),
+                       [&] { return s.joinDone; });
     if (!s.joinDone) {
         s.joinDone = true;
         s.joinResult = JoinOutcome::timedOut;

@@ -79,6 +79,8 @@ struct SessionCounters {
 inline constexpr int kDataQueueSize = 2048;
 inline constexpr int kSilentPeerMs = 10000;  // a link that hears nothing this long is lost
 inline constexpr int kJoinWaitMs = 5000;
+// A join the host keeps in line, and says so, waits on past its own wait, up to this in all.
+inline constexpr int kJoinLineWaitMs = 30000;
 inline constexpr int kMalformedLimit = 8;
 // The host's messages from one station that wait for the main thread at most; a guaranteed one
 // past it drops the station.
@@ -101,7 +103,8 @@ public:
     // an id. False when a session exists or the port cannot be had.
     bool host(const SessionInfo& info, uint16_t port, const char* playerName, uint32_t& playerId);
 
-    // Links to the host at address:port and asks to join that instance; waits at most waitMs.
+    // Links to the host at address:port and asks to join that instance; waits at most waitMs,
+    // renewed while the host says the join waits in line, up to kJoinLineWaitMs in all.
     JoinOutcome join(uint32_t address, uint16_t port, const SessionId& application, const SessionId& instance,
                      const char* playerName, uint32_t& playerId, int waitMs = kJoinWaitMs);
 

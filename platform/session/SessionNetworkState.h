@@ -77,6 +77,8 @@ struct LinkPeer {
     JoinRequest request;
     int malformed = 0;
     SessionClock::time_point since;
+    SessionClock::time_point joinedAt{};
+    SessionClock::time_point toldInLineAt{};  // its last notice that it waits in line
     char name[kPlayerNameSize] = {};
     RateBucket spent[kBudgetKinds + 1];  // each kind's, and the last for every datagram
 };
@@ -107,6 +109,9 @@ struct JoinSource {
     DroppedPort ports[kDroppedPortsKept];
     SessionClock::time_point heldUntil{};
     SessionClock::time_point lastSeen{};
+    // When a station of it last left or was dropped soon after it got in (never: the epoch): its
+    // waiting joins go behind those of addresses whose stations stayed.
+    SessionClock::time_point lastShortStay{};
     bool barsAnything(SessionClock::time_point now) const;
 };
 
@@ -171,6 +176,9 @@ struct SessionNetwork::State {
     RateBucket sessionJoins;  // joins of the whole session, from every address
     uint64_t joinLine = 0;    // the place the next waiting join takes
     SessionClock::time_point joinDeadline;  // under lock
+    SessionClock::time_point joinStartedAt;  // under lock
+    int joinWaitMs = kJoinWaitMs;            // under lock
+    bool toldInLine = false;                 // the host has this join in line
     bool linkEnded = false;                 // the link ends after the event being handled
     JoinRequest pendingJoin;
     bool joinSent = false;  // the join request went out on the connected link
@@ -195,6 +203,8 @@ struct SessionNetwork::State {
     void hostJoin(LinkPeer& from, const JoinRequest& join);  // into the line, or refused
     void admitWaiting();                                      // the waiting joins the bounds let in
     void admit(LinkPeer& from);
+    void tellInLine(LinkPeer& from, SessionClock::time_point now);
+    void stayEnded(const LinkPeer& from);  // a joined station's link ends: a short stay counts
     void refuseJoin(LinkPeer& from, JoinRefusal why);
     void hostLost(LinkPeer& from);
     void relay(const LinkPeer* from, uint32_t to, bool guaranteed, const uint8_t* payload, int size);

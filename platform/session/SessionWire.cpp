@@ -214,6 +214,11 @@ size_t writePlayerLeft(uint32_t id, uint8_t out[kPlayerLeftSize]) {
     return w.size();
 }
 
+size_t writeInLine(uint8_t out[kInLineSize]) {
+    out[0] = static_cast<uint8_t>(LinkKind::inLine);
+    return kInLineSize;
+}
+
 size_t writeWelcome(const Welcome& welcome, uint8_t out[kWelcomeMaxSize]) {
     WireOut w(out);
     int count = welcome.count < 0 ? 0 : (welcome.count > kMaxSessionPlayers ? kMaxSessionPlayers : welcome.count);
@@ -276,6 +281,9 @@ bool readLinkDatagram(const uint8_t* data, size_t size, LinkDatagram& out) {
         if (size != kPlayerLeftSize) return false;
         out.id = r.u32();
         if (out.id == 0) return false;
+        break;
+    case LinkKind::inLine:
+        if (size != kInLineSize) return false;
         break;
     default:
         return false;

@@ -62,6 +62,7 @@ enum class LinkKind : uint8_t {
     refusal = 4,       // host to joiner: why not
     playerJoined = 5,  // host to joiners: id, player count, name
     playerLeft = 6,    // host to joiners: id
+    inLine = 7,        // host to joiner: its join waits in line; it waits on
 };
 
 enum class JoinRefusal : uint8_t { full = 1, otherInstance = 2, refused = 3 };
@@ -71,6 +72,7 @@ inline constexpr size_t kJoinSize = 1 + 16 + 16 + kPlayerNameSize;
 inline constexpr size_t kRefusalSize = 2;
 inline constexpr size_t kPlayerJoinedSize = 1 + 4 + 4 + kPlayerNameSize;
 inline constexpr size_t kPlayerLeftSize = 5;
+inline constexpr size_t kInLineSize = 1;
 inline constexpr size_t kWelcomeHeadSize = 1 + 4 + 4 + 1;
 inline constexpr size_t kWelcomeEntrySize = 4 + kPlayerNameSize;
 inline constexpr size_t kWelcomeMaxSize = kWelcomeHeadSize + kMaxSessionPlayers * kWelcomeEntrySize;
@@ -116,6 +118,7 @@ size_t writeJoin(const JoinRequest& join, uint8_t out[kJoinSize]);
 size_t writeRefusal(JoinRefusal why, uint8_t out[kRefusalSize]);
 size_t writePlayerJoined(const PlayerEntry& player, uint32_t playerCount, uint8_t out[kPlayerJoinedSize]);
 size_t writePlayerLeft(uint32_t id, uint8_t out[kPlayerLeftSize]);
+size_t writeInLine(uint8_t out[kInLineSize]);
 size_t writeWelcome(const Welcome& welcome, uint8_t out[kWelcomeMaxSize]);
 
 // Copies text into a fixed field, cut to fit, always zero-terminated and zero-padded.

@@ -3,6 +3,7 @@
 // clocks take the coarse step, so each plays the minute in a third of the passes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,8 +14,10 @@
 
 namespace {
 
-// Every station exits 0; the logs agree but for MyID and the play times, which stay within
-// 5 s of the host's.
+// Every station exits 0; the logs agree but for MyID and the play times. A station counts a
+// player's play time on by its own clock between that player's reports, and logs it when its
+// own result phase starts: the counts stay within 5 s of the host's, and within as much more
+// as the starved stations' clocks fell behind the others'.
 void expectAgreeingLogs(NetworkBattle& battle, int gameEnd) {
     auto& stations = battle.stations();
     EXPECT_TRUE(battle.waitForTheEnd());
@@ -22,11 +25,14 @@ void expectAgreeingLogs(NetworkBattle& battle, int gameEnd) {
     const ResultLogLines host = resultLogLinesOf(stations[0]->resultLog());
     EXPECT_EQ(host.gameEnd, gameEnd) << stations[0]->resultLog();
     EXPECT_EQ(host.playTime.size(), stations.size());
+    const double behind = battle.fallBehindSeconds();
+    std::printf("the stations' clocks fell %.1f s behind one another\n", behind);
     for (auto& s : stations) {
         const ResultLogLines mine = resultLogLinesOf(s->resultLog());
         EXPECT_EQ(mine.lines, host.lines) << s->resultLog() << "\n" << s->described();
         for (const auto& [player, seconds] : mine.playTime)
-            EXPECT_NEAR(seconds, host.playTime.count(player) ? host.playTime.at(player) : -100, 5) << player;
+            EXPECT_NEAR(seconds, host.playTime.count(player) ? host.playTime.at(player) : -100, 5 + behind)
+                << s->name << " on " << player;
         EXPECT_NE(s->resultLog().find("MyID " + s->name + "\n"), std::string::npos)
             << s->name << ":\n" << s->resultLog() << s->run.errors();
     }
@@ -61,13 +67,15 @@ TEST(NetworkBattle, SixteenStationsAllReachTheirResult) {
 }
 
 // 30% of the UDP datagrams into every station are lost: the joins take longer, so the fight is
-// joined later (fire is given again until each station shows the fight), and the battle still
-// ends at its time limit.
+// joined later (each station is led in until it shows the fight), and the battle still ends at
+// its time limit. A slot that comes late costs a joiner the quit page and a round of the menu,
+// a few hundred passes: two minutes leave a starved joiner that time before its host ends.
 TEST(NetworkBattle, FourStationsLosingThirtyPercentOfUdpEndAtTheLimit) {
     BridgedNamespaces spaces(4);
     SKIP_WITHOUT(spaces);
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(spaces.dropUdp(i, 30, false));
     NetworkBattle battle(freeStationPort(), NetworkBattle::kCoarseFrameTime);
+    battle.setTimeLimit(2);
     battle.host(spaces.inside(0));
     for (int i = 1; i < 4; ++i) battle.join(BridgedNamespaces::address(0), spaces.inside(i));
     EXPECT_TRUE(battle.waitForTheFight()) << battle.notInTheFight();

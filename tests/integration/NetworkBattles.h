@@ -7,10 +7,13 @@
 // menus up to the hangar are each station's own and go by pass. A joiner looks for the host's
 // session for a minute of its own clock, which a fast station spends before a slow host is
 // there, so a joiner takes the hangar's set-up only once the host holds its session socket.
-// The join goes over the network, so a station not yet seen in the fight is given fire again
-// until its frames show it.
+// The join goes over the network, so a station not yet seen in the fight is led into it by what
+// its frames show, as a player would be: fire or the menu key opens the in-game menu, and its
+// JOIN is chosen. A joiner may be in the battle before its host has given it a slot, and then
+// the menu offers only to quit, YES chosen: that page is answered NO.
 #include <sys/types.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -41,11 +45,14 @@ struct BattleStation {
     bool hosts = false;
 
     std::string script() const { return dir + "/script.txt"; }
-    // Its name, the number of its last captured frame and its standard error, for a report.
+    // Its name, the number of its last captured frame and its passes, its result log once it
+    // wrote one (a station that left early says how), and its standard error, for a report.
     std::string described() const {
         const int frame = frameNumberOf(newestFrame(dir + "/frames"));
-        return name + " (last frame " + (frame < 0 ? std::string("none") : std::to_string(frame)) + "), its errors:\n" +
-               run.errors();
+        const std::string log = resultLog();
+        return name + " (last frame " + (frame < 0 ? std::string("none") : std::to_string(frame)) + ", pass " +
+               std::to_string(run.progress().passes) + ")" + (log.empty() ? "" : ", its result log:\n" + log) +
+               ", its errors:\n" + run.errors();
     }
     std::string resultLog() const {
         std::ifstream in(game + "/qorvwl.log", std::ios::binary);
@@ -53,13 +60,49 @@ struct BattleStation {
     }
 };
 
-// The fight's gauges along the bottom: the green one on the left or the blue one on the right
-// (a station watching before its join shows neither).
+// The fight's gauges along the bottom: the green one on the left and the blue one on the right
+// (a station watching before its join shows neither; the loading stage's blue fills the place
+// of the blue one).
 inline bool showsTheFight(const Frame& f) {
     if (f.width != 640 || f.height != 480) return false;
     const int green = f.count(30, 430, 170, 470, [](const unsigned char* p) { return p[1] > p[0] + 25 && p[1] > p[2] + 40; });
     const int blue = f.count(470, 430, 610, 470, [](const unsigned char* p) { return p[2] > p[0] + 30 && p[2] > p[1] + 20; });
-    return green > 2000 || blue > 2000;
+    return green > 2000 && blue > 2000;
+}
+
+// The in-game menu a frame shows: its first page with JOIN chosen or with another item, or the
+// page that asks whether to quit.
+enum class MenuShown { none, join, otherItem, quit };
+
+inline MenuShown menuShownIn(const Frame& f) {
+    if (f.width != 640 || f.height != 480) return MenuShown::none;
+    // An item of a page is a dark panel 25 rows high from x 224 to 416 between two light lines;
+    // the first page's four items stand 40 apart from y 195, the quit page's one (YES beside NO)
+    // at y 235.
+    auto share = [&](int y, auto test) {
+        int hits = 0, all = 0;
+        for (int x = 228; x <= 412; x += 2) {
+            if (x > 280 && x < 360) continue;  // the text
+            const unsigned char* p = f.at(x, y);
+            hits += test(std::max({p[0], p[1], p[2]}), std::min({p[0], p[1], p[2]})) ? 1 : 0;
+            ++all;
+        }
+        return hits * 10 >= all * 8;
+    };
+    auto light = [](int high, int low) { return low > 0xa0 && high - low < 0x28; };
+    auto dark = [](int high, int low) { return high < 0x80 && high - low < 0x40; };
+    auto itemAt = [&](int top) {
+        return share(top, light) && share(top + 26, light) && share(top + 6, dark) && share(top + 13, dark) &&
+               share(top + 20, dark);
+    };
+    if (!itemAt(235)) return MenuShown::none;
+    if (itemAt(195) && itemAt(275) && itemAt(315)) {
+        // The chosen item's text is yellow.
+        const int joinChosen =
+            f.count(290, 200, 350, 216, [](const unsigned char* p) { return p[0] > 0xd0 && p[1] > 0xd0 && p[2] < 0x90; });
+        return joinChosen > 30 ? MenuShown::join : MenuShown::otherItem;
+    }
+    return itemAt(195) || itemAt(275) ? MenuShown::none : MenuShown::quit;
 }
 
 // The result log's lines by what they start with, a player's line without its play time, and
@@ -169,6 +212,9 @@ public:
         std::string out;
         for (const auto& s : stations_)
             if (!s->inTheFight) out += "not in the fight: " + s->described() + "\n";
+        // A station that ended first ends the wait, in the fight or not.
+        for (const auto& s : stations_)
+            if (s->inTheFight && !s->resultLog().empty()) out += "ended: " + s->described() + "\n";
         return out;
     }
 
@@ -204,6 +250,24 @@ public:
     // True once every station has ended (each run's wait(Passes{0}) then gives its code).
     bool waitForTheEnd() { return waitForEnds(runs(), toTheEnd()); }
 
+    // How many seconds of the battle's clock the station that played the fewest passes fell
+    // behind the one that played the most, from the first station seen in the fight until now
+    // (or their ends), among the stations that ran then. A station's clock takes a step a pass,
+    // so a station the machine starved plays fewer of the battle's seconds than its host
+    // meanwhile, and what it counts of anyone's play time differs by as much. 0 on the real
+    // clock, whose steps follow the time a pass took.
+    double fallBehindSeconds() const {
+        const double step = std::atof(frameTime_.c_str());
+        std::lock_guard<std::mutex> hold(fightLock_);
+        long long most = 0, fewest = -1;
+        for (size_t i = 0; i < passesAtFirstFight_.size(); ++i) {
+            const long long played = static_cast<long long>(stations_[i]->run.progress().passes) - passesAtFirstFight_[i];
+            most = std::max(most, played);
+            fewest = fewest < 0 ? played : std::min(fewest, played);
+        }
+        return fewest < 0 ? 0.0 : step * static_cast<double>(most - fewest);
+    }
+
 private:
     BattleStation& make() {
         auto s = std::make_unique<BattleStation>();
@@ -227,9 +291,10 @@ private:
                << "195 key 24 down\n197 key 24 up\n"  // O: accept
                << "210 key 23 down\n212 key 23 up\n";  // I: start
         // O: the hangar's set-up, and in the battle fire opens the menu on its join and fire
-        // again joins; the watcher gives a joiner both, and the pair again to a station whose
-        // frames do not show the fight yet.
-        if (s.hosts) script << connectAndJoin(hangarPass());
+        // again joins (the host holds its slot from the start); the watcher gives a joiner its
+        // set-up and the first fire, and leads a station whose frames do not show the fight yet
+        // into it.
+        if (s.hosts) script << hangarSetUp(hangarPass()) << fireToJoin(hangarPass() + hangarToFire());
         script << moreInput;
         script.close();
         auto env = headlessGameEnv(s.dir);
@@ -252,13 +317,29 @@ private:
         if (!watcher_.joinable()) watcher_ = std::thread([this] { watch(); });
     }
 
-    std::string connectAndJoin(int pass) const {
-        return std::to_string(pass) + " key 24 down\n" + std::to_string(pass + 2) + " key 24 up\n" +
-               fireToJoin(pass + hangarToFire());
+    static std::string hangarSetUp(int pass) {
+        return std::to_string(pass) + " key 24 down\n" + std::to_string(pass + 2) + " key 24 up\n";
     }
-    static std::string fireToJoin(int pass) {
-        return std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n" +
-               std::to_string(pass + 30) + " button 1 down\n" + std::to_string(pass + 32) + " button 1 up\n";
+    // Fire opens the menu before the player has joined the fight; fire again chooses JOIN,
+    // which a station that holds its slot has chosen.
+    static std::string openTheMenu(int pass) {
+        return std::to_string(pass) + " button 1 down\n" + std::to_string(pass + 2) + " button 1 up\n";
+    }
+    static std::string fireToJoin(int pass) { return openTheMenu(pass) + openTheMenu(pass + 30); }
+    // What a player does next to join the fight, by the menu the station shows: the quit page
+    // (which a station without its slot yet opens, YES chosen) is answered NO; on the first page
+    // JOIN is chosen, and another item closes it; without a menu, the menu key opens it once the
+    // station is known to be in the battle (the key leaves a loading stage), fire before.
+    static std::string nextStepToJoin(MenuShown shown, bool inTheBattle) {
+        const std::string fire = "1 button 1 down\n3 button 1 up\n";
+        const std::string menuKey = "1 key 1 down\n3 key 1 up\n";
+        switch (shown) {
+        case MenuShown::quit: return "1 key 208 down\n3 key 208 up\n12 button 1 down\n14 button 1 up\n";
+        case MenuShown::join: return fire;
+        case MenuShown::otherItem: return menuKey;
+        case MenuShown::none: break;
+        }
+        return inTheBattle ? menuKey : fire;
     }
 
     bool hostHoldsTheSession() const { return holdsUdpSocket(hostPid_, port_); }
@@ -273,12 +354,15 @@ private:
     }
 
     // A joiner that shows the hangar takes its set-up once the host holds its session, or
-    // quits should the host end first. Each new frame of a station not yet in the fight gives
-    // it fire again once its first pair has gone by. Only files are touched here; the runs
-    // stay the test's.
+    // quits should the host end first. Each new frame of a station not yet in the fight, once
+    // its way into the battle has gone by, is looked at for the fight, and gives it its next
+    // step into the fight when the frame was captured after the station took the step before.
+    // Only files are touched here; the runs stay the test's.
     void watch() {
         std::map<const BattleStation*, std::string> lastSeen;
-        std::map<const BattleStation*, int> firstFire;  // the frame after which its first pair has gone
+        std::map<const BattleStation*, int> firstLook;  // the frame after which its frames count
+        std::map<const BattleStation*, int> nextStep;   // the frame after which its next step is due
+        std::set<const BattleStation*> inTheBattle;     // it has shown the battle's menu
         // It looks until the battle is done with: the test's waits are what bound the runs.
         bool hostReady = false;
         while (!stop_) {
@@ -291,30 +375,45 @@ private:
                 const std::string newest = newestFrame(s.dir + "/frames");
                 if (newest.empty() || newest == lastSeen[&s]) continue;
                 const int number = frameNumberOf(newest);
-                if (s.hosts && !firstFire.count(&s)) firstFire[&s] = hangarPass() + hangarToFire() + 100;
-                if (!firstFire.count(&s)) {
+                if (s.hosts && !firstLook.count(&s)) firstLook[&s] = hangarPass() + hangarToFire() + 100;
+                if (!firstLook.count(&s)) {
                     if (hostGone) {
                         giveInput(s.script(), "1 quit\n");
-                        firstFire[&s] = 1 << 30;
+                        firstLook[&s] = 1 << 30;
                     }
                     if (!hostReady || number < hangarPass()) continue;
                     // The station reads the lines after the newest frame's pass and, but for the
                     // passes of a moment, before its next frame's.
-                    giveInput(s.script(), connectAndJoin(1));
-                    firstFire[&s] = number + kCaptureEvery + hangarToFire() + 100;
+                    giveInput(s.script(), hangarSetUp(1) + openTheMenu(1 + hangarToFire()));
+                    firstLook[&s] = number + kCaptureEvery + hangarToFire() + 100;
                 }
                 lastSeen[&s] = newest;
                 // The hangar before the battle is no fight, whatever it shows.
-                if (number <= firstFire[&s]) continue;
+                if (number <= firstLook[&s]) continue;
                 Frame f;
                 if (!readPng(newest, f)) continue;
-                if (showsTheFight(f))
-                    s.inTheFight = true;
-                else
-                    giveInput(s.script(), fireToJoin(1));
+                if (showsTheFight(f)) {
+                    markInTheFight(s);
+                    continue;
+                }
+                if (number <= nextStep[&s]) continue;
+                const MenuShown shown = menuShownIn(f);
+                if (shown != MenuShown::none) inTheBattle.insert(&s);
+                giveInput(s.script(), nextStepToJoin(shown, inTheBattle.count(&s) > 0));
+                // A chosen JOIN places the mech once its emblem has gone out: a while.
+                nextStep[&s] = number + (shown == MenuShown::join ? 5 : 2) * kCaptureEvery;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+    }
+
+    // The first station in the fight starts the count of the passes each plays after.
+    void markInTheFight(BattleStation& s) {
+        std::lock_guard<std::mutex> hold(fightLock_);
+        if (passesAtFirstFight_.empty())
+            for (size_t i = 0; i < stationCount_; ++i)
+                passesAtFirstFight_.push_back(static_cast<long long>(stations_[i]->run.progress().passes));
+        s.inTheFight = true;
     }
 
     TempDir dir_;
@@ -327,5 +426,7 @@ private:
     std::atomic<size_t> stationCount_{0};
     std::atomic<bool> stop_{false};
     std::atomic<pid_t> hostPid_{-1};
+    mutable std::mutex fightLock_;
+    std::vector<long long> passesAtFirstFight_;  // by station, of those started by then
     std::thread watcher_;
 };

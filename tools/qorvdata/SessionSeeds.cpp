@@ -58,6 +58,7 @@ bool relaySeeds(const std::string& dir) {
     uint8_t joined[platform::kPlayerJoinedSize];
     uint8_t left[platform::kPlayerLeftSize];
     uint8_t refusal[platform::kRefusalSize];
+    uint8_t inLine[platform::kInLineSize];
     return write(dir, "message-packet", head + packet(1, 73, 64)) &&
            write(dir, "message-chat", head + u32(NETMSG_CHAT) + u32(0) + u32(7) + std::string("hi\0\0\0\0", 6)) &&
            write(dir, "message-close", head + u32(NETMSG_CLOSE) + u32(1)) &&
@@ -65,7 +66,8 @@ bool relaySeeds(const std::string& dir) {
            write(dir, "welcome", datagram(welcomeBytes, platform::writeWelcome(welcome, welcomeBytes))) &&
            write(dir, "joined", datagram(joined, platform::writePlayerJoined(entry, 2, joined))) &&
            write(dir, "left", datagram(left, platform::writePlayerLeft(7, left))) &&
-           write(dir, "refusal", datagram(refusal, platform::writeRefusal(platform::JoinRefusal::full, refusal)));
+           write(dir, "refusal", datagram(refusal, platform::writeRefusal(platform::JoinRefusal::full, refusal))) &&
+           write(dir, "in-line", datagram(inLine, platform::writeInLine(inLine)));
 }
 
 bool discoverySeeds(const std::string& dir) {

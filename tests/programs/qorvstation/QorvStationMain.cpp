@@ -18,7 +18,7 @@
 // Without an address a joiner or an enumeration broadcasts its query to the session port.
 // A hostile station sends one form of net/HostileInputs.md and says what happens (see
 // HostileStation.h, and HostileBattle.h for the battle forms); --from and --addresses give the
-// local addresses a cycle joins from.
+// local addresses a cycle or a rejoin joins from.
 // It ends after S seconds (0: never), at SIGTERM or SIGINT (a host closes its session first),
 // or when its session is closed. Exit code 0, or 2 for bad arguments, 3 when the session
 // cannot be opened.
@@ -256,8 +256,8 @@ int main(int argc, char** argv) {
                      "usage: qorvstation host [--kind 0|1] [--max N] [--port P] [--rate N] [--seconds S] [--name NAME]\n"
                      "       qorvstation join [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--rate N] [--seconds S] [--name NAME]\n"
                      "       qorvstation enumerate [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--seconds S]\n"
-                     "       qorvstation hostile ADDRESS:PORT --form resend-all|resend-one|repeat-numbers|cycle|BATTLE-FORM [--rate N]\n"
-                     "                           [--seconds S] [--target SLOT] [--from A.B.C.D] [--addresses N] [--name NAME]\n");
+                     "       qorvstation hostile ADDRESS:PORT --form resend-all|resend-one|repeat-numbers|cycle|rejoin|BATTLE-FORM\n"
+                     "                           [--rate N] [--seconds S] [--target SLOT] [--from A.B.C.D] [--addresses N] [--name NAME]\n");
         return 2;
     }
     std::signal(SIGTERM, onStopSignal);

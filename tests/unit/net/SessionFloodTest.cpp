@@ -6,7 +6,10 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <future>
+#include <thread>
 
 #include "tests/unit/net/StationFixture.h"
 
@@ -262,6 +265,61 @@ TEST_F(HostingStation, ARejoiningFlooderBuysNoMoreThanAFewStationsWorth) {
     EXPECT_NE(bystander.hostPlayerId(), 0u);
 }
 
+// Stations from many addresses at once that each join, leave as soon as they are let in and join
+// again. An honest joiner that comes once every address has had its stay goes ahead of them all,
+// with its own wait or with one shorter than its turn takes: the host tells it that it waits in
+// line, and it waits on.
+TEST_F(HostingStation, AddressesThatJoinAndLeaveOnAndOnLetAnHonestJoinerInAtItsTurn) {
+    if (!hasMoreLoopbackAddresses()) GTEST_SKIP() << "no loopback addresses beside 127.0.0.1 to join from";
+    constexpr uint32_t kAddresses = 16;
+    std::atomic<bool> stop{false};
+    std::atomic<int> stays{0};
+    std::atomic<uint32_t> stayed{0};  // addresses that have had a stay
+    std::vector<std::thread> rejoiners;
+    for (uint32_t n = 0; n < kAddresses; ++n)
+        rejoiners.emplace_back([&, n] {
+            for (bool first = true; !stop;) {
+                platform::SessionNetwork station(platform::SessionProvider::internet);
+                station.setLocalAddress(kLoopbackAddress + 1 + n, 0);
+                uint32_t id = 0;
+                if (station.join(kLoopbackAddress, port, kApplicationGuid, instance, "again", id) != platform::JoinOutcome::joined)
+                    continue;
+                ++stays;
+                if (first) ++stayed;
+                first = false;
+                station.leave(200);
+            }
+        });
+    // Their first round goes in their order, like anyone's.
+    EXPECT_TRUE(pumpUntil([&] { return stayed == kAddresses; }, 60000)) << stayed << " addresses had a stay";
+    const struct {
+        const char* what;
+        int waitMs;
+    } rows[] = {
+        {"its own wait", platform::kJoinWaitMs},
+        {"a wait shorter than its turn", 100},
+    };
+    std::vector<std::unique_ptr<platform::SessionNetwork>> honest;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        honest.push_back(std::make_unique<platform::SessionNetwork>(platform::SessionProvider::internet));
+        const int before = stays;
+        auto joined = std::async(std::launch::async, [&] {
+            uint32_t id = 0;
+            return honest.back()->join(kLoopbackAddress, port, kApplicationGuid, instance, "honest", id, r.waitMs);
+        });
+        pumpUntil([&] { return joined.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                  platform::kJoinLineWaitMs + 5000);
+        EXPECT_EQ(joined.get(), platform::JoinOutcome::joined);
+        std::printf("%s: %d stays of the others while it joined\n", r.what, stays - before);
+        // In their order it would wait for a whole round of them; half a round leaves its
+        // handshake a busy machine's time.
+        EXPECT_LE(stays - before, static_cast<int>(kAddresses / 2)) << "the stations that rejoin went first";
+    }
+    stop = true;
+    for (std::thread& t : rejoiners) t.join();
+}
+
 TEST_F(HostingStation, ABurstOfHalfOpenLinksKeepsNoJoinerOut) {
     ENetHost* burst = enet_host_create(nullptr, 40, 2, 0, 0);
     ASSERT_NE(burst, nullptr);
@@ -276,6 +334,64 @@ TEST_F(HostingStation, ABurstOfHalfOpenLinksKeepsNoJoinerOut) {
     uint32_t id = 0;
     EXPECT_EQ(joiner.join(kLoopbackAddress, port, kApplicationGuid, instance, "late", id), platform::JoinOutcome::joined);
     enet_host_destroy(burst);
+}
+
+// A link of this machine's address that has not asked to join yet, older than a handshake (a
+// joiner slow to send its join), while another address bursts more connect requests than the
+// host has slots: the slots the host frees are the bursting address's, and the slow joiner's
+// join, when it comes, is welcomed.
+TEST_F(HostingStation, ASlowJoinersLinkKeepsItsSlotBesideABurstFromAnotherAddress) {
+    if (!hasMoreLoopbackAddresses()) GTEST_SKIP() << "no loopback addresses beside 127.0.0.1 to burst from";
+    ENetAddress to{};
+    to.host = htonl(kLoopbackAddress);
+    to.port = port;
+    ENetHost* slow = enet_host_create(nullptr, 1, 2, 0, 0);
+    ASSERT_NE(slow, nullptr);
+    ENetPeer* link = enet_host_connect(slow, &to, 2, platform::kLinkConnectWord);
+    ENetEvent event;
+    bool welcomed = false, cut = false;
+    // Services the slow joiner's link while the host pumps, until the condition holds.
+    auto serviceUntil = [&](auto condition) {
+        return pumpUntil([&] {
+            while (enet_host_service(slow, &event, 0) > 0) {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                    platform::LinkDatagram d;
+                    if (platform::readLinkDatagram(event.packet->data, event.packet->dataLength, d) &&
+                        d.kind == platform::LinkKind::welcome)
+                        welcomed = true;
+                    enet_packet_destroy(event.packet);
+                }
+                if (event.type == ENET_EVENT_TYPE_DISCONNECT) cut = true;
+            }
+            return condition();
+        });
+    };
+    ASSERT_TRUE(serviceUntil([&] { return link->state == ENET_PEER_STATE_CONNECTED; }));
+    const auto connected = std::chrono::steady_clock::now();
+    ASSERT_TRUE(serviceUntil([&] { return std::chrono::steady_clock::now() - connected > std::chrono::milliseconds(400); }));
+
+    ENetAddress from{};
+    from.host = htonl(kLoopbackAddress + 1);
+    ENetHost* burst = enet_host_create(&from, 200, 2, 0, 0);
+    ASSERT_NE(burst, nullptr);
+    for (int i = 0; i < 200; ++i) enet_host_connect(burst, &to, 2, platform::kLinkConnectWord);
+    enet_host_flush(burst);
+    // The host has had the burst and made its room.
+    const auto burstAt = std::chrono::steady_clock::now();
+    serviceUntil([&] { return cut || std::chrono::steady_clock::now() - burstAt > std::chrono::milliseconds(500); });
+    EXPECT_FALSE(cut) << "the slow joiner's link was cut";
+
+    platform::JoinRequest join;
+    join.application = kApplicationGuid;
+    join.instance = instance;
+    platform::copyBoundedText(join.name, sizeof join.name, "slow");
+    uint8_t bytes[platform::kJoinSize];
+    ENetPacket* packet = enet_packet_create(bytes, platform::writeJoin(join, bytes), ENET_PACKET_FLAG_RELIABLE);
+    if (cut || enet_peer_send(link, 0, packet) != 0) enet_packet_destroy(packet);
+    EXPECT_TRUE(serviceUntil([&] { return welcomed || cut; }));
+    EXPECT_TRUE(welcomed);
+    enet_host_destroy(burst);
+    enet_host_destroy(slow);
 }
 
 // Discovery answers are no bigger than their queries, and a source gets only a few a second.

@@ -96,6 +96,8 @@ TEST(SessionWire, LinkDatagramsMustBeWholeAndOfAKnownKind) {
         {"welcome of 17", welcome17, false},
         {"refusal", {refusal, refusal + 2}, true},
         {"unknown refusal", {badRefusal, badRefusal + 2}, false},
+        {"in line", {7}, true},
+        {"in line, with more", {7, 0}, false},
         {"unknown kind", {9, 0, 0, 0, 0, 1}, false},
         {"empty", {}, false},
     };
