@@ -268,10 +268,10 @@ void Console::addPlayStatistics() {
         Actor& a = stage.actorPool[localPlayerIndex];
         ladderCharacter.kills += a.frags - a.reportedFrags;
         ladderCharacter.deaths += a.deaths - a.reportedDeaths;
-        ladderCharacter.points += a.experience - a.reportedExperience;
+        ladderCharacter.points += a.points - a.reportedPoints;
         a.reportedFrags = a.frags;
         a.reportedDeaths = a.deaths;
-        a.reportedExperience = a.experience;
+        a.reportedPoints = a.points;
     }
     if (!gameEnded) callHook(shellHooks.submitLadderRecord);
     ladderReportTimer = kLadderReportSeconds;

@@ -75,7 +75,7 @@ void Console::processGameLogic() {
 
     if (local && !isLevelApplied) {
         local->level = local->shownLevel = localLevel;
-        local->experience = local->reportedExperience = localExperience;
+        local->points = local->reportedPoints = localExperience;
         isLevelApplied = 1;
     }
 

@@ -69,7 +69,7 @@ void Console::sendBattleMessages() {
         if (!stage.isActorUsedBy(slot)) continue;
         const Actor& a = stage.actorPool[slot];
         if (a.ownerSlot != local) continue;
-        if (sendTimer > kSendPeriod || a.fireNow || a.noticeClock == 0.0f) {
+        if (sendTimer > kSendPeriod || a.firedThisFrame || a.noticeClock == 0.0f) {
             sendActorStateBy(slot);
             sendTimer = -frameTime;
             stateSent = true;
@@ -87,7 +87,7 @@ void Console::processChat() {
         if (commands.talk || commands.teamTalk) {
             chatMode = commands.talk ? 1 : 2;
             openGameTextEntry(0, 0, kChatLength);
-            a.displayState = chatMode;  // the others see who is typing, and to whom
+            a.chatIndicator = chatMode;  // the others see who is typing, and to whom
         }
         return;
     }
@@ -111,7 +111,7 @@ void Console::processChat() {
             }
         }
     }
-    a.displayState = 0;
+    a.chatIndicator = 0;
 }
 
 void Console::checkNetworkHealth() {

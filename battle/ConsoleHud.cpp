@@ -203,8 +203,8 @@ void Console::drawPlayerMarkers() {
                 drawEmblemBy(type, x0 - 24, iy);
         }
         // The weapon mode a station sends is its chat state: typing to all (1) or to the team (2).
-        if (a.displayState == 1 || a.displayState == 2) {
-            const float v0 = (a.displayState == 1 ? 128.0f : 160.0f) / 256.0f;
+        if (a.chatIndicator == 1 || a.chatIndicator == 2) {
+            const float v0 = (a.chatIndicator == 1 ? 128.0f : 160.0f) / 256.0f;
             setHudColor(1, 1, 1, 1);
             hudTexturedQuad(tex[1], x - 32, y - 80, x + 32, y - 16, 0.0f, v0, kCell, v0 + kCell);
         }

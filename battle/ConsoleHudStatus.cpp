@@ -122,7 +122,7 @@ void Console::drawStatusPanel() {
             setHudColor(1, 1, 1, 1);
             drawIconBy(start + 24, 8, 0);
             char points[16];
-            std::snprintf(points, sizeof points, "%d", a.experience);
+            std::snprintf(points, sizeof points, "%d", a.points);
             setTextColor(1, 1, 1, 1);
             drawTextBySize(start + 48, 8, points, 16);
         }

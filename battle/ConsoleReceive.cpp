@@ -95,11 +95,11 @@ void Console::receiveActorStateBy(int sender, const BattleMessage& message) {
     a.deadline = a.age + kStateDeadline;
     a.flags = f.flags;
     if (f.weaponField == 6) {
-        a.displayState = 1;
+        a.chatIndicator = 1;
     } else if (f.weaponField == 7) {
-        a.displayState = 2;
+        a.chatIndicator = 2;
     } else {
-        a.displayState = 0;
+        a.chatIndicator = 0;
         stage.selectWeaponBy(s, f.weaponField);
     }
     a.network = ActorNetworkState{position,          pitch,

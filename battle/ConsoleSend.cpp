@@ -106,9 +106,9 @@ void Console::sendActorStateBy(int actor) {
     f.flags = static_cast<uint16_t>(a.flags);
     f.actor = static_cast<uint8_t>(actor);
     f.isAlive = a.lifeState == LIFE_ALIVE ? 1 : 0;
-    if (a.displayState == 1)
+    if (a.chatIndicator == 1)
         f.weaponField = 6;
-    else if (a.displayState == 2)
+    else if (a.chatIndicator == 2)
         f.weaponField = 7;
     else
         f.weaponField = static_cast<uint8_t>(a.weaponSlot >= 0 && a.weaponSlot < 6 ? a.weaponSlot : 0);

@@ -212,10 +212,10 @@ struct Actor {
     int32_t shownLevel{};
     int32_t frags{};
     int32_t deaths{};
-    int32_t experience{};
+    int32_t points{};
     int32_t reportedFrags{};
     int32_t reportedDeaths{};
-    int32_t reportedExperience{};
+    int32_t reportedPoints{};
     int32_t playSeconds{};
     float playFraction{};
 
@@ -250,7 +250,7 @@ struct Actor {
 
     // Firing and the shot slots
     int32_t networkFire{};
-    int32_t fireNow{};
+    int32_t firedThisFrame{};
     int32_t burstShotsLeft{};
     float burstClock{};
     NetworkShot networkShot[kShotSlots]{};
@@ -264,7 +264,7 @@ struct Actor {
     ActorPose pose{};
     Matrix4 modelMatrix{};
     float radius{};
-    int32_t displayState{};  // 0-2, kept for the battle runtime
+    int32_t chatIndicator{};  // 0-2, kept for the battle runtime
     int32_t flags{};         // ActorFlag
     float powerUpClock[4]{};
     UpgradeModifiers upgrade{};

@@ -42,8 +42,8 @@ bool ranksAbove(const Actor& a, const Actor& b) {
 void Console::resetScores() {
     for (int p = 0; p < kPlayers; ++p) {
         Actor& a = stage.actorPool[p];
-        a.frags = a.deaths = a.experience = 0;
-        a.reportedFrags = a.reportedDeaths = a.reportedExperience = 0;
+        a.frags = a.deaths = a.points = 0;
+        a.reportedFrags = a.reportedDeaths = a.reportedPoints = 0;
         a.playSeconds = 0;
         a.team = -1;
     }
@@ -127,9 +127,9 @@ void Console::electKing() {
             int chosen = -1;
             for (int p = 0; p < kPlayers; ++p) {
                 const Actor& a = actors[p];
-                const int score = a.frags + a.experience;
+                const int score = a.frags + a.points;
                 if (a.team != team || score <= 0) continue;
-                if (chosen < 0 || score > actors[chosen].frags + actors[chosen].experience) chosen = p;
+                if (chosen < 0 || score > actors[chosen].frags + actors[chosen].points) chosen = p;
             }
             for (int p = 0; p < kPlayers; ++p)
                 if (actors[p].team == team && p != chosen) actors[p].isCommander = 0;

@@ -199,7 +199,7 @@ void Stage::initActorBy(int slot, int id, int owner, const ActorInit& init) {
     a.network = ActorNetworkState{init.position, init.pitch, init.yaw, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     a.goalPosition = init.position;
     a.aimPitch = a.aimYaw = 0.0f;
-    a.networkFire = a.fireNow = a.burstShotsLeft = 0;
+    a.networkFire = a.firedThisFrame = a.burstShotsLeft = 0;
     a.burstClock = 0.0f;
     for (int i = 0; i < Actor::kShotSlots; ++i) {
         a.networkShot[i] = NetworkShot{};
@@ -211,7 +211,7 @@ void Stage::initActorBy(int slot, int id, int owner, const ActorInit& init) {
     a.pose = ActorPose{};
     a.modelMatrix = Matrix4::identity;
     a.radius = 500.0f;
-    a.displayState = 0;
+    a.chatIndicator = 0;
     a.flags = (a.serialId & 1) ? ACTOR_ODD_SERIAL : 0;
     for (float& clock : a.powerUpClock) clock = 0.0f;
     a.control = ActorControl{};

@@ -120,7 +120,7 @@ namespace {
 bool isSimulatedHere(const Stage& stage, const Actor& a) { return a.ownerSlot == stage.localActorIndex; }
 
 void rederiveLevel(const Stage& stage, Actor& a) {
-    if (isSimulatedHere(stage, a)) a.level = rankLevelFromPoints(a.experience);
+    if (isSimulatedHere(stage, a)) a.level = rankLevelFromPoints(a.points);
 }
 
 void addTeamFrags(Stage& stage, int team, int frags) {
@@ -142,7 +142,7 @@ void scoreKingOfTheHill(Stage& stage, int victim, int k) {
     if (stage.isSuddenDeath) experience /= 2;
     const bool wasKing = v.isKing == 1;
     killer.frags += wasKing ? kKingFrags : 1;
-    killer.experience += wasKing ? kKingFrags * experience : experience;
+    killer.points += wasKing ? kKingFrags * experience : experience;
     rederiveLevel(stage, killer);
     if (k != stage.localActorIndex) return;
     if (wasKing) {
@@ -173,7 +173,7 @@ void scorePlatoon(Stage& stage, int victim) {
         Actor& b = stage.actorPool[j];
         if (b.team < 0 || b.team == v.team) continue;
         b.frags += members;
-        b.experience += experience;
+        b.points += experience;
         rederiveLevel(stage, b);
     }
     if (stage.actorPool.isUsed(stage.localActorIndex)) {
@@ -204,7 +204,7 @@ void scoreOtherGames(Stage& stage, int victim, int k) {
     if (stage.isSuddenDeath) experience /= 2;
     if (v.level + 3 < killer.level) experience /= 2;
     ++killer.frags;
-    killer.experience += experience;
+    killer.points += experience;
     rederiveLevel(stage, killer);
     if (k == stage.localActorIndex) {
         if (stage.isLadderGame)

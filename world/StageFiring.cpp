@@ -133,7 +133,7 @@ void replayReportedShotsBy(Stage& stage, int slot, const ActorItemInfo& item, fl
 void Stage::processFiringBy(int slot, float dt) {
     if (!actorPool.isUsed(slot)) return;
     Actor& a = actorPool[slot];
-    a.fireNow = 0;
+    a.firedThisFrame = 0;
     a.hasShotArrived = 0;
     const ActorItemInfo* item = actorItemInfo.find(a.weaponItemIndex);
 
@@ -152,10 +152,10 @@ void Stage::processFiringBy(int slot, float dt) {
     const float burstInterval = item->floatAt(itemWord::burstInterval);
     const bool bursts = burstInterval > 0.0f;
 
-    a.fireNow = a.control.fire && a.age > kFireAge && a.weaponSlot >= 0 && a.current.firePhase <= 0.0f &&
+    a.firedThisFrame = a.control.fire && a.age > kFireAge && a.weaponSlot >= 0 && a.current.firePhase <= 0.0f &&
                 a.raise >= 1.0f && !a.isLowering && a.armor > 0;
     int shots = 0;
-    if (a.fireNow) {
+    if (a.firedThisFrame) {
         // Whole fire intervals in this frame each fire a cycle; a burst spreads its cycle's
         // shots over the frames that follow.
         const int cycles =

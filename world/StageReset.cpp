@@ -12,8 +12,8 @@ void clearPlayerIndexes(Stage& s) {
 
 // Frags, deaths and the five counters after them.
 void clearSevenScores(Actor& a) {
-    a.frags = a.deaths = a.experience = 0;
-    a.reportedFrags = a.reportedDeaths = a.reportedExperience = 0;
+    a.frags = a.deaths = a.points = 0;
+    a.reportedFrags = a.reportedDeaths = a.reportedPoints = 0;
     a.playSeconds = 0;
 }
 }  // namespace

@@ -383,8 +383,8 @@ TEST_F(BattleEnd, ThePlayStatisticsAddOnlyWhatIsNewSinceTheLastReport) {
     ladderCharacter.points = 100;
     actor(0).frags = 3;
     actor(0).deaths = 1;
-    actor(0).experience = 50;
-    actor(0).reportedExperience = 20;
+    actor(0).points = 50;
+    actor(0).reportedPoints = 20;
     console->addPlayStatistics();
     console->addPlayStatistics();
     EXPECT_EQ(ladderCharacter.kills, 13);

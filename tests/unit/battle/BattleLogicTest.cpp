@@ -240,12 +240,12 @@ TEST_F(BattleFrame, ChatLinesMacrosAndCheatPhrases) {
         frame();
         ASSERT_EQ(console->chatMode, c.mode);
         EXPECT_EQ(textEntryActive, 1);
-        EXPECT_EQ(actor(0).displayState, c.mode) << "the others see the player typing";
+        EXPECT_EQ(actor(0).chatIndicator, c.mode) << "the others see the player typing";
         std::snprintf(editBuffer, sizeof editBuffer, "%s", c.line);
         textEntryActive = 0;  // Enter ended the entry
         frame();
         EXPECT_EQ(console->chatMode, 0);
-        EXPECT_EQ(actor(0).displayState, 0);
+        EXPECT_EQ(actor(0).chatIndicator, 0);
         if (c.sent) {
             EXPECT_EQ(console->events.chat.pending, 1) << c.line;
             EXPECT_STREQ(console->events.chat.text, c.sent);
@@ -285,8 +285,8 @@ TEST_F(BattleFrame, TheLevelAndPointsOfThePilotAreTakenOnceAndALadderLevelUpIsAn
     console->localExperience = 900;
     joinNow();
     EXPECT_EQ(actor(0).level, 4);
-    EXPECT_EQ(actor(0).experience, 900);
-    EXPECT_EQ(actor(0).reportedExperience, 900);
+    EXPECT_EQ(actor(0).points, 900);
+    EXPECT_EQ(actor(0).reportedPoints, 900);
     soundsPlayed();
     actor(0).level = 5;
     frame();
@@ -447,7 +447,7 @@ TEST_F(LinkHealth, TheActorStateGoesOutOnItsTimerAndAtOnceAfterAShot) {
     // A shot goes out in its own frame, however soon after the last state.
     for (int i = 0; i < 8; ++i) {
         const auto atShot = states();
-        actor(0).fireNow = 1;  // as the actor update leaves a frame in which it fired
+        actor(0).firedThisFrame = 1;  // as the actor update leaves a frame in which it fired
         console->sendBattleMessages();
         EXPECT_EQ(states(), atShot + 1) << i;
     }

@@ -487,7 +487,7 @@ TEST_F(HudMarkers, ATypingPlayerShowsItsChatMarkAboveItsName) {
     for (const auto& c : cases) {
         addPlayer(c.slot, {0, 0, 0});
         place(c.slot, 100.0f * c.slot, 300);
-        actor(c.slot).displayState = c.state;
+        actor(c.slot).chatIndicator = c.state;
     }
     draw([](Console& con) { con.drawPlayerMarkers(); });
     for (const auto& c : cases) {

@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(Scoring, DeathMatchKill) {
-    actor(1).level = 3;  // experience 15
+    actor(1).level = 3;  // worth 15 points
     kill(1, 0);
     const Actor& v = actor(1);
     EXPECT_EQ(v.lifeState, LIFE_DESTROYED);
@@ -52,7 +52,7 @@ TEST_F(Scoring, DeathMatchKill) {
     EXPECT_EQ(v.killPending, 1);
     EXPECT_EQ(v.deathPosition, (Vector3{10000, 500, 5000}));
     EXPECT_EQ(actor(0).frags, 1);
-    EXPECT_EQ(actor(0).experience, 15);
+    EXPECT_EQ(actor(0).points, 15);
     EXPECT_EQ(actor(0).level, 1);
     EXPECT_EQ(stage().teamFragCount[0], 1);
     EXPECT_EQ(stage().lastKilledActorIndex, 1);
@@ -83,7 +83,7 @@ TEST_F(Scoring, ExperienceByGameTypeAndLevels) {
     struct Row {
         const char* what;
         int gameType, ladder, victimLevel, killerLevel;
-        int experience;
+        int points;
         const char* notice;
     } rows[] = {
         {"death match", 0, 0, 3, 1, 15, "+1 FRAG"},
@@ -100,13 +100,13 @@ TEST_F(Scoring, ExperienceByGameTypeAndLevels) {
         actor(1).level = r.victimLevel;
         actor(0).level = r.killerLevel;
         kill(1, 0);
-        EXPECT_EQ(actor(0).experience, r.experience) << r.what;
+        EXPECT_EQ(actor(0).points, r.points) << r.what;
         EXPECT_EQ(status(), r.notice) << r.what;
     }
 }
 
 TEST_F(Scoring, TheKillersLevelFollowsItsExperienceWhenSimulatedHere) {
-    actor(2).experience = 95;
+    actor(2).points = 95;
     actor(1).level = 1;  // 5 more: 100 points is level 2
     kill(1, 2);
     EXPECT_EQ(actor(2).level, 2);
@@ -147,12 +147,12 @@ TEST_F(Scoring, NobodyIsCreditedForAKillerThatIsNoActor) {
 TEST_F(Scoring, TheKingIsWorthFiveFrags) {
     stage().setGameTypeBy(12);
     actor(1).isKing = 1;
-    actor(1).level = 4;  // experience 20
+    actor(1).level = 4;  // worth 20 points
     stage().kingActorIndex = 1;
     std::snprintf(actor(1).name, sizeof actor(1).name, "Crown");
     kill(1, 0);
     EXPECT_EQ(actor(0).frags, 5);
-    EXPECT_EQ(actor(0).experience, 100);
+    EXPECT_EQ(actor(0).points, 100);
     EXPECT_EQ(status(), "YOU FRAGED KING Crown, +1(x5) FRAGS");
     EXPECT_EQ(stage().kingActorIndex, -1);
 
@@ -182,7 +182,7 @@ TEST_F(Scoring, PlatoonScoresOnlyTheCommander) {
     kill(1, 2);
     for (int slot : {0, 3}) {
         EXPECT_EQ(actor(slot).frags, 2) << slot;
-        EXPECT_EQ(actor(slot).experience, 25) << slot;
+        EXPECT_EQ(actor(slot).points, 25) << slot;
     }
     EXPECT_EQ(actor(2).frags, 0);
     EXPECT_EQ(stage().teamFragCount[0], 2);

@@ -185,7 +185,7 @@ TEST_F(Services, APlatoonCommanderNeedsAScoreAboveZero) {
     setScore(a[1], 0, 0, 3);
     setScore(a[2], 1, 2, 0);
     setScore(a[3], 1, 1, 0);
-    a[3].experience = 1;  // 2 and 3 tie at a sum of 2: the lower number leads
+    a[3].points = 1;  // 2 and 3 tie at a sum of 2: the lower number leads
     a[0].isCommander = 1;
     console->electKing();
     EXPECT_EQ(console->stage.teamCommanderIndex[0], -1);
@@ -200,12 +200,12 @@ TEST_F(Services, ResetScoresClearsTheCountersAndTeams) {
     console->playKind = 1;
     Actor& a = console->stage.actorPool[3];
     setScore(a, 1, 4, 4);
-    a.experience = 30;
+    a.points = 30;
     a.playSeconds = 12;
     console->stage.actorType[3].team = 1;
     console->stage.teamFragCount[1] = 5;
     console->resetScores();
-    EXPECT_EQ((std::vector<int>{a.team, a.frags, a.deaths, a.experience, a.playSeconds}),
+    EXPECT_EQ((std::vector<int>{a.team, a.frags, a.deaths, a.points, a.playSeconds}),
               (std::vector<int>{-1, 0, 0, 0, 0}));
     EXPECT_EQ(console->stage.actorType[3].team, -1);
     EXPECT_EQ(console->stage.teamFragCount[1], 0);
