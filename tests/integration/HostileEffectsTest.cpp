@@ -55,22 +55,6 @@ long heard(const HeardCounts& counts, int slot, int type) {
     return it == counts.end() ? 0 : it->second;
 }
 
-// The session the host runs on port, as discovery finds it while the host advances.
-bool findSession(ProgramRun& host, uint16_t port, platform::SessionId& instance, Passes bound) {
-    platform::SessionNetwork seeker(platform::SessionProvider::internet);
-    return waitUntil(
-        host,
-        [&] {
-            seeker.enumerate(kLoopback, port, kApplicationGuid);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            auto found = seeker.heldSessions();
-            if (found.empty()) return false;
-            instance = found[0].info.instance;
-            return true;
-        },
-        bound, std::chrono::milliseconds(0));
-}
-
 // A battle of a real host and a real joiner on a port of its own, with hostile stations of
 // qorvstation beside them. They keep the wall clock and the battle its passes, so the battle
 // gets two minutes.

@@ -123,22 +123,6 @@ private:
     std::thread thread_;
 };
 
-// The session the host runs on port, as discovery finds it while the host advances.
-bool findSession(ProgramRun& host, uint16_t port, platform::SessionId& instance, Passes bound) {
-    platform::SessionNetwork seeker(platform::SessionProvider::internet);
-    return waitUntil(
-        host,
-        [&] {
-            seeker.enumerate(kLoopback, port, kApplicationGuid);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            auto found = seeker.heldSessions();
-            if (found.empty()) return false;
-            instance = found[0].info.instance;
-            return true;
-        },
-        bound, std::chrono::milliseconds(0));
-}
-
 // A battle of a real host and a real joiner on a port of its own. Where hostile stations run
 // beside the fight its time limit is two minutes: they keep the wall clock and the battle its
 // passes, which a quick machine takes at a hundred a second, so a minute's battle could be

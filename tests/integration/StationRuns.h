@@ -2,13 +2,17 @@
 // Runs of the station program (tests/programs/qorvstation) and what their reports say.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "net/SessionLayer.h"
+#include "platform/session/SessionNetwork.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SessionPorts.h"
 #include "tests/support/TempDir.h"
@@ -17,6 +21,22 @@
 // clock, a pass every few milliseconds at the most, so this is a minute of a station that runs
 // at full speed; a station that gets little of the processor makes fewer.
 inline constexpr Passes kStationPasses{30000};
+
+// The session a host runs on port of 127.0.0.1, as discovery finds it while the host advances.
+inline bool findSession(ProgramRun& host, uint16_t port, platform::SessionId& instance, Passes bound) {
+    platform::SessionNetwork seeker(platform::SessionProvider::internet);
+    return waitUntil(
+        host,
+        [&] {
+            seeker.enumerate(0x7F000001, port, kApplicationGuid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            auto found = seeker.heldSessions();
+            if (found.empty()) return false;
+            instance = found[0].info.instance;
+            return true;
+        },
+        bound, std::chrono::milliseconds(0));
+}
 
 // The last "report" line of a station's output.
 struct Report {
