@@ -4,11 +4,23 @@
 // real game joining a host written to flood it.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "net/LobbyProtocol.h"
+#include "net/SessionLayer.h"
+#include "platform/session/SessionWire.h"
 #include "tests/integration/StationRuns.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/GameFolder.h"
@@ -184,4 +196,149 @@ TEST(HostileLobby, AnUnansweredAccountQueryAndARankingWithoutEndEndWithNotices) 
     EXPECT_GT(server.misbehaved(), 0u);
     EXPECT_EQ(g.noticeFramesBetween(ranked, ranked + kReplyPasses - 10), 0) << "the notice came before the reply's time";
     EXPECT_TRUE(g.quit()) << g.program.errors();
+}
+
+namespace {
+
+// The local ports of the UDP sockets process pid holds (its own open files, not its
+// namespace's other processes').
+std::vector<uint16_t> udpPortsOf(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::set<std::string> own;
+    std::error_code ec;
+    for (auto fd = std::filesystem::directory_iterator(proc + "/fd", ec); !ec && fd != std::filesystem::directory_iterator();
+         fd.increment(ec)) {
+        std::error_code unread;
+        const std::string target = std::filesystem::read_symlink(fd->path(), unread).string();
+        if (target.rfind("socket:[", 0) == 0 && target.back() == ']') own.insert(target.substr(8, target.size() - 9));
+    }
+    std::vector<uint16_t> ports;
+    std::ifstream in(proc + "/net/udp");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream columns(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        columns >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (own.count(inode) && local.size() > 5) ports.push_back(static_cast<uint16_t>(std::stoul(local.substr(local.size() - 4), nullptr, 16)));
+    }
+    return ports;
+}
+
+// Sockets on addresses of the loopback that send discovery answers of sessions that are not
+// there, each with an instance of its own, round the sockets.
+struct FakeAnswers {
+    std::vector<int> sockets;
+    uint32_t sent = 0;
+    FakeAnswers(int addresses, int portsEach) {
+        for (int a = 0; a < addresses; ++a)
+            for (int p = 0; p < portsEach; ++p) {
+                const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+                sockaddr_in at{};
+                at.sin_family = AF_INET;
+                at.sin_addr.s_addr = htonl(0x7F000002u + static_cast<uint32_t>(a));
+                if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) sockets.push_back(fd);
+                else ::close(fd);
+            }
+    }
+    ~FakeAnswers() {
+        for (int fd : sockets) ::close(fd);
+    }
+    void send(uint16_t toPort, int count) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(toPort);
+        for (int i = 0; i < count; ++i, ++sent) {
+            platform::SessionInfo info;
+            info.instance = platform::newSessionId();
+            info.application = kApplicationGuid;
+            info.maxPlayers = 8;
+            std::snprintf(info.name, sizeof info.name, "fake %u", sent);
+            uint8_t bytes[platform::kDiscoveryAnswerSize];
+            const size_t size = platform::writeDiscoveryAnswer(platform::SessionProvider::internet, info, bytes);
+            ::sendto(sockets[sent % sockets.size()], bytes, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            if (i % 100 == 99) usleep(1000);  // the searcher's socket buffer
+        }
+    }
+};
+
+}  // namespace
+
+// A searcher (the game's session list, in the station program) asks for every session while
+// 5,000 answers of sessions that are not there come from one port, from many ports of one
+// address, or from a few addresses, half before the real host is up and half after: the real
+// host is listed, beside a few of the fakes.
+TEST(HostileDiscovery, TheRealHostStaysListedAmongThousandsOfFakeSessions) {
+    const struct {
+        const char* what;
+        int addresses;
+        int portsEach;
+    } floods[] = {{"one port", 1, 1}, {"64 ports of one address", 1, 64}, {"three addresses", 3, 32}};
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(flood.what);
+        StationGroup group;
+        const std::string port = std::to_string(group.port());
+        ProgramRun& searcher = group.run({"enumerate", "--port", port, "--seconds", "5"});
+        std::vector<uint16_t> own;
+        ASSERT_TRUE(waitUntil(searcher, [&] { return !(own = udpPortsOf(searcher.pid())).empty(); }, kStationPasses,
+                              std::chrono::milliseconds(1)))
+            << searcher.errors();
+        ASSERT_EQ(own.size(), 1u) << "the searcher's discovery socket alone";
+        FakeAnswers fakes(flood.addresses, flood.portsEach);
+        ASSERT_FALSE(fakes.sockets.empty());
+        fakes.send(own[0], 2500);
+        group.host({"--rate", "0"});
+        fakes.send(own[0], 2500);
+        ASSERT_TRUE(waitForOutput(searcher, [](const std::string& out) { return out.find("found ") != std::string::npos; }))
+            << searcher.errors();
+        const std::string out = searcher.output();
+        EXPECT_NE(out.find("session name=qorvstation "), std::string::npos) << out.substr(0, 2000);
+        int listed = 0;
+        for (size_t at = out.find("session name="); at != std::string::npos; at = out.find("session name=", at + 1)) ++listed;
+        EXPECT_LE(listed, 8 * flood.addresses + 1) << "fakes listed";
+    }
+}
+
+// The real game joins a host written to flood it: guaranteed chat faster than it takes it, or
+// players past a session's sixteen. The game leaves the session with its message and ends as
+// a launcher's game does when its host goes.
+TEST(HostileHost, TheGameLeavesAHostPastItsBoundsWithItsMessage) {
+    const struct {
+        const char* form;
+        const char* message;
+    } cases[] = {
+        {"chat-flood", "session: the host sent more than 4096 messages that wait to be taken; this station leaves it\n"},
+        {"fresh-players", "session: the host announced more players than a session holds; this station leaves it\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        StationGroup group;
+        const uint16_t port = group.port();
+        ProgramRun& fake = group.run({"fakehost", "--port", std::to_string(port), "--form", c.form});
+        ASSERT_TRUE(waitForOutput(fake, [](const std::string& out) { return out.find("fakehost port=") != std::string::npos; }))
+            << fake.output() << fake.errors();
+
+        TempDir dir;
+        const std::string game = dir.file("game");
+        makeGameFolderCopy(game, {"initdata"}, {"save"});
+        std::filesystem::remove(game + "/initdata/qorvuser.dat");
+        // The title, a new pilot, its accept and start, and the hangar's set-up, which starts
+        // the launcher's join (at 16 passes a second).
+        const std::string script = "30 key 28 down\n32 key 28 up\n80 text Flooded\n90 key 28 down\n92 key 28 up\n"
+                                   "130 key 24 down\n132 key 24 up\n145 key 23 down\n147 key 23 up\n"
+                                   "330 key 24 down\n332 key 24 up\n";
+        writeBytes(dir.file("script.txt"), script);
+        auto env = headlessGameEnv(dir.path());
+        for (auto& [key, value] : env)
+            if (key == "QORV_FRAME_TIME") value = "0.0625";
+        env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
+        ProgramRun run;
+        ASSERT_TRUE(run.start(binDir() + "/qorvgame", {"X", "-ip", "127.0.0.1:" + std::to_string(port)}, game, env));
+        EXPECT_TRUE(waitUntil(run, [&] { return run.errors().find(c.message) != std::string::npos; }, passesAfter(332)))
+            << run.errors() << fake.output();
+        EXPECT_TRUE(waitForOutput(fake, [](const std::string& out) { return out.find("fakehost left") != std::string::npos; }))
+            << "the host was not told";
+        EXPECT_EQ(run.wait(passesAfter(332)), 0) << run.errors();
+    }
 }

@@ -1,0 +1,24 @@
+#pragma once
+// qorvstation's fake host: a host of the link protocol written for the tests, that answers
+// discovery and welcomes one joiner as a host does, gives it slot 1, and then sends it one of
+// the floods a hostile host could send.
+#include <csignal>
+#include <cstdint>
+#include <string>
+
+struct FakeHostOptions {
+    std::string form;   // chat-flood (guaranteed chat), fresh-players (player-joined, each a new id)
+    uint16_t port = 0;  // the session port it hosts on
+    double rate = 0;    // messages a second once a joiner is in (0: the form's own)
+    double seconds = 0; // 0: until stopped
+};
+
+bool isFakeHostForm(const std::string& form);
+
+// Runs the fake host; prints what happens on standard output:
+//   fakehost port=P
+//   fakehost joined id=ID        a joiner was welcomed
+//   fakehost sent=N              every second, the flood's messages so far
+//   fakehost left id=ID          the joiner's link ended
+// Exit code 0, or 3 when the port cannot be had.
+int runFakeHost(const FakeHostOptions& options, const volatile std::sig_atomic_t& stop);
