@@ -58,6 +58,17 @@ public:
         return toSay_.empty() && acknowledged_;
     }
     bool joinerGone() const { return gone_; }
+    // A welcome naming another host and as many players, once the joiner is in.
+    void welcomeAgain(uint32_t hostId, int count) {
+        platform::Welcome w;
+        w.yourId = kJoinerId + 1;
+        w.hostId = hostId;
+        w.count = count;
+        for (int i = 0; i < count; ++i) w.players[i].id = hostId + static_cast<uint32_t>(i);
+        std::vector<uint8_t> d(platform::kWelcomeMaxSize);
+        d.resize(platform::writeWelcome(w, d.data()));
+        say(std::move(d));
+    }
 
     uint16_t port = 0;
 
@@ -251,6 +262,11 @@ TEST(JoinerBounds, AHostAnnouncingPlayersPastTheBoundsIsLeft) {
             ASSERT_TRUE(waitUntil([&] { return fake.allTaken() && joiner.playerCount() == c.players; }, 10000));
             EXPECT_EQ(joiner.hostPlayerId(), kFakeHostId);
             EXPECT_EQ(drain(joiner).joins, c.freshPlayers);
+            // A welcome once joined changes nothing: neither the ids nor the players.
+            fake.welcomeAgain(kFakeHostId + 50, 1);
+            ASSERT_TRUE(waitUntil([&] { return fake.allTaken(); }));
+            EXPECT_EQ(joiner.hostPlayerId(), kFakeHostId);
+            EXPECT_EQ(joiner.playerCount(), c.players);
             continue;
         }
         ASSERT_TRUE(waitUntil([&] { return joiner.hostPlayerId() == 0; }, 20000)) << "the joiner is still in";
