@@ -300,9 +300,10 @@ TEST(HostileDiscovery, TheRealHostStaysListedAmongThousandsOfFakeSessions) {
     }
 }
 
-// The real game joins a host written to flood it: guaranteed chat faster than it takes it, or
-// players past a session's sixteen. The game leaves the session with its message and ends as
-// a launcher's game does when its host goes.
+// The real game joins a host written for the test: guaranteed chat faster than it takes it,
+// players past a session's sixteen, the host's records jumping, no slot, the session closed at
+// once. Each time the game leaves the session with its message and ends as a launcher's game
+// does when its host goes.
 TEST(HostileHost, TheGameLeavesAHostPastItsBoundsWithItsMessage) {
     const struct {
         const char* form;
@@ -310,6 +311,9 @@ TEST(HostileHost, TheGameLeavesAHostPastItsBoundsWithItsMessage) {
     } cases[] = {
         {"chat-flood", "session: the host sent more than 4096 messages that wait to be taken; this station leaves it\n"},
         {"fresh-players", "session: the host announced more players than a session holds; this station leaves it\n"},
+        {"jumping-records", " gaps in the host's records while waiting for its stage; leaving the game\n"},
+        {"no-slot", "join: the host gave this station no slot within 5 s; leaving the game\n"},
+        {"close", "join: the host closed the session while this station waited for its stage; leaving the game\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);

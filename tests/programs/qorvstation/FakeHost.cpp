@@ -54,7 +54,7 @@ void sendMessage(ENetPeer* peer, const uint8_t* payload, size_t size) {
     sendReliably(peer, bytes, platform::kEnvelopeSize + size);
 }
 
-void welcome(FakeHost& h) {
+void welcome(FakeHost& h, const std::string& form) {
     platform::Welcome w;
     w.yourId = kJoinerId;
     w.hostId = kHostId;
@@ -65,20 +65,35 @@ void welcome(FakeHost& h) {
     platform::copyBoundedText(w.players[1].name, platform::kPlayerNameSize, "joiner");
     uint8_t bytes[platform::kWelcomeMaxSize];
     sendReliably(h.joiner, bytes, platform::writeWelcome(w, bytes));
-    uint8_t slot[kControlMessageSize] = {NETMSG_SLOT, 0, 0, 0, 1, 0, 0, 0};
-    sendMessage(h.joiner, slot, sizeof slot);
+    if (form != "no-slot") {
+        uint8_t slot[kControlMessageSize] = {NETMSG_SLOT, 0, 0, 0, 1, 0, 0, 0};
+        sendMessage(h.joiner, slot, sizeof slot);
+    }
+    if (form == "close") {
+        uint8_t close[kControlMessageSize] = {NETMSG_CLOSE, 0, 0, 0, 1, 0, 0, 0};
+        sendMessage(h.joiner, close, sizeof close);
+    }
     h.welcomed = true;
     std::printf("fakehost joined id=%u\n", kJoinerId);
 }
 
 // One message of the flood, the n-th.
 void sendFlood(FakeHost& h, const std::string& form, uint32_t n) {
-    if (form == "chat-flood") {
+    if (form == "jumping-records") {  // the host's records, each number two past the one before
+        uint8_t record[kPacketMessageSize] = {NETMSG_PACKET, 0, 0, 0, 0, kPacketRecordSize};
+        record[kPacketHeaderSize] = static_cast<uint8_t>((2 * n) & 127);
+        record[kPacketHeaderSize + 1] = 15;  // a battle message type no receiver acts on
+        uint8_t bytes[platform::kEnvelopeSize + kPacketMessageSize];
+        platform::writeEnvelope(kHostId, bytes);
+        std::memcpy(bytes + platform::kEnvelopeSize, record, sizeof record);
+        ENetPacket* packet = enet_packet_create(bytes, sizeof bytes, ENET_PACKET_FLAG_UNSEQUENCED);
+        if (packet && enet_peer_send(h.joiner, 1, packet) != 0) enet_packet_destroy(packet);
+    } else if (form == "chat-flood") {
         uint8_t chat[48] = {NETMSG_CHAT};
         std::memcpy(chat + 8, &kHostId, sizeof kHostId);
         std::snprintf(reinterpret_cast<char*>(chat + kChatHeaderSize), sizeof chat - kChatHeaderSize, "flood %u", n);
         sendMessage(h.joiner, chat, sizeof chat);
-    } else {
+    } else if (form == "fresh-players") {
         platform::PlayerEntry p;
         p.id = 0x52000000 + n;
         std::snprintf(p.name, sizeof p.name, "ghost%u", n);
@@ -89,7 +104,10 @@ void sendFlood(FakeHost& h, const std::string& form, uint32_t n) {
 
 }  // namespace
 
-bool isFakeHostForm(const std::string& form) { return form == "chat-flood" || form == "fresh-players"; }
+bool isFakeHostForm(const std::string& form) {
+    return form == "chat-flood" || form == "fresh-players" || form == "jumping-records" || form == "no-slot" ||
+           form == "close";
+}
 
 int runFakeHost(const FakeHostOptions& o, const volatile std::sig_atomic_t& stop) {
     if (enet_initialize() != 0) return 3;
@@ -113,7 +131,7 @@ int runFakeHost(const FakeHostOptions& o, const volatile std::sig_atomic_t& stop
     std::printf("fakehost port=%u\n", o.port);
     std::fflush(stdout);
 
-    const double rate = o.rate > 0 ? o.rate : o.form == "chat-flood" ? 50000 : 100;
+    const double rate = o.rate > 0 ? o.rate : o.form == "chat-flood" ? 50000 : o.form == "no-slot" || o.form == "close" ? 0 : 100;
     const auto start = Clock::now();
     auto last = start, nextReport = start + std::chrono::seconds(1);
     double due = 0;
@@ -127,7 +145,7 @@ int runFakeHost(const FakeHostOptions& o, const volatile std::sig_atomic_t& stop
             } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                 if (e.peer == h.joiner && !h.welcomed && e.packet->dataLength > 0 &&
                     e.packet->data[0] == static_cast<uint8_t>(platform::LinkKind::join))
-                    welcome(h);
+                    welcome(h, o.form);
                 enet_packet_destroy(e.packet);
             } else if (e.type == ENET_EVENT_TYPE_DISCONNECT && e.peer == h.joiner) {
                 std::printf("fakehost left id=%u\n", kJoinerId);

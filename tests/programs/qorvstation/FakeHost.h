@@ -1,13 +1,16 @@
 #pragma once
 // qorvstation's fake host: a host of the link protocol written for the tests, that answers
-// discovery and welcomes one joiner as a host does, gives it slot 1, and then sends it one of
-// the floods a hostile host could send.
+// discovery and welcomes one joiner as a host does, gives it slot 1, and then does to it one of
+// the things a hostile host could.
 #include <csignal>
 #include <cstdint>
 #include <string>
 
 struct FakeHostOptions {
-    std::string form;   // chat-flood (guaranteed chat), fresh-players (player-joined, each a new id)
+    // chat-flood (guaranteed chat), fresh-players (player-joined, each a new id), jumping-records
+    // (the host's records, each number two past the last), no-slot (no slot is given), close
+    // (the session is closed at once)
+    std::string form;
     uint16_t port = 0;  // the session port it hosts on
     double rate = 0;    // messages a second once a joiner is in (0: the form's own)
     double seconds = 0; // 0: until stopped

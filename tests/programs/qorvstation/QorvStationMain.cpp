@@ -6,7 +6,7 @@
 //   qorvstation enumerate [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--seconds S]
 //   qorvstation hostile ADDRESS:PORT --form FORM [--rate N] [--seconds S] [--target SLOT]
 //                       [--from A.B.C.D] [--addresses N] [--name NAME]
-//   qorvstation fakehost --port P --form chat-flood|fresh-players [--rate N] [--seconds S]
+//   qorvstation fakehost --port P --form FORM [--rate N] [--seconds S]
 //
 // A host or joiner sends N 64-byte records a second once it holds a slot, takes every record
 // that arrives, and prints what happens as lines on standard output:
@@ -262,7 +262,8 @@ int main(int argc, char** argv) {
                      "       qorvstation enumerate [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--seconds S]\n"
                      "       qorvstation hostile ADDRESS:PORT --form resend-all|resend-one|repeat-numbers|cycle [--rate N]\n"
                      "                           [--seconds S] [--target SLOT] [--from A.B.C.D] [--addresses N] [--name NAME]\n"
-                     "       qorvstation fakehost --port P --form chat-flood|fresh-players [--rate N] [--seconds S]\n");
+                     "       qorvstation fakehost --port P --form chat-flood|fresh-players|jumping-records|no-slot|close\n"
+                     "                            [--rate N] [--seconds S]\n");
         return 2;
     }
     std::signal(SIGTERM, onStopSignal);
