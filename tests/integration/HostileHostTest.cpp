@@ -138,6 +138,15 @@ int frameWhen(LadderGame& g, MisbehavingLobbyServer& server, int32_t type) {
 // The game's 3 s are 150 of its passes at 0.02 s: the notice comes after them, not before.
 constexpr int kReplyPasses = 150;
 
+// The request of the type reaches the server, and its notice shows once the reply's time is
+// out, not before (the frame it shows in kept as keepAs).
+void expectNoticeAfterItsTime(LadderGame& g, MisbehavingLobbyServer& server, int32_t type, const char* keepAs) {
+    const int asked = frameWhen(g, server, type);
+    ASSERT_GE(asked, 0) << g.program.errors();
+    ASSERT_TRUE(g.waitForNotice(asked, Passes{3000}, keepAs)) << g.program.errors();
+    EXPECT_EQ(g.noticeFramesBetween(asked, asked + kReplyPasses - 10), 0) << "the notice came before the reply's time";
+}
+
 }  // namespace
 
 // A ladder server that never answers the login: the login page shows "The server did not
@@ -149,10 +158,7 @@ TEST(HostileLobby, ASilentServerEndsTheLoginWithANotice) {
     server.misbehave(LOBBY_LOGIN, How::silent);
     LadderGame g;
     ASSERT_TRUE(g.start(logInAs("secret"), server.ladderPort()));
-    const int asked = frameWhen(g, server, LOBBY_LOGIN);
-    ASSERT_GE(asked, 0) << g.program.errors();
-    ASSERT_TRUE(g.waitForNotice(asked, Passes{3000}, "hostile-lobby-silent-login.png")) << g.program.errors();
-    EXPECT_EQ(g.noticeFramesBetween(asked, asked + kReplyPasses - 10), 0) << "the notice came before the reply's time";
+    ASSERT_NO_FATAL_FAILURE(expectNoticeAfterItsTime(g, server, LOBBY_LOGIN, "hostile-lobby-silent-login.png"));
     EXPECT_TRUE(g.quit()) << g.program.errors();
 }
 
@@ -165,11 +171,9 @@ TEST(HostileLobby, GarbageForTheRoomListEndsWithANotice) {
     LadderGame g;
     // The rooms page (J), then R for its list.
     ASSERT_TRUE(g.start(logInAs("secret") + press(600, kJ) + press(760, kR), server.ladderPort()));
-    const int asked = frameWhen(g, server, LOBBY_LADDER_ROOM_LIST);
-    ASSERT_GE(asked, 0) << g.program.errors();
-    ASSERT_TRUE(g.waitForNotice(asked, Passes{3000}, "hostile-lobby-garbage-room-list.png")) << g.program.errors();
+    ASSERT_NO_FATAL_FAILURE(
+        expectNoticeAfterItsTime(g, server, LOBBY_LADDER_ROOM_LIST, "hostile-lobby-garbage-room-list.png"));
     EXPECT_GT(server.misbehaved(), 0u);
-    EXPECT_EQ(g.noticeFramesBetween(asked, asked + kReplyPasses - 10), 0) << "the notice came before the reply's time";
     EXPECT_TRUE(g.quit()) << g.program.errors();
 }
 
@@ -183,18 +187,12 @@ TEST(HostileLobby, AnUnansweredAccountQueryAndARankingWithoutEndEndWithNotices) 
     server.misbehave(LOBBY_RANKING_PAGE, How::endless);
     LadderGame g;
     ASSERT_TRUE(g.start(logInAs("secret") + press(600, kP), server.ladderPort()));
-    const int queried = frameWhen(g, server, LOBBY_ACCOUNT_QUERY);
-    ASSERT_GE(queried, 0) << g.program.errors();
-    ASSERT_TRUE(g.waitForNotice(queried, Passes{3000}, "hostile-lobby-account-query.png")) << g.program.errors();
-    EXPECT_EQ(g.noticeFramesBetween(queried, queried + kReplyPasses - 10), 0) << "the notice came before the reply's time";
+    ASSERT_NO_FATAL_FAILURE(expectNoticeAfterItsTime(g, server, LOBBY_ACCOUNT_QUERY, "hostile-lobby-account-query.png"));
 
     // Enter closes the notice, Esc the account page, R opens the ranking page and asks.
     g.give(press(10, kEnter) + press(60, kEscape) + press(250, kR));
-    const int ranked = frameWhen(g, server, LOBBY_RANKING_PAGE);
-    ASSERT_GE(ranked, 0) << g.program.errors();
-    ASSERT_TRUE(g.waitForNotice(ranked, Passes{3000}, "hostile-lobby-endless-ranking.png")) << g.program.errors();
+    ASSERT_NO_FATAL_FAILURE(expectNoticeAfterItsTime(g, server, LOBBY_RANKING_PAGE, "hostile-lobby-endless-ranking.png"));
     EXPECT_GT(server.misbehaved(), 0u);
-    EXPECT_EQ(g.noticeFramesBetween(ranked, ranked + kReplyPasses - 10), 0) << "the notice came before the reply's time";
     EXPECT_TRUE(g.quit()) << g.program.errors();
 }
 

@@ -71,48 +71,41 @@ void storeCode(std::string& record, size_t at, int32_t code) {
     for (int i = 0; i < 4; ++i) record[at + static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(code) >> (8 * i));
 }
 
+// A listed room of an endless list, the n-th.
+template <typename Record>
+std::string endlessRoom(uint32_t n) {
+    Record r{};
+    r.kind = kRoomKindOpen;
+    std::snprintf(r.title, sizeof r.title, "endless %u", n);
+    std::snprintf(r.hostAddress, sizeof r.hostAddress, "127.0.0.1");
+    r.maxPlayers = 8;
+    r.players = 1;
+    unsigned char bytes[kLobbyMaxReplySize] = {};
+    writeRecord(r, bytes);
+    return std::string(reinterpret_cast<char*>(bytes), kRecordSize<Record>);
+}
+
 // One record of a reply that never ends the wait for it: an item of a list (code 0), an
 // account reply with a code no page knows, an account query reply that is not there.
 std::string endlessRecord(int32_t type, uint32_t n) {
-    std::string record(lobbyReplyRecordSize(type), '\0');
-    unsigned char bytes[kLobbyMaxReplySize] = {};
     switch (type) {
-    case LOBBY_GAME_ROOM_LIST: {
-        GameRoomRecord r{};
-        r.kind = kRoomKindOpen;
-        std::snprintf(r.title, sizeof r.title, "endless %u", n);
-        std::snprintf(r.hostAddress, sizeof r.hostAddress, "127.0.0.1");
-        r.maxPlayers = 8;
-        r.players = 1;
-        writeGameRoomRecord(r, bytes);
-        record.assign(reinterpret_cast<char*>(bytes), kGameRoomRecordSize);
-        break;
-    }
-    case LOBBY_LADDER_ROOM_LIST: {
-        LadderRoomRecord r{};
-        r.kind = kRoomKindOpen;
-        std::snprintf(r.title, sizeof r.title, "endless %u", n);
-        std::snprintf(r.hostAddress, sizeof r.hostAddress, "127.0.0.1");
-        r.maxPlayers = 8;
-        r.players = 1;
-        writeLadderRoomRecord(r, bytes);
-        record.assign(reinterpret_cast<char*>(bytes), kLadderRoomRecordSize);
-        break;
-    }
+    case LOBBY_GAME_ROOM_LIST: return endlessRoom<GameRoomRecord>(n);
+    case LOBBY_LADDER_ROOM_LIST: return endlessRoom<LadderRoomRecord>(n);
     case LOBBY_RANKING_PAGE: {
         RankingEntry r{};
         std::snprintf(r.name, sizeof r.name, "endless%u", n);
+        unsigned char bytes[kLobbyMaxReplySize] = {};
         writeRankingEntry(r, bytes);
-        record.assign(reinterpret_cast<char*>(bytes), kRankingEntrySize);
-        break;
+        return std::string(reinterpret_cast<char*>(bytes), kRankingEntrySize);
     }
     case LOBBY_ACCOUNT_QUERY:  // its first byte 0: no reply yet
-        break;
-    default:  // room-open, login, new account: a code that none of them knows
+        return std::string(kAccountQueryReplySize, '\0');
+    default: {  // room-open, login, new account: a code that none of them knows
+        std::string record(lobbyReplyRecordSize(type), '\0');
         storeCode(record, 0, 77);
-        break;
+        return record;
     }
-    return record;
+    }
 }
 }  // namespace
 
