@@ -299,8 +299,8 @@ TEST(HostileDiscovery, TheRealHostStaysListedAmongThousandsOfFakeSessions) {
 }
 
 // The real game joins a host written for the test: guaranteed chat faster than it takes it,
-// players past a session's sixteen, the host's records jumping, no slot, the session closed at
-// once. Each time the game leaves the session with its message and ends as a launcher's game
+// players past a session's sixteen, the host's records jumping or losing runs of 100, no slot,
+// the session closed at once. Each time the game leaves the session with its message and ends as a launcher's game
 // does when its host goes.
 TEST(HostileHost, TheGameLeavesAHostPastItsBoundsWithItsMessage) {
     const struct {
@@ -310,6 +310,9 @@ TEST(HostileHost, TheGameLeavesAHostPastItsBoundsWithItsMessage) {
         {"chat-flood", "session: the host sent more than 4096 messages that wait to be taken; this station leaves it\n"},
         {"fresh-players", "session: the host announced more players than a session holds; this station leaves it\n"},
         {"jumping-records", " gaps in the host's records while waiting for its stage; leaving the game\n"},
+        // Each run of 100 lost records is one gap, though the next number falls among the 32
+        // before the expected one.
+        {"long-losses", " gaps in the host's records while waiting for its stage; leaving the game\n"},
         {"no-slot", "join: the host gave this station no slot within 5 s; leaving the game\n"},
         {"close", "join: the host closed the session while this station waited for its stage; leaving the game\n"},
     };

@@ -18,6 +18,7 @@ using Seconds = std::chrono::duration<double>;
 constexpr uint32_t kHostId = 0x51000001;
 constexpr uint32_t kJoinerId = 0x51000002;
 constexpr size_t kBacklog = 20000;
+constexpr uint32_t kRun = 40, kLost = 100;
 
 struct FakeHost {
     ENetHost* link = nullptr;
@@ -79,10 +80,14 @@ void welcome(FakeHost& h, const std::string& form) {
 
 // One message of the flood, the n-th.
 void sendFlood(FakeHost& h, const std::string& form, uint32_t n) {
-    if (form == "jumping-records") {  // the host's records, each number two past the one before
+    if (form == "jumping-records" || form == "long-losses") {
+        // The host's records: each number two past the one before, or runs of 40 in order
+        // with 100 lost after each.
+        const uint32_t number = form == "jumping-records" ? 2 * n : n + n / kRun * kLost;
         uint8_t record[kPacketMessageSize] = {NETMSG_PACKET, 0, 0, 0, 0, kPacketRecordSize};
-        record[kPacketHeaderSize] = static_cast<uint8_t>((2 * n) & 127);
+        record[kPacketHeaderSize] = static_cast<uint8_t>(number & 127);
         record[kPacketHeaderSize + 1] = 15;  // a battle message type no receiver acts on
+        std::memcpy(record + kPacketHeaderSize + 2, &n, sizeof n);  // each record its own
         uint8_t bytes[platform::kEnvelopeSize + kPacketMessageSize];
         platform::writeEnvelope(kHostId, bytes);
         std::memcpy(bytes + platform::kEnvelopeSize, record, sizeof record);
@@ -105,8 +110,8 @@ void sendFlood(FakeHost& h, const std::string& form, uint32_t n) {
 }  // namespace
 
 bool isFakeHostForm(const std::string& form) {
-    return form == "chat-flood" || form == "fresh-players" || form == "jumping-records" || form == "no-slot" ||
-           form == "close";
+    return form == "chat-flood" || form == "fresh-players" || form == "jumping-records" || form == "long-losses" ||
+           form == "no-slot" || form == "close";
 }
 
 int runFakeHost(const FakeHostOptions& o, const volatile std::sig_atomic_t& stop) {
@@ -131,7 +136,11 @@ int runFakeHost(const FakeHostOptions& o, const volatile std::sig_atomic_t& stop
     std::printf("fakehost port=%u\n", o.port);
     std::fflush(stdout);
 
-    const double rate = o.rate > 0 ? o.rate : o.form == "chat-flood" ? 50000 : o.form == "no-slot" || o.form == "close" ? 0 : 100;
+    const double rate = o.rate > 0                                   ? o.rate
+                        : o.form == "chat-flood"                     ? 50000
+                        : o.form == "long-losses"                    ? 1000
+                        : o.form == "no-slot" || o.form == "close" ? 0
+                                                                     : 100;
     const auto start = Clock::now();
     auto last = start, nextReport = start + std::chrono::seconds(1);
     double due = 0;

@@ -8,8 +8,9 @@
 
 struct FakeHostOptions {
     // chat-flood (guaranteed chat), fresh-players (player-joined, each a new id), jumping-records
-    // (the host's records, each number two past the last), no-slot (no slot is given), close
-    // (the session is closed at once)
+    // (the host's records, each number two past the last), long-losses (the host's records in
+    // runs of 40, 100 lost after each), no-slot (no slot is given), close (the session is
+    // closed at once)
     std::string form;
     uint16_t port = 0;  // the session port it hosts on
     double rate = 0;    // messages a second once a joiner is in (0: the form's own)

@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
                      "       qorvstation enumerate [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--seconds S]\n"
                      "       qorvstation hostile ADDRESS:PORT --form resend-all|resend-one|repeat-numbers|cycle [--rate N]\n"
                      "                           [--seconds S] [--target SLOT] [--from A.B.C.D] [--addresses N] [--name NAME]\n"
-                     "       qorvstation fakehost --port P --form chat-flood|fresh-players|jumping-records|no-slot|close\n"
+                     "       qorvstation fakehost --port P --form chat-flood|fresh-players|jumping-records|long-losses|no-slot|close\n"
                      "                            [--rate N] [--seconds S]\n");
         return 2;
     }
