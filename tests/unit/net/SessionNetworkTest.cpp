@@ -341,14 +341,17 @@ TEST_F(Session, AHeldSessionKeepsItsSourceAndASourceItsNewestSession) {
     seeker.enumerate(0, port, kApp);
     ASSERT_TRUE(waitUntil([&] { return holds(seeker, info.instance, port); }));
     AnsweringSocket other;
+    const uint64_t dropped = seeker.counters().answersDropped;  // the host may answer on two interfaces
     other.answer(to, SessionProvider::internet, info.instance);
-    ASSERT_TRUE(waitUntil([&] { return seeker.counters().answersDropped == 1; }));
-    EXPECT_TRUE(holds(seeker, info.instance, port));
-    EXPECT_EQ(seeker.heldSessions().size(), 1u);
-
+    // The same socket's next answer: once it is held, the one before was taken.
     const platform::SessionId first = platform::newSessionId(), second = platform::newSessionId();
     other.answer(to, SessionProvider::internet, first);
     ASSERT_TRUE(waitUntil([&] { return holds(seeker, first, other.port); }));
+    EXPECT_GT(seeker.counters().answersDropped, dropped);
+    EXPECT_TRUE(holds(seeker, info.instance, port));
+    EXPECT_FALSE(holds(seeker, info.instance, other.port));
+    EXPECT_EQ(seeker.heldSessions().size(), 2u);
+
     other.answer(to, SessionProvider::internet, second);
     ASSERT_TRUE(waitUntil([&] { return holds(seeker, second, other.port); }));
     EXPECT_FALSE(holds(seeker, first, other.port));
