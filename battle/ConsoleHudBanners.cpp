@@ -165,18 +165,13 @@ void Console::drawRecordingSign() {
     const float clock = autoPlayClock < 0.0f ? 0.0f : autoPlayClock;
     const float whole = std::floor(clock);
     if (clock - whole >= 0.5f) return;
-    // The in-game menu's rows reach down to y 356, over the sign's own place: while the menu is
-    // open the sign stands at the foot of the screen, below the camera target's name (y 402),
-    // where the status panel it hides would be.
-    const int nameY = menuOpen ? 432 : 296;
     setHudColor(1, 1, 1, 1);
-    drawIconBy(266, nameY + 24, 4);
+    drawIconBy(266, 320, 4);
     const int seconds = static_cast<int>(whole);
     char text[96];
     std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
     setTextColor(1, 1, 1, 1);
-    drawTextBySize(290, nameY + 24, text, 16);
-    // The folder as a path of this system shows it.
-    std::snprintf(text, sizeof text, "\"AutoPlay/%s\"", recordName);
-    drawTextCenteredBySize(320, nameY, 320, text, 16);
+    drawTextBySize(290, 320, text, 16);
+    std::snprintf(text, sizeof text, "\"AutoPlay\\%s\"", recordName);
+    drawTextCenteredBySize(320, 296, 320, text, 16);
 }

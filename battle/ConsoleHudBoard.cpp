@@ -12,7 +12,6 @@
 #include "world/GameSettings.h"
 
 namespace {
-constexpr int kLogLineStep = 13;  // pixels between the message log's lines
 struct RowColor {
     float r, g, b;
 };
@@ -149,9 +148,7 @@ void Console::drawMessageLog() {
         default: break;
         }
         setTextColor(r, g, b, a);
-        // Five lines 16 apart would leave the last one below the box, whose bottom the ranking
-        // board's title meets: the log's lines stand 13 apart, which the letters still clear.
-        drawTextBySize(32, 40 + kLogLineStep * (n - messageReadCount), line.text, 8);
+        drawTextBySize(32, 40 + 16 * (n - messageReadCount), line.text, 8);
     }
 }
 

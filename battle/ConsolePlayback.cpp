@@ -28,6 +28,9 @@ constexpr float kScoreBoardSeconds = 5.0f;
 constexpr float kMessageLogSeconds = 60.0f;
 // A recorded clock past a day is no recording of a battle: the file is damaged there.
 constexpr float kLastRecordClock = 86400.0f;
+// A round of the list that showed less than this (files cut short, or holding no battle) is
+// not played again: the viewer would watch little but the loading between its files.
+constexpr float kShortestRepeatedRound = 10.0f;
 
 void countDown(float& timer, float seconds) {
     timer -= seconds;
@@ -97,8 +100,25 @@ void readPlaybackInput(Console& c, float t) {
     if (actionPressed(ACTION_CALL_MENU) && !(c.chatGuardTimer > 0.0f)) k.menuRequest = 1;
 }
 
+// Whether the round of the list that this file ends is to be played again; the next round
+// starts its count afresh.
+bool roundGoesOn(Console& c) {
+    c.autoPlayRoundSeconds += static_cast<float>(c.playTime) + c.playTimeFraction;
+    if (c.commands.skipRequest) c.autoPlayRoundSkipped = 1;
+    if (++c.autoPlayRoundFiles < c.autoPlayCount) return true;
+    const bool watched = c.autoPlayRoundSkipped || c.autoPlayRoundSeconds >= kShortestRepeatedRound;
+    c.autoPlayRoundSeconds = 0.0f;
+    c.autoPlayRoundFiles = 0;
+    c.autoPlayRoundSkipped = 0;
+    return watched;
+}
+
 // The end of the current file: the next one of the list is loaded, or the list is over.
 PlaybackFileEnd endOfFile(Console& c) {
+    if (!roundGoesOn(c)) {
+        launchWarpActive = 0;
+        return PlaybackFileEnd::leave;
+    }
     if (isRandomOrder) {
         c.autoPlayIndex = c.autoPlayCount > 0 ? drawRandomBelow(c.autoPlayCount) : 0;
     } else {

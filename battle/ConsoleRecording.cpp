@@ -1,4 +1,5 @@
 // Recording a battle: the auto-play file's header, then every battle message as it was handled.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -6,6 +7,7 @@
 #include "battle/BattleMessage.h"
 #include "net/PacketChannel.h"
 #include "platform/base/GamePath.h"
+#include "shell/SaveNotice.h"
 #include "shell/ScreenState.h"
 #include "world/Console.h"
 #include "world/ConsoleFiles.h"
@@ -14,11 +16,24 @@
 namespace {
 constexpr char kAutoPlayFolder[] = "AutoPlay";
 constexpr int kNumberedNameCount = 1000;
+constexpr int kHighlightedLine = 4;
+
+void recordingPath(char (&path)[96], const char* name) {
+    std::snprintf(path, sizeof path, "%s\\%s.ape", kAutoPlayFolder, name);
+}
+
+// A recording that cannot be written, or written on, tells the player in the message log.
+void tellRecordingStopped(Console& c, const char* gamePath, int error) {
+    reportWriteFailure(gamePath, error);
+    char text[sizeof c.messageLog[0].text];
+    formatSaveFailure(text, sizeof text, kRecordingNotSavedLine, error);
+    c.addMessageBy(kHighlightedLine, "%s", text);
+}
 
 // The header goes in under a temporary name, so a name never shows a file without one.
 FILE* createRecording(const char* name, const AutoPlayHeader& header, bool exclusive, bool& existed) {
     char path[96];
-    std::snprintf(path, sizeof path, "%s\\%s.ape", kAutoPlayFolder, name);
+    recordingPath(path, name);
     platform::AtomicFileWriter writer;
     existed = false;
     if (!writer.open(path)) return nullptr;
@@ -30,7 +45,10 @@ FILE* createRecording(const char* name, const AutoPlayHeader& header, bool exclu
 void Console::startRecordingBy(const char* name) {
     if (isRecording) stopRecording();
     if (name && !isAcceptableRecordName(name)) return;
-    if (!platform::gameFolderExists(kAutoPlayFolder) && !platform::makeGameFolder(kAutoPlayFolder)) return;
+    if (!platform::gameFolderExists(kAutoPlayFolder) && !platform::makeGameFolder(kAutoPlayFolder)) {
+        tellRecordingStopped(*this, kAutoPlayFolder, errno);
+        return;
+    }
 
     AutoPlayHeader header{};
     header.version = kAutoPlayVersion;
@@ -55,6 +73,10 @@ void Console::startRecordingBy(const char* name) {
         }
     }
     if (!file) {
+        const int error = errno;
+        char path[96];
+        recordingPath(path, recordName);
+        tellRecordingStopped(*this, path, error);
         recordName[0] = '\0';
         return;
     }
@@ -89,6 +111,13 @@ void Console::appendAutoPlayRecordBy(int slot, int length, const uint8_t* messag
     record.slot = slot;
     record.length = length;
     std::memcpy(record.message, message, sizeof record.message);
-    // A failed write ends the recording; what was written stays playable.
-    if (!writeAutoPlayRecord(record, autoPlayFile) || std::fflush(autoPlayFile) != 0) stopRecording();
+    // A failed write ends the recording (its sign goes with it); what was written stays
+    // playable.
+    if (!writeAutoPlayRecord(record, autoPlayFile) || std::fflush(autoPlayFile) != 0) {
+        const int error = errno;
+        stopRecording();
+        char path[96];
+        recordingPath(path, recordName);
+        tellRecordingStopped(*this, path, error);
+    }
 }

@@ -72,10 +72,15 @@ void Shape::loadFrom(const char* path, void* reservedMemory, int reservedSize) {
         loadObjFormatFrom(file, reservedMemory, reservedSize, path);
 }
 
-void Shape::loadShpFormatFrom(FILE* file, void* reservedMemory, int reservedSize, const char* fileName) {
+void Shape::loadShpFormatFrom(FILE* file, void* reservedMemory, int reservedSize, const char* fileName,
+                              const char* archivePath) {
     release();
     auto damaged = [&](const char* what) {
         release();
+        // An item's name alone does not tell the user which file to replace.
+        if (archivePath)
+            shapeTag.errorTermination("damaged shape item(%s) in file(%s): %s-loadShpFormatFrom()", fileName,
+                                      archivePath, what);
         shapeTag.errorTermination("damaged shape file(%s): %s-loadShpFormatFrom()", fileName, what);
     };
     auto readInto = [&](void* dst, int64_t size) {

@@ -86,8 +86,10 @@ public:
 
     // Picks the reader by the extension's first three letters: shp or obj.
     void loadFrom(const char* path, void* reservedMemory, int reservedSize);
-    // Reads from the file's position. fileName names the source in error reports.
-    void loadShpFormatFrom(FILE* file, void* reservedMemory, int reservedSize, const char* fileName = "");
+    // Reads from the file's position. fileName names the source in error reports, and for an
+    // item of an archive, archivePath the archive it lies in.
+    void loadShpFormatFrom(FILE* file, void* reservedMemory, int reservedSize, const char* fileName = "",
+                           const char* archivePath = nullptr);
     void loadObjFormatFrom(FILE* file, void* reservedMemory, int reservedSize, const char* fileName = "");
     // Part boxes from the origin out, centre and radius from them.
     void computeBounds();

@@ -57,7 +57,7 @@ Shape* ShapeManager::getShapePtrBy(const char* name, int bind) {
         char path[512] = {};
         switch (pool.sourceKind) {
             case SHAPE_SOURCE_ARCHIVE:
-                fresh.loadShpFormatFrom(getItemFileBy(key), pool.poolFree(), pool.poolLeft(), key);
+                fresh.loadShpFormatFrom(getItemFileBy(key), pool.poolFree(), pool.poolLeft(), key, shapeArchive.path());
                 std::snprintf(path, sizeof path, "%s", shapeArchive.path());
                 break;
             case SHAPE_SOURCE_SHP:

@@ -70,10 +70,15 @@ void Skeleton::loadFrom(const char* path, void* reservedMemory, int reservedSize
         loadAseFormatFrom(file, reservedMemory, reservedSize, path);
 }
 
-void Skeleton::loadSkeFormatFrom(FILE* file, void* reservedMemory, int reservedSize, const char* fileName) {
+void Skeleton::loadSkeFormatFrom(FILE* file, void* reservedMemory, int reservedSize, const char* fileName,
+                                 const char* archivePath) {
     release();
     auto damaged = [&](const char* what) {
         release();
+        // An item's name alone does not tell the user which file to replace.
+        if (archivePath)
+            skeletonTag.errorTermination("damaged skeleton item(%s) in file(%s): %s-loadSkeFormatFrom()", fileName,
+                                         archivePath, what);
         skeletonTag.errorTermination("damaged skeleton file(%s): %s-loadSkeFormatFrom()", fileName, what);
     };
     auto readInto = [&](void* dst, int64_t size) {

@@ -87,8 +87,10 @@ public:
 
     // Picks the reader by the extension's first three letters: ske or ase.
     void loadFrom(const char* path, void* reservedMemory, int reservedSize);
-    // Read from the file's position; fileName names the source in error reports.
-    void loadSkeFormatFrom(FILE* file, void* reservedMemory, int reservedSize, const char* fileName = "");
+    // Read from the file's position; fileName names the source in error reports, and for an
+    // item of an archive, archivePath the archive it lies in.
+    void loadSkeFormatFrom(FILE* file, void* reservedMemory, int reservedSize, const char* fileName = "",
+                           const char* archivePath = nullptr);
     void loadAseFormatFrom(FILE* file, void* reservedMemory, int reservedSize, const char* fileName = "");
 
     // The node's local transform at duration x phase; the identity for a node it does not have.

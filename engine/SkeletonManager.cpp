@@ -43,7 +43,8 @@ Skeleton* SkeletonManager::getSkeletonPtrBy(const char* name) {
     return pool.getBy(name, skeletonManagerTag, kTexts, [&](Skeleton& fresh, const char* key) {
         switch (pool.sourceKind) {
             case SKELETON_SOURCE_ARCHIVE:
-                fresh.loadSkeFormatFrom(getItemFileBy(key), pool.poolFree(), pool.poolLeft(), key);
+                fresh.loadSkeFormatFrom(getItemFileBy(key), pool.poolFree(), pool.poolLeft(), key,
+                                        skeletonArchive.path());
                 break;
             case SKELETON_SOURCE_SKE:
             case SKELETON_SOURCE_ASE: {

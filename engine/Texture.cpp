@@ -41,11 +41,12 @@ void imagePathOf(const char* folder, const char* name, char* path, size_t pathCa
         std::snprintf(path, pathCapacity, "%s", imageName);
 }
 
-int scrollKindOf(const char* imageName) {
-    size_t length = std::strlen(imageName);
+// By the object's whole name: a mesh's "*suffix" ending names no scrolling.
+int scrollKindOf(const char* name) {
+    size_t length = std::strlen(name);
     auto endsWith = [&](const char* ending) {
         size_t n = std::strlen(ending);
-        return length >= n && std::memcmp(imageName + length - n, ending, n) == 0;
+        return length >= n && std::memcmp(name + length - n, ending, n) == 0;
     };
     if (endsWith("_ANI") || endsWith("_ANI0")) return 1;
     if (endsWith("_ANI1")) return 2;
@@ -170,9 +171,7 @@ int Texture::getIdBy(const char* name, int flags, float hue1, float saturation1,
     object.zone[1][0] = hue2;
     object.zone[1][1] = saturation2;
     object.zone[1][2] = value2;
-    char imageName[sizeof object.name];
-    imageNameOf(folded, imageName, sizeof imageName);
-    object.scrollKind = scrollKindOf(imageName);
+    object.scrollKind = scrollKindOf(folded);
     object.reload = 0;
     ++objectCount;
     // The first objects of a set load while the game is starting or loading a stage.

@@ -27,7 +27,7 @@ struct TextureObject {
     int flags;
     // Zone 1 (mask red) and zone 2 (mask green): hue in degrees, saturation shift, value shift.
     float zone[2][3];
-    int scrollKind;  // from the image name's ending: _ANI/_ANI0 1, _ANI1 2, _ANI2 3, _ANI3 4, else 0
+    int scrollKind;  // from the object name's ending: _ANI/_ANI0 1, _ANI1 2, _ANI2 3, _ANI3 4, else 0
     int reload;      // 1: load the images again at the next bind
 };
 

@@ -56,11 +56,9 @@ void fillItemReadout(const ActorItemInfo* record, int id, bool listEntry, ItemRe
     r.value10 = record->floatAt(itemWord::effectSize) * 0.01f;
     r.value11 = record->floatAt(itemWord::splashRadius) * 0.01f;
     r.value12 = record->intAt(itemWord::displayValue);
-    // The world keeps these three in tenths of a degree, seconds and push units: shown as
-    // degrees, seconds and the push itself, so that a missile's values read as what they do.
-    r.value13 = record->floatAt(itemWord::homingRate) * 0.1f;
-    r.value14 = record->floatAt(itemWord::lockTime);
-    r.value15 = record->floatAt(itemWord::knockback);
+    r.value13 = record->floatAt(itemWord::homingRate) * 1000.0f;
+    r.value14 = record->floatAt(itemWord::lockTime) * 0.1f;
+    r.value15 = record->floatAt(itemWord::knockback) * 1000.0f;
     r.weight = record->floatAt(itemWord::weight);
     if (listEntry && r.attackClass == -1) r.value3 = id;
 }

@@ -83,18 +83,14 @@ void weaponDetailTexts(const ItemReadout& r, int bonusPercent, char (&out)[kWeap
     const int bonus = static_cast<int>(static_cast<float>(r.baseDamage) * static_cast<float>(bonusPercent) * 0.01f);
     next(bonus >= 0 ? "%d +%d" : "%d %d", r.baseDamage, bonus);
     measure(r.value7, 0, 751);
-    // A shot without flight speed arrives at once: a speed of 0 would read as one that stands.
-    if (r.value8 > 0.0f)
-        measure(r.value8, 0, 759);
-    else
-        next("%s", hangarText(760));
+    measure(r.value8, 0, 759);
     measure(r.value9, 1, 752);
     measure(r.value10, 1, 751);
     measure(r.value11, 1, 751);
     next("%d", r.value12);
     measure(r.value13, 0, 754);
-    measure(r.value14, 1, 761);
-    next("%.0f", static_cast<double>(r.value15));
+    measure(r.value14, 1, 752);
+    measure(r.value15, 1, 754);
     measure(r.weight, 1, 755);
 }
 

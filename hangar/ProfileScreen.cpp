@@ -1,5 +1,6 @@
 #include "hangar/ProfileScreen.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@
 #include "shell/MenuMouse.h"
 #include "shell/MenuTunnel.h"
 #include "shell/PanelOpening.h"
+#include "shell/SaveNotice.h"
 #include "shell/ScreenState.h"
 #include "shell/SettingsRecords.h"
 #include "shell/Startup.h"
@@ -275,6 +277,8 @@ void addPilot() {
     std::memcpy(e.name, editBuffer, strnlen(editBuffer, sizeof e.name - 1));
     e.character = s.chosenCharacter;
     store.ensureSaveFolder();
+    const int listedBefore = store.pilotCount;
+    const int top = store.listScrollTop, row = store.listCursorRow, selected = store.selectedPilot;
     store.listCursorRow = store.pilotCount;
     if (store.pilotCount + 1 < kPilotRows + 1) {
         // A short list is shown from its first entry, so the new pilot's row is its index.
@@ -286,7 +290,12 @@ void addPilot() {
         store.selectedPilot = store.pilotCount;
     }
     ++store.pilotCount;
-    store.createProfileFile();
+    if (!store.createProfileFile() && store.pilotCount == listedBefore) {
+        // Not listed after all: the list shows what it showed before the name was given.
+        store.listScrollTop = top;
+        store.listCursorRow = row;
+        store.selectedPilot = selected;
+    }
     resetCharacterBars();
 }
 
@@ -294,23 +303,10 @@ void deletePilot() {
     const int chosen = store.selectedPilot;
     if (chosen < 0 || chosen >= store.pilotCount) return;
     if (!store.deleteProfileFile(chosen)) store.deleteProfileFile(chosen);
-    for (int i = chosen; i < store.pilotCount - 1; ++i) store.pilotList[i] = store.pilotList[i + 1];
-    UserProfileStore::clearEntry(store.pilotList[store.pilotCount - 1]);
-    if (chosen == store.pilotCount - 1) {
-        if (store.pilotCount == 1) {
-            store.listScrollTop = store.listCursorRow = store.selectedPilot = store.pilotCount = 0;
-            store.writeProfileList();
-            return;
-        }
-        if (store.listCursorRow > 0)
-            --store.listCursorRow;
-        else
-            --store.listScrollTop;
-        store.selectedPilot = store.listScrollTop + store.listCursorRow;
-    }
-    --store.pilotCount;
-    store.writeProfileList();
-    resetCharacterBars();
+    const bool lastPilot = store.pilotCount == 1;
+    store.removeEntry(chosen);
+    if (!store.writeProfileList()) showSaveFailure(kPilotListNotSavedLine, errno, store.listFilePath());
+    if (!lastPilot) resetCharacterBars();
 }
 
 void beginQuit() {

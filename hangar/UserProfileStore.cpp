@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -14,6 +15,7 @@
 #include "screens/StageSelect.h"
 #include "shell/CharacterProfiles.h"
 #include "shell/HangarSelection.h"
+#include "shell/SaveNotice.h"
 #include "shell/Startup.h"
 
 UserProfileStore userProfileStore;
@@ -71,6 +73,23 @@ void UserProfileStore::clearEntry(PilotListEntry& entry) {
     entry.slot = 0;
     std::memset(entry.name, 0, sizeof entry.name);
     entry.character = -1;
+}
+
+void UserProfileStore::removeEntry(int entry) {
+    const int count = std::clamp(pilotCount, 0, kPilotListCapacity);
+    if (entry < 0 || entry >= count) return;
+    for (int i = entry; i < count - 1; ++i) pilotList[i] = pilotList[i + 1];
+    clearEntry(pilotList[count - 1]);
+    pilotCount = count - 1;
+    if (pilotCount == 0) {
+        listScrollTop = listCursorRow = selectedPilot = 0;
+    } else if (entry == count - 1) {
+        if (listCursorRow > 0)
+            --listCursorRow;
+        else if (listScrollTop > 0)
+            --listScrollTop;
+        selectedPilot = listScrollTop + listCursorRow;
+    }
 }
 
 std::string UserProfileStore::gamePath(const std::string& path) const {
@@ -208,7 +227,11 @@ bool UserProfileStore::writeList(bool scanForm, int count) {
 
 bool UserProfileStore::writeProfileFile(int entry) {
     const std::string path = profileFilePath(entry);
-    if (path.empty()) return false;
+    if (path.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    if (!ensureSaveFolder()) return false;  // errno is the folder's
     // Ten thousand bytes go into every profile written: each draw gives three, each byte the
     // top of 21 random bits times the 254 values (no value's share is off by more than 1/8256).
     // Two draws a pass keep the loop short.
@@ -222,20 +245,30 @@ bool UserProfileStore::writeProfileFile(int entry) {
     return platform::writeFileAtomically(path, bytes.data(), bytes.size());
 }
 
-void UserProfileStore::createProfileFile() {
+bool UserProfileStore::createProfileFile() {
     // The profile goes before the list that names it: a run stopped between the two leaves a
     // pilot the next scan lists, never a list naming a pilot that has no profile.
     if (selectedPilot >= 0 && selectedPilot < std::clamp(pilotCount, 0, kPilotListCapacity)) {
-        ensureSaveFolder();
         const PilotListEntry& e = pilotList[selectedPilot];
         setDefaultProfileBlock(block, e.name, e.character);
-        writeProfileFile(selectedPilot);
+        if (!writeProfileFile(selectedPilot)) {
+            const int error = errno;
+            const std::string path = profileFilePath(selectedPilot);
+            removeEntry(selectedPilot);
+            showSaveFailure(kNewPilotNotSavedLine, error, path);
+            return false;
+        }
     }
-    writeProfileList();
+    if (writeProfileList()) return true;
+    showSaveFailure(kPilotListNotSavedLine, errno, listFilePath());
+    return false;
 }
 
 void UserProfileStore::loadProfile() {
-    if (!writeProfileList()) return;
+    if (!writeProfileList()) {
+        showSaveFailure(kPilotListNotSavedLine, errno, listFilePath());
+        return;
+    }
     ensureSaveFolder();
     const bool listed = selectedPilot >= 0 && selectedPilot < pilotCount;
     const PilotListEntry* e = listed ? &pilotList[selectedPilot] : nullptr;
@@ -252,20 +285,25 @@ void UserProfileStore::loadProfile() {
             if (id < -1 || id > kLastItemId) id = -1;
     } else {
         setDefaultProfileBlock(block, e ? e->name : "", e ? e->character : 0);
-        if (e) writeProfileFile(selectedPilot);
+        if (e && !writeProfileFile(selectedPilot)) showSaveFailure(kProfileNotSavedLine, errno, path);
     }
     applyProfileSettings();
     // The stage select notes a new stage only for progress made after this load.
     setRememberedSkirmishProgress(block.progress);
 }
 
-void UserProfileStore::saveProfile() {
-    if (!writeProfileList()) return;
+bool UserProfileStore::saveProfile() {
+    if (!writeProfileList()) {
+        showSaveFailure(kProfileNotSavedLine, errno, listFilePath());
+        return false;
+    }
     storeProfileSettings();
     ensureSaveFolder();
-    if (selectedPilot < 0 || selectedPilot >= pilotCount) return;
+    if (selectedPilot < 0 || selectedPilot >= pilotCount) return true;
     block.character = pilotList[selectedPilot].character;
-    writeProfileFile(selectedPilot);
+    if (writeProfileFile(selectedPilot)) return true;
+    showSaveFailure(kProfileNotSavedLine, errno, profileFilePath(selectedPilot));
+    return false;
 }
 
 void UserProfileStore::applyProfileSettings() {

@@ -7,8 +7,9 @@
 // The pilots kept between runs: the list rebuilt from the save folder at start-up, the list
 // file with the profile screen's position and the last pilot used, and the profile block of
 // the pilot in use, which the hangar, the stage select and the battle end read and update.
-// Failures show in pilotCount and in what was written; a profile file the scan cannot list is
-// named for the profile screen to report.
+// A write that fails during the player's create, load or save is told in the notice box (what
+// was not saved and why); a profile file the scan cannot list is named for the profile screen
+// to report.
 class UserProfileStore {
 public:
     // root: the folder that holds the game's files; empty for the working folder.
@@ -36,13 +37,16 @@ public:
     // the count and writes position and current index 0.
     bool writeProfileList();
     bool writeProfileList(int count);
-    // A new pilot's file for the pilot just appended at selectedPilot, then the list.
-    void createProfileFile();
+    // A new pilot's file for the pilot just appended at selectedPilot, then the list. A pilot
+    // whose file cannot be written is taken off the list again (it would be gone at the next
+    // start). False unless both were written.
+    bool createProfileFile();
     // The selected pilot's profile into the block (a missing or bad file is made anew with the
     // defaults), then into the hangar's saved selection.
     void loadProfile();
-    // The hangar's saved selection into the block, and the block into the selected pilot's file.
-    void saveProfile();
+    // The hangar's saved selection into the block, and the block into the selected pilot's
+    // file; false when the list or the file could not be written.
+    bool saveProfile();
     // Block and hangar's saved selection, each way.
     void applyProfileSettings();
     void storeProfileSettings();
@@ -53,6 +57,9 @@ public:
     bool ensureSaveFolder();
     // An entry as a cleared one: no name, slot 0, character -1.
     static void clearEntry(PilotListEntry& entry);
+    // Takes a listed entry off the list: the entries after it move up and the list position
+    // stays on the pilot that took its place, or moves up one from the last entry.
+    void removeEntry(int entry);
 
     // The game paths the store uses, below the root.
     std::string listFilePath() const;
@@ -68,6 +75,7 @@ private:
     int heldEntries() const;
     int findPilotByName(const char* name) const;
     bool writeList(bool scanForm, int count);
+    // False with errno telling why.
     bool writeProfileFile(int entry);
 
     // Filler bytes for the profile files: 64 random bits a draw (a split-mix sequence from a

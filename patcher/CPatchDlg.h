@@ -4,12 +4,16 @@
 #include <functional>
 #include <string>
 
+#include "patcher/PatchListReader.h"
 #include "patcher/PatchMessages.h"
+#include "patcher/PatchUndo.h"
 #include "patcher/PatchView.h"
+#include "platform/base/GamePath.h"
 
 // The patch job: the server check, the one-second timer, the install directory, the two
 // downloads, the list applied record by record, the launcher and the clean-up. It talks to
-// its window only through PatchView, so the whole flow also runs without a display.
+// its window only through PatchView, so the whole flow also runs without a display. The
+// player may stop it at any time: the install is then left as it was before the patch.
 class CPatchDlg {
 public:
     static constexpr unsigned PatchTimer = 1818;
@@ -41,11 +45,19 @@ public:
 
     bool ended() const { return ended_; }
     int exitCode() const { return exitCode_; }
+    // The player stopped the job (DownloadPatch or ApplyPatch then returned 0, showing nothing).
+    bool stopped() const { return stopped_; }
     const std::string& installDir() const { return installDir_; }
 
 private:
-    bool CreatePatchedFile(const std::string& name, const std::string& path, uint32_t size, std::FILE* archive);
-    bool OverwritePatchedFile(const std::string& name, const std::string& path, uint32_t size, std::FILE* archive);
+    // How a target's writing went: written, refused before anything changed (the target
+    // cannot be opened), failed part way or for want of room, or stopped by the player.
+    enum class Write { Done, CannotOpen, Failed, Stopped };
+    Write CreatePatchedFile(const std::string& path, uint32_t size, std::FILE* archive, int& error);
+    Write OverwritePatchedFile(const std::string& path, uint32_t size, std::FILE* archive, int& error);
+    Write copyPayload(std::FILE* from, std::FILE* to, uint64_t count, int& error);
+    Write publish(platform::AtomicFileWriter& out, const std::string& path, int& error);
+    int stopApply();
     void failTarget(const std::string& name, int error);
     std::string downloadPath(const char* name) const;
     bool confineTarget(const std::string& relative, std::string& path) const;
@@ -56,22 +68,25 @@ private:
     std::string server_;
     LauncherFn launcher_;
     long connectSeconds_ = 30;
-    long stallSeconds_ = 60;
+    long stallSeconds_;
     bool korean_ = false;
     std::string serverAddress_;
     int jobFlag_ = 0;
     std::string installDir_;  // with symbolic links resolved
     bool ended_ = false;
+    bool stopped_ = false;
     int exitCode_ = kExitFailed;
+    PatchUndo undo_;
 };
 
-class PatchListReader;
 // The bytes of the payloads a patch list announces up to the first record the job refuses
 // (a bad command or a size beyond 32 bits): what the archive must hold.
 uint64_t announcedPayloadBytes(PatchListReader& reader);
 
-// The longest patch list taken: three short lines a record, some 26,000 records.
-inline constexpr uint64_t kPatchListMaxBytes = uint64_t(4) << 20;
+// The longest patch list taken, against a server that never ends it: 2^20 records with every
+// line as long as it may be.
+inline constexpr uint64_t kPatchListMaxRecords = uint64_t(1) << 20;
+inline constexpr uint64_t kPatchListMaxBytes = kPatchListMaxRecords * kPatchRecordMaxBytes;
 
 // The progress bar while the archive arrives, from the bytes saved before the block.
 int archiveProgressPosition(uint64_t savedBytes);

@@ -18,6 +18,11 @@ public:
     void startTimer(unsigned id, unsigned periodMs) override;
     void stopTimer(unsigned id) override { window_.stopTimer(id); }
     void endDialog(int exitCode) override { window_.end(exitCode); }
+    void offerStop(const std::string& question) override { window_.setStopQuestion(question); }
+    bool keepGoing() override {
+        window_.pump();
+        return !window_.stopAsked();
+    }
 
     int runModal(int closedResult) { return window_.runModal(closedResult); }
     platform::ProgressDialog& window() { return window_; }

@@ -18,6 +18,8 @@ struct PatchRecord {
 inline constexpr size_t kPatchSizeLineMax = 14;
 inline constexpr size_t kPatchNameLineMax = 126;
 inline constexpr size_t kPatchCommandLineMax = 14;
+// The most a record takes in a list: its three longest lines, each ended by CR LF.
+inline constexpr size_t kPatchRecordMaxBytes = kPatchSizeLineMax + kPatchNameLineMax + kPatchCommandLineMax + 3 * 2;
 
 // Reads the list record by record, as a text stream: a line ends with LF, optionally after CR.
 // The list is read from an open file a block at a time, never held whole.

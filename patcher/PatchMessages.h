@@ -36,8 +36,13 @@ inline constexpr MessagePair kArchiveMissing{"QorvPatch._pc 를 찾을 수 없�
 inline constexpr MessagePair kListMissing{"PatchInfo.txt 를 찾을 수 없습니다.", "Can not find PatchInfo.txt"};
 inline constexpr MessagePair kListDataError{"PatchInfo.txt 에서 데이터 에러가 났습니다. ",
                                             "File data error occured in PatchInfo.txt."};
+inline constexpr MessagePair kListTooLong{"PatchInfo.txt 파일이 너무 깁니다.", "PatchInfo.txt is too long."};
 inline constexpr MessagePair kArchiveShort{"QorvPatch._pc 파일이 손상되었습니다.", "QorvPatch._pc is damaged."};
 inline constexpr MessagePair kCompleted{"Qorv 패치가 끝났습니다.", "Qorv Patch Completed. Enjoy game!"};
+
+// Asked when the window is closed while the patch runs.
+inline constexpr MessagePair kStopQuestion{"패치를 멈추시겠습니까?\nQorv는 패치 전 그대로 남습니다.",
+                                           "Stop the patch?\nQorv stays as it was before the patch."};
 
 // Status line.
 inline constexpr MessagePair kArchiveBegins{"Patch파일을 받고 있습니다. 기다려주십시오.",

@@ -52,17 +52,19 @@ std::string readPatchToken() { return settingOr(platform::kPatchTokenValue, plat
 
 std::string readPatchServer() { return settingOr(platform::kPatchServerValue, kPatchServerDefault); }
 
-uint64_t readMaxDownloadBytes() {
+namespace {
+
+// A positive number under the patcher's settings key, a dword or a decimal string; zero when
+// missing or not such a number.
+uint64_t readSettingNumber(const char* name) {
     platform::RegistryKey key;
-    if (platform::openRegistryKey(platform::kPatchSettingsKey, key) != platform::RegistryStatus::ok)
-        return kMaxDownloadDefault;
+    if (platform::openRegistryKey(platform::kPatchSettingsKey, key) != platform::RegistryStatus::ok) return 0;
     uint32_t type = 0, size = 0;
-    if (platform::queryRegistryValue(key, kMaxDownloadValue, &type, nullptr, &size) != platform::RegistryStatus::ok ||
-        size == 0 || size > 64)
-        return kMaxDownloadDefault;
+    if (platform::queryRegistryValue(key, name, &type, nullptr, &size) != platform::RegistryStatus::ok || size == 0 ||
+        size > 64)
+        return 0;
     unsigned char data[65] = {};
-    if (platform::queryRegistryValue(key, kMaxDownloadValue, &type, data, &size) != platform::RegistryStatus::ok)
-        return kMaxDownloadDefault;
+    if (platform::queryRegistryValue(key, name, &type, data, &size) != platform::RegistryStatus::ok) return 0;
     uint64_t value = 0;
     if (type == platform::kRegistryDword && size == 4) {
         value = uint64_t(data[0]) | uint64_t(data[1]) << 8 | uint64_t(data[2]) << 16 | uint64_t(data[3]) << 24;
@@ -73,6 +75,19 @@ uint64_t readMaxDownloadBytes() {
         value = std::strtoull(text, &end, 10);
         if (end == text || errno != 0 || text[0] == '-') value = 0;
     }
+    return value;
+}
+
+}  // namespace
+
+uint64_t readMaxDownloadBytes() {
     // Zero or nonsense would mean no limit at all: the default stands instead.
+    const uint64_t value = readSettingNumber(kMaxDownloadValue);
     return value > 0 ? value : kMaxDownloadDefault;
+}
+
+long readStallSeconds() {
+    // Never zero, which would mean no stall time at all.
+    const uint64_t value = readSettingNumber(kStallSecondsValue);
+    return value > 0 && value <= 86400 ? static_cast<long>(value) : kStallSecondsDefault;
 }

@@ -26,3 +26,10 @@ std::string readPatchServer();
 inline constexpr char kMaxDownloadValue[] = "MaxDownloadBytes";
 inline constexpr uint64_t kMaxDownloadDefault = uint64_t(1) << 30;
 uint64_t readMaxDownloadBytes();
+
+// How long a download may make no real progress (far below any line) before it is given up:
+// the value StallSeconds under the patcher's settings key (a dword or a decimal string),
+// else a minute.
+inline constexpr char kStallSecondsValue[] = "StallSeconds";
+inline constexpr long kStallSecondsDefault = 60;
+long readStallSeconds();

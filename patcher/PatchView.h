@@ -13,4 +13,9 @@ public:
     virtual void stopTimer(unsigned id) = 0;
     // Closes the dialog; the program ends with this code.
     virtual void endDialog(int exitCode) = 0;
+    // While the job runs, closing the window asks the player this question.
+    virtual void offerStop(const std::string& question) {}
+    // Lets the window handle what waits for it, without waiting; false once the player has
+    // asked to stop.
+    virtual bool keepGoing() { return true; }
 };

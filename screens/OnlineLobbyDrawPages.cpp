@@ -9,6 +9,7 @@
 #include "screens/LadderAccount.h"
 #include "screens/OnlineLobbyDrawKit.h"
 #include "screens/OnlineLobbyRooms.h"
+#include "screens/PingedRooms.h"
 #include "screens/SessionList.h"
 #include "shell/InterfaceText.h"
 #include "shell/InterfaceTextures.h"
@@ -118,8 +119,8 @@ void roomRow(const SessionEntry& room, bool selected, int L, int y) {
     else
         setTextColor(0, 0.8f, 0.8f, 1);
     char text[48];
-    std::snprintf(text, sizeof text, "%.31s", room.title);
-    cutToListColumn(text, kListTitlePixels);
+    // At most 31 bytes, never half of a two-byte character.
+    copyCutText(text, 32, room.title, sizeof room.title);
     drawText(L + 32, y, text);
     if (room.customize)
         drawText(L + 276, y, line(kCustomRoomLine));

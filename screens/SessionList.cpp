@@ -7,7 +7,6 @@
 
 #include "net/SessionList.h"
 #include "screens/PingedRooms.h"
-#include "shell/EditControl.h"
 #include "shell/MapInfo.h"
 #include "shell/ShortLabels.h"
 
@@ -65,24 +64,10 @@ SessionEntry sessionEntryOfFound(const EnumeratedSession& s) {
     return e;
 }
 
-void cutToListColumn(char* text, int pixels) {
-    const int end = static_cast<int>(std::strlen(text));
-    int width = 0;
-    for (int i = 0; i < end;) {
-        const int length = gameCharLength(text, i, end);
-        width += length == 2 ? 16 : 8;
-        if (width > pixels) {
-            text[i] = 0;
-            return;
-        }
-        i += length;
-    }
-}
-
 SessionRowTexts sessionRowTexts(const SessionEntry& e, const char* customMapText) {
     SessionRowTexts t{};
-    std::snprintf(t.title, sizeof t.title, "%.*s", static_cast<int>(strnlen(e.title, sizeof e.title)), e.title);
-    cutToListColumn(t.title, kListTitlePixels);
+    // The first 32 bytes, never half of a two-byte character.
+    copyCutText(t.title, sizeof t.title, e.title, sizeof e.title);
     if (e.customize)
         std::snprintf(t.map, sizeof t.map, "%s", customMapText ? customMapText : "");
     else

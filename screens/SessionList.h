@@ -47,12 +47,6 @@ const char* sessionTypeLabel(int gameType);
 // from its 16-bit map value, the player count bounded to a byte.
 SessionEntry sessionEntryOfFound(const EnumeratedSession& session);
 
-// The lists' title column is 244 pixels wide: a title is cut to the whole characters of the
-// standard font (8 pixels an ASCII character, 16 a Hangul one) that end within 240 of them,
-// so that the longest title stops short of the map column.
-inline constexpr int kListTitlePixels = 240;
-void cutToListColumn(char* text, int pixels);
-
 // The texts of one row of a list, as the join panel draws them.
 struct SessionRowTexts {
     char title[33];

@@ -1,5 +1,6 @@
 #include "shell/ConfigFile.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "platform/base/GamePath.h"
 #include "shell/KeyNameTable.h"
+#include "shell/SaveNotice.h"
 
 const char* const kConfigGameTypeNames[kConfigGameTypeCount] = {
     "DEATH MATCH",     "TEAM DEATH MATCH",     "SUDDEN DEATH",    "TEAM SUDDEN DEATH",
@@ -314,7 +316,7 @@ bool parseConfig(std::string_view text, ConfigRecords& r) {
                 r.keys.keys[slot] = defaults.keys.keys[slot];
                 continue;
             }
-            const int code = keyCodeFromName(packed(n).c_str());
+            const int code = keyCodeFromName(packed(n));
             if (code >= 0) r.keys.keys[slot] = code;
         }
     }
@@ -328,9 +330,17 @@ bool parseConfig(std::string_view text, ConfigRecords& r) {
     return true;
 }
 
-void saveConfig(const char* dataFolder) {
-    std::string text = formatConfig(globalRecords());
-    platform::writeFileAtomically(configPath(dataFolder), text.data(), text.size());
+namespace {
+bool writeConfig(const char* dataFolder) {
+    const std::string text = formatConfig(globalRecords());
+    return platform::writeFileAtomically(configPath(dataFolder), text.data(), text.size());
+}
+}  // namespace
+
+bool saveConfig(const char* dataFolder) {
+    if (writeConfig(dataFolder)) return true;
+    showSaveFailure(kSettingsNotSavedLine, errno, configPath(dataFolder));
+    return false;
 }
 
 void loadConfig(const char* dataFolder) {
@@ -342,5 +352,7 @@ void loadConfig(const char* dataFolder) {
     }
     setDefaultConfig(records);
     setGlobalRecords(records);
-    saveConfig(dataFolder);
+    // Before the first screen and no save of the player's: a folder that cannot be written
+    // plays with the defaults, and a later save tells why it fails.
+    writeConfig(dataFolder);
 }

@@ -19,9 +19,10 @@ struct ConfigRecords {
     MouseSettings mouse;
 };
 
-// Writes dataFolder + "\qorv.cfg" from the six global records (atomically; nothing is
-// written when the file cannot be created).
-void saveConfig(const char* dataFolder);
+// Writes dataFolder + "\qorv.cfg" from the six global records (atomically; the old file stays
+// whole when the new one cannot be written). A save that fails is told in the notice box and
+// gives false; the settings stay in use.
+bool saveConfig(const char* dataFolder);
 
 // Reads the file into the global records. A missing file or a wrong header gives the
 // defaults and a new file, without a message. Called once, before the window exists.

@@ -77,8 +77,7 @@ const char* keyNameOf(int keyCode) {
     return KeyNameTable[keyCode];
 }
 
-int keyCodeFromName(const char* name) {
-    if (!name) return -1;
+int keyCodeFromName(std::string_view name) {
     // Every configuration file looks up some forty names: one pass over the table builds the
     // index, in which the first entry of a name stays.
     static const std::unordered_map<std::string_view, int> codes = [] {

@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 
 // KeyCode: 0 no key; 1-249 keyboard scan codes (DirectInput numbering); 250 left, 251 right,
 // 252 middle mouse button; 253 wheel up; 254 wheel down.
@@ -12,6 +13,6 @@ extern const char* const KeyNameTable[kKeyNameCount];
 // The name of a code; a single blank for codes outside the table.
 const char* keyNameOf(int keyCode);
 
-// The first entry equal to name (exact, case-sensitive), so a name that occurs twice gives
-// its scan-code entry; -1 when none is.
-int keyCodeFromName(const char* name);
+// The first entry equal to name (exact, case-sensitive, every byte of it: a name with a NUL
+// inside is no name), so a name that occurs twice gives its scan-code entry; -1 when none is.
+int keyCodeFromName(std::string_view name);

@@ -1,6 +1,7 @@
 #include "shell/MenuInput.h"
 
 #include "engine/Input.h"
+#include "platform/input/Input.h"
 #include "shell/DefaultKeys.h"
 #include "shell/MenuMouse.h"
 #include "shell/ScreenState.h"
@@ -39,9 +40,22 @@ void dispatchMouseInput() {
 }
 
 void pollMenuMouse() {
+    // A battle steers by the mouse and holds the pointer; the menus of a window, and a stage's
+    // loading (a joiner may wait there long for its host), let it go.
+    const bool inGame = screenState == SCREEN_IN_GAME;
+    platform::input::steerByMouse(inGame && askHook(shellHooks.isStageLoading) == 0);
     acquireMouse();
     readMouseState();
-    applyMenuMouseRead(mouseState.x, mouseState.y, mouseState.z, mouseState.buttons, screenState == SCREEN_IN_GAME);
+    int dx = mouseState.x, dy = mouseState.y;
+    // A free pointer over the window carries the cursor where it is; its motion alone would
+    // drift from it wherever the window is scaled, the pointer came back in elsewhere or the
+    // game put the cursor somewhere itself.
+    platform::input::CursorPoint at;
+    if (platform::input::freePointerPoint(at)) {
+        dx = at.x - menuCursorX;
+        dy = at.y - menuCursorY;
+    }
+    applyMenuMouseRead(dx, dy, mouseState.z, mouseState.buttons, inGame);
 }
 
 namespace {

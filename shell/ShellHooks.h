@@ -80,6 +80,7 @@ struct ShellHooks {
     void (*setStageNameBy)(const char* name) = nullptr;
     int (*takeMissingStageFlag)() = nullptr;  // the loading process could not find the stage file
     int (*currentMapIndex)() = nullptr;
+    int (*isStageLoading)() = nullptr;  // 1 while the Console loads a stage: nothing steers then
     void (*createConsole)() = nullptr;  // game initialisation makes the one Console
     void (*deleteConsole)() = nullptr;  // and shut-down deletes it
 };

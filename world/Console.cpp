@@ -99,6 +99,9 @@ void Console::startPlayBy(int role, int kind) {
     }
     autoPlayIndex = 0;
     autoPlayVersion = 0;
+    autoPlayRoundSeconds = 0.0f;
+    autoPlayRoundFiles = 0;
+    autoPlayRoundSkipped = 0;
     stage.resetPlayers();
     stage.resetPlayState();
     if (kind == 2) {

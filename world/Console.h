@@ -428,6 +428,12 @@ public:
     int32_t autoPlayCount{};
     int32_t autoPlayIndex{};
     int32_t autoPlayVersion{};
+    // The round of the list being played (as many files as it lists): the seconds they were
+    // shown, how many have ended, and whether the viewer skipped one. A round too short to be
+    // worth its loadings is not played again.
+    float autoPlayRoundSeconds{};
+    int32_t autoPlayRoundFiles{};
+    int32_t autoPlayRoundSkipped{};
     char stageName[256]{};
 
     // World

@@ -155,6 +155,8 @@ int Console::processLoadingMode() {
         mode = playKind == 2 ? 3 : (playKind == 3 ? 4 : 2);
         modeFrameCount = 0;
         progressHandler = nullptr;
+        // A replay goes from file to file through here: Escape of this pass leaves it too.
+        if (leave && playKind == 3) return 0;
         return mode;
     default: break;
     }

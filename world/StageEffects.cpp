@@ -145,10 +145,8 @@ void Stage::initEffectBy(int index, const EffectSpawnInfo& request) {
             break;
         }
         case 22:
-        case 28:
-        case 29:
             e.life = 0.01f;
-            break;  // 28 and 29 draw nothing and come every frame of a shot
+            break;
         case 25:
         case 26: {
             e.life = 0.0f;

@@ -24,6 +24,8 @@ int takeMissingStageFlag() {
 
 int currentMapIndex() { return gameSettings.map; }
 
+int isStageLoading() { return console && console->mode == 1 ? 1 : 0; }
+
 void createConsole() {
     if (!console) console = new Console();
 }
@@ -40,6 +42,7 @@ void installWorld() {
     shellHooks.setStageNameBy = setStageNameBy;
     shellHooks.takeMissingStageFlag = takeMissingStageFlag;
     shellHooks.currentMapIndex = currentMapIndex;
+    shellHooks.isStageLoading = isStageLoading;
     shellHooks.createConsole = createConsole;
     shellHooks.deleteConsole = deleteConsole;
 }

@@ -2,12 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <strings.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -24,8 +31,9 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-// The entry of dir equal to name without regard to ASCII case; empty when none.
-std::string findCaseBlind(const std::string& dir, const std::string& name) {
+// The entry of dir equal to name without regard to ASCII case, read from the folder itself;
+// empty when none.
+std::string scanCaseBlind(const std::string& dir, const std::string& name) {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return {};
     std::string found;
@@ -37,6 +45,228 @@ std::string findCaseBlind(const std::string& dir, const std::string& name) {
     }
     ::closedir(d);
     return found;
+}
+
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+uint64_t foldedHash(const char* name) {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (; *name; ++name) h = (h ^ static_cast<unsigned char>(foldAscii(*name))) * 1099511628211ull;
+    return h;
+}
+
+// Folders whose changes the system reports as they happen, so a kept listing can follow them.
+// Network and user-space file systems change behind our back and are read every time.
+bool reportsItsChanges(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case 0x2fc12fc1:  // zfs
+    case 0xca451a4e:  // bcachefs
+    case MSDOS_SUPER_MAGIC:
+    case EXFAT_SUPER_MAGIC:
+    case 0x7366746e:  // ntfs3
+    case REISERFS_SUPER_MAGIC:
+    case 0x3153464a:  // jfs
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Listings of the folders that case-blind lookups went through, kept so that a folder is read
+// once instead of once a name. The system's change notices keep each one up to date: every
+// entry made, removed or renamed in a kept folder reaches its listing before the next lookup,
+// which therefore sees what a fresh read would. Where notices cannot be had, folders are read
+// every time.
+class FolderListings {
+public:
+    std::string find(const std::string& dir, const std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!ready()) return scanCaseBlind(dir, name);
+        takeNotices();
+        struct stat st {};
+        if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+        auto it = listings_.find(Inode{st.st_dev, st.st_ino});
+        if (it == listings_.end()) it = keep(dir);
+        if (it == listings_.end()) return scanCaseBlind(dir, name);
+        it->second.lastUse = ++uses_;
+        return it->second.find(name.c_str());
+    }
+
+private:
+    struct Inode {
+        dev_t dev;
+        ino_t ino;
+        bool operator==(const Inode& o) const { return dev == o.dev && ino == o.ino; }
+    };
+    struct InodeHash {
+        size_t operator()(const Inode& i) const {
+            return std::hash<uint64_t>()(uint64_t(i.ino) * 31 + uint64_t(i.dev));
+        }
+    };
+    struct Listing {
+        int watch = -1;
+        uint64_t lastUse = 0;
+        std::unordered_multimap<uint64_t, std::string> names;  // by the hash of the folded name
+
+        void add(const char* name) {
+            auto [from, to] = names.equal_range(foldedHash(name));
+            for (auto i = from; i != to; ++i)
+                if (i->second == name) return;
+            names.emplace(foldedHash(name), name);
+        }
+        void remove(const char* name) {
+            auto [from, to] = names.equal_range(foldedHash(name));
+            for (auto i = from; i != to; ++i)
+                if (i->second == name) {
+                    names.erase(i);
+                    return;
+                }
+        }
+        // Of several names that differ only in case, always the same one.
+        std::string find(const char* name) const {
+            const std::string* best = nullptr;
+            auto [from, to] = names.equal_range(foldedHash(name));
+            for (auto i = from; i != to; ++i)
+                if (::strcasecmp(i->second.c_str(), name) == 0 && (!best || i->second < *best)) best = &i->second;
+            return best ? *best : std::string();
+        }
+    };
+    using Listings = std::unordered_map<Inode, Listing, InodeHash>;
+
+    static constexpr size_t kMaxFolders = 64;
+    static constexpr uint32_t kNoticeMask =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
+
+    // The notices of a process are its own: a forked child starts afresh instead of taking
+    // the notices its parent waits for.
+    bool ready() {
+        const pid_t pid = ::getpid();
+        if (pid != owner_) {
+            if (notices_ >= 0) ::close(notices_);
+            listings_.clear();
+            byWatch_.clear();
+            owner_ = pid;
+            notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        }
+        return notices_ >= 0;
+    }
+
+    void forgetAll() {
+        for (auto& [inode, listing] : listings_) ::inotify_rm_watch(notices_, listing.watch);
+        listings_.clear();
+        byWatch_.clear();
+    }
+
+    void forget(Listings::iterator it) {
+        ::inotify_rm_watch(notices_, it->second.watch);
+        byWatch_.erase(it->second.watch);
+        listings_.erase(it);
+    }
+
+    // Brings every kept listing up to the changes made so far.
+    void takeNotices() {
+        alignas(inotify_event) char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(notices_, buf, sizeof buf);
+            if (n <= 0) return;  // EAGAIN: nothing more
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                if (e->mask & IN_Q_OVERFLOW) {
+                    forgetAll();  // changes were lost: read every folder again
+                    continue;
+                }
+                auto w = byWatch_.find(e->wd);
+                if (w == byWatch_.end()) continue;
+                auto it = listings_.find(w->second);
+                if (it == listings_.end()) continue;
+                if (e->mask & (IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+                    byWatch_.erase(w);
+                    listings_.erase(it);
+                    continue;
+                }
+                if (e->len == 0) continue;
+                if (e->mask & (IN_CREATE | IN_MOVED_TO)) it->second.add(e->name);
+                if (e->mask & (IN_DELETE | IN_MOVED_FROM)) it->second.remove(e->name);
+            }
+        }
+    }
+
+    // Starts to follow a folder and reads it; end() when it cannot be followed.
+    Listings::iterator keep(const std::string& dir) {
+        const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return listings_.end();
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !reportsItsChanges(fd)) {
+            ::close(fd);
+            return listings_.end();
+        }
+        if (listings_.size() >= kMaxFolders) {
+            auto oldest = listings_.begin();
+            for (auto i = listings_.begin(); i != listings_.end(); ++i)
+                if (i->second.lastUse < oldest->second.lastUse) oldest = i;
+            forget(oldest);
+        }
+        // The notices are asked for the folder just opened, and before it is read: whatever
+        // changes after the read began is noticed.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        int watch = ::inotify_add_watch(notices_, self.c_str(), kNoticeMask);
+        struct stat watched {};
+        if (watch < 0) {
+            watch = ::inotify_add_watch(notices_, dir.empty() ? "." : dir.c_str(), kNoticeMask);
+            // Without the process's folder of open files: the name must still be that folder.
+            if (watch >= 0 && (::stat(dir.empty() ? "." : dir.c_str(), &watched) != 0 || watched.st_dev != st.st_dev ||
+                               watched.st_ino != st.st_ino)) {
+                ::inotify_rm_watch(notices_, watch);
+                watch = -1;
+            }
+        }
+        if (watch < 0 || byWatch_.count(watch)) {
+            ::close(fd);
+            return listings_.end();
+        }
+        DIR* d = ::fdopendir(fd);
+        if (!d) {
+            ::close(fd);
+            ::inotify_rm_watch(notices_, watch);
+            return listings_.end();
+        }
+        const Inode inode{st.st_dev, st.st_ino};
+        Listing listing;
+        listing.watch = watch;
+        while (dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) listing.add(e->d_name);
+        }
+        ::closedir(d);
+        byWatch_[watch] = inode;
+        return listings_.emplace(inode, std::move(listing)).first;
+    }
+
+    std::mutex mutex_;
+    pid_t owner_ = 0;
+    int notices_ = -1;
+    uint64_t uses_ = 0;
+    Listings listings_;
+    std::unordered_map<int, Inode> byWatch_;
+};
+
+// One for the process, never destroyed: paths are resolved until the very end.
+FolderListings& folderListings() {
+    static FolderListings* listings = new FolderListings;
+    return *listings;
+}
+
+std::string findCaseBlind(const std::string& dir, const std::string& name) {
+    return folderListings().find(dir, name);
 }
 
 }  // namespace
@@ -243,9 +473,11 @@ bool AtomicFileWriter::open(std::string_view gamePath, mode_t newFileMode) {
     temp_ = name.data();
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
+        const int error = errno;
         ::close(fd);
         ::unlink(temp_.c_str());
         temp_.clear();
+        errno = error;
         return false;
     }
     failed_ = false;
@@ -292,6 +524,8 @@ FILE* AtomicFileWriter::publishOpen(bool exclusive, bool* existed) {
 }
 
 void AtomicFileWriter::discard() {
+    // The cleaning up of a failed write keeps the errno that tells why it failed.
+    const int error = errno;
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
@@ -300,6 +534,7 @@ void AtomicFileWriter::discard() {
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+    errno = error;
 }
 
 bool writeFileAtomically(std::string_view gamePath, const void* data, size_t size, mode_t newFileMode) {

@@ -44,7 +44,8 @@ inline constexpr mode_t kGameFileMode = static_cast<mode_t>(-1);
 // Writes to a temporary name beside the target and renames it over the target on commit,
 // so a crash never leaves half a file. Not committed means the target is untouched. A target
 // that is a symbolic link is written through to the file it names (the link stays); a file
-// replaced keeps its mode, a new one gets newFileMode.
+// replaced keeps its mode, a new one gets newFileMode. Every call that fails leaves errno as
+// the failed system call set it (platform/base/WriteFailure.h tells the player's kind of it).
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -70,6 +71,7 @@ private:
     bool failed_ = false;
 };
 
+// False, with errno telling why, when the file could not be written whole.
 bool writeFileAtomically(std::string_view gamePath, const void* data, size_t size,
                          mode_t newFileMode = kGameFileMode);
 

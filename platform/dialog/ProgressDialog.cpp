@@ -17,6 +17,14 @@ DialogMessageObserver& observerSlot() {
     return observer;
 }
 
+DialogQuestionObserver& questionObserverSlot() {
+    static DialogQuestionObserver observer;
+    return observer;
+}
+
+// Pending events are looked for at most this often while the caller works.
+constexpr gint64 kPumpIntervalUs = 10000;
+
 // The layout was drawn in dialog units of a 10-point face; one unit is about this many pixels.
 constexpr double kUnit = 1.9;
 int units(int u) { return static_cast<int>(std::lround(u * kUnit)); }
@@ -88,20 +96,85 @@ struct ProgressDialog::Impl {
     GtkWidget* bar = nullptr;
     GtkWidget* status = nullptr;
     std::map<unsigned, Timer> timers;
-    int busy = 0;
-    unsigned paints = 0;
+    int running = 0;  // timer callbacks under way
+    int boxes = 0;    // message boxes open
+    gint64 lastPump = 0;
     bool ended = false;
     bool looping = false;
     int result = 0;
     int closedResult = 0;
+    std::string stopQuestion;
+    GtkWidget* question = nullptr;
+    guint questionAnswer = 0;  // a test's answer, due once the question is up
+    bool questionYes = false;
+    bool stopAsked = false;
 
     void close() {
         if (ended) return;
         ended = true;
         result = closedResult;
         stopAll();
+        dropQuestion();
         if (window) gtk_widget_hide(window);
         if (looping) gtk_main_quit();
+    }
+
+    // A close or Esc: before the work it ends the window, during it it asks.
+    void closeAsked() {
+        if (boxes > 0) return;
+        if (!running)
+            close();
+        else
+            ask();
+    }
+
+    void ask() {
+        if (stopQuestion.empty() || stopAsked || question || ended) return;
+        question = gtk_message_dialog_new(window ? GTK_WINDOW(window) : nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
+                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s", stopQuestion.c_str());
+        gtk_window_set_title(GTK_WINDOW(question), appName.c_str());
+        gtk_window_set_keep_above(GTK_WINDOW(question), TRUE);
+        gtk_window_set_position(GTK_WINDOW(question), window ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+        gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_NO);
+        g_signal_connect(question, "response", G_CALLBACK(onQuestionAnswered), this);
+        if (questionObserverSlot()) {
+            questionYes = questionObserverSlot()(appName, stopQuestion);
+            g_signal_connect(question, "map", G_CALLBACK(onQuestionMapped), this);
+        }
+        gtk_widget_show(question);
+    }
+
+    void dropQuestion() {
+        if (questionAnswer) g_source_remove(questionAnswer);
+        questionAnswer = 0;
+        if (question) gtk_widget_destroy(question);
+        question = nullptr;
+    }
+
+    static void onQuestionAnswered(GtkDialog*, gint response, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (response == GTK_RESPONSE_YES) self->stopAsked = true;
+        self->dropQuestion();
+    }
+
+    static void onQuestionMapped(GtkWidget*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (!self->questionAnswer) self->questionAnswer = g_idle_add(answerQuestion, self);
+    }
+
+    static gboolean answerQuestion(gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        self->questionAnswer = 0;
+        if (self->question)
+            gtk_dialog_response(GTK_DIALOG(self->question), self->questionYes ? GTK_RESPONSE_YES : GTK_RESPONSE_NO);
+        return G_SOURCE_REMOVE;
+    }
+
+    void pump(bool now) {
+        const gint64 t = g_get_monotonic_time();
+        if (!now && t - lastPump < kPumpIntervalUs) return;
+        lastPump = t;
+        pumpEvents();
     }
 
     void stopAll() {
@@ -117,49 +190,27 @@ struct ProgressDialog::Impl {
         if (it == self->timers.end()) return G_SOURCE_REMOVE;
         guint source = it->second.source;
         TimerFn fn = it->second.onTick;
-        ++self->busy;
+        ++self->running;
         fn(ref->id);
-        --self->busy;
+        --self->running;
         it = self->timers.find(ref->id);
         return it != self->timers.end() && it->second.source == source ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
 
-    static void onAfterPaint(GdkFrameClock*, gpointer data) {
-        auto* self = static_cast<Impl*>(data);
-        ++self->paints;
-    }
-
-    static void onRealize(GtkWidget* widget, gpointer data) {
-        if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget))
-            g_signal_connect(clock, "after-paint", G_CALLBACK(onAfterPaint), data);
-    }
-
-    // Lets a changed status reach the screen before the caller blocks again: waits for one
-    // paint, at most 50 ms.
-    void showNow() {
-        pumpEvents();
-        if (!window || !gtk_widget_get_visible(window)) return;
-        gint64 start = g_get_monotonic_time();
-        unsigned seen = paints;
-        while (paints == seen && g_get_monotonic_time() - start < 50000) {
-            if (gtk_events_pending())
-                gtk_main_iteration_do(FALSE);
-            else
-                g_usleep(1000);
-        }
-    }
-
     static gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        if (event->keyval != GDK_KEY_Escape && event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter)
+        if (event->keyval == GDK_KEY_Escape) {
+            self->closeAsked();
+        } else if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) {
+            if (!self->running && !self->boxes) self->close();
+        } else {
             return FALSE;
-        if (!self->busy) self->close();
+        }
         return TRUE;
     }
 
     static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
-        auto* self = static_cast<Impl*>(data);
-        if (!self->busy) self->close();
+        static_cast<Impl*>(data)->closeAsked();
         return TRUE;
     }
 };
@@ -180,6 +231,8 @@ bool dialogInit() {
 
 void setDialogMessageObserver(DialogMessageObserver observer) { observerSlot() = std::move(observer); }
 
+void setDialogQuestionObserver(DialogQuestionObserver observer) { questionObserverSlot() = std::move(observer); }
+
 void showDialogMessage(const std::string& caption, const std::string& text, ProgressDialog* owner) {
     if (!displayOpen) {
         if (observerSlot()) observerSlot()(caption, text);
@@ -197,9 +250,13 @@ void showDialogMessage(const std::string& caption, const std::string& text, Prog
         observerSlot()(caption, text);
         g_signal_connect(box, "map", G_CALLBACK(onBoxMapped), nullptr);
     }
-    if (owner) ++owner->impl_->busy;
+    if (owner) {
+        // The work has come to its end or to a failure: stopping it is no longer asked.
+        owner->impl_->dropQuestion();
+        ++owner->impl_->boxes;
+    }
     gtk_dialog_run(GTK_DIALOG(box));
-    if (owner) --owner->impl_->busy;
+    if (owner) --owner->impl_->boxes;
     gtk_widget_destroy(box);
     pumpEvents();
 }
@@ -250,11 +307,11 @@ ProgressDialog::ProgressDialog(const std::string& appName, const std::string& ti
 
     g_signal_connect(window, "key-press-event", G_CALLBACK(Impl::onKey), impl_);
     g_signal_connect(window, "delete-event", G_CALLBACK(Impl::onDelete), impl_);
-    g_signal_connect(window, "realize", G_CALLBACK(Impl::onRealize), impl_);
 }
 
 ProgressDialog::~ProgressDialog() {
     impl_->stopAll();
+    impl_->dropQuestion();
     if (impl_->window) gtk_widget_destroy(impl_->window);
     if (impl_->window) pumpEvents();
     delete impl_;
@@ -264,16 +321,25 @@ void ProgressDialog::setProgress(int position) {
     if (!impl_->bar) return;
     position = position < 0 ? 0 : position > 100 ? 100 : position;
     gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(impl_->bar), position / 100.0);
-    pumpEvents();
+    impl_->pump(false);
 }
 
 void ProgressDialog::setStatus(const std::string& text) {
     if (!impl_->status) return;
     // Shown as text: nothing in it is read as markup or mnemonics.
     gtk_label_set_text(GTK_LABEL(impl_->status), text.c_str());
-    if (impl_->window && !impl_->ended) gtk_widget_show_all(impl_->window);
-    impl_->showNow();
+    // The first status shows the window at once; later ones reach the screen with the next
+    // frame, without the caller waiting for it.
+    const bool showing = impl_->window && !impl_->ended && !gtk_widget_get_visible(impl_->window);
+    if (showing) gtk_widget_show_all(impl_->window);
+    impl_->pump(showing);
 }
+
+void ProgressDialog::setStopQuestion(const std::string& text) { impl_->stopQuestion = text; }
+
+bool ProgressDialog::stopAsked() const { return impl_->stopAsked; }
+
+void ProgressDialog::pump() { impl_->pump(false); }
 
 void ProgressDialog::showMessage(const std::string& text) { showDialogMessage(impl_->appName, text, this); }
 
@@ -312,6 +378,7 @@ void ProgressDialog::end(int result) {
     impl_->ended = true;
     impl_->result = result;
     impl_->stopAll();
+    impl_->dropQuestion();
     if (impl_->window) gtk_widget_hide(impl_->window);
     if (impl_->looping) gtk_main_quit();
 }

@@ -17,10 +17,15 @@ void showDialogMessage(const std::string& caption, const std::string& text, Prog
 // with OK by itself. An empty function restores boxes that wait for the user.
 using DialogMessageObserver = std::function<void(const std::string& caption, const std::string& text)>;
 void setDialogMessageObserver(DialogMessageObserver observer);
+// Tests: every question is still built and shown, handed to this function and then answered
+// with what it returns (true: yes). An empty function restores questions that wait.
+using DialogQuestionObserver = std::function<bool(const std::string& caption, const std::string& text)>;
+void setDialogQuestionObserver(DialogQuestionObserver observer);
 
 // A small borderless window, centred and kept above the others, with a picture, a title,
 // a progress bar (0 to 100) and a centred status line. While a timer callback runs, the
-// window is brought up to date by setProgress and setStatus, and Esc or Enter do nothing;
+// window is brought up to date by setProgress, setStatus and pump, never waiting for a paint,
+// and closing it or Esc ask the stop question, if one was given, beside the running work;
 // before that, Esc or Enter close it.
 class ProgressDialog {
 public:
@@ -32,6 +37,14 @@ public:
     void setProgress(int position);
     void setStatus(const std::string& text);
     void showMessage(const std::string& text);  // captioned with the application name
+
+    // Asked (yes or no, the work going on meanwhile) when the window is closed while a timer
+    // callback runs; a yes is told by stopAsked.
+    void setStopQuestion(const std::string& text);
+    bool stopAsked() const;
+    // Handles what waits for the window (repaints, keys, a close, an answer) and returns at
+    // once; often called, it does the work at most every few milliseconds.
+    void pump();
 
     using TimerFn = std::function<void(unsigned id)>;
     void startTimer(unsigned id, unsigned periodMs, TimerFn onTick);

@@ -123,7 +123,13 @@ HttpClient::HttpClient(HttpOptions options) : options_(std::move(options)) {
     if (!httpInit()) return;
     CURL* curl = curl_easy_init();
     if (!curl) return;
+    CURLM* multi = curl_multi_init();
+    if (!multi) {
+        curl_easy_cleanup(curl);
+        return;
+    }
     handle_ = curl;
+    multi_ = multi;
     curl_slist* list = nullptr;
     for (const auto& h : options_.headers) list = curl_slist_append(list, h.c_str());
     headerList_ = list;
@@ -131,6 +137,7 @@ HttpClient::HttpClient(HttpOptions options) : options_(std::move(options)) {
 
 HttpClient::~HttpClient() {
     if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
     if (headerList_) curl_slist_free_all(static_cast<curl_slist*>(headerList_));
 }
 
@@ -155,6 +162,34 @@ HttpResult HttpClient::get(const std::string& url, const HttpBodySink& sink) {
     }
 }
 
+int HttpClient::perform(bool& stopped) {
+    CURL* curl = static_cast<CURL*>(handle_);
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    stopped = false;
+    // Driven step by step, so that the caller is asked between the waits for the server.
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode rc = CURLE_OK;
+    for (int running = 1;;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) {
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) rc = msg->data.result;
+            break;
+        }
+        if (options_.keepGoing && !options_.keepGoing()) {
+            stopped = true;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, kKeepGoingMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    return rc;
+}
+
 HttpResult HttpClient::getOnce(const std::string& url, const HttpBodySink& sink, std::string& location) {
     HttpResult result;
     CURL* curl = static_cast<CURL*>(handle_);
@@ -174,7 +209,7 @@ HttpResult HttpClient::getOnce(const std::string& url, const HttpBodySink& sink,
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedBytes > 0 ? options_.lowSpeedBytes : 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.stallSeconds);
     // An announced length past the limit is refused before any byte of the body.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
@@ -186,8 +221,15 @@ HttpResult HttpClient::getOnce(const std::string& url, const HttpBodySink& sink,
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
 
-    CURLcode rc = curl_easy_perform(curl);
+    bool stopped = false;
+    CURLcode rc = static_cast<CURLcode>(perform(stopped));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (stopped) {
+        result.outcome = HttpOutcome::Stopped;
+        result.bytes = t.bytes;
+        result.error = "stopped";
+        return result;
+    }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
     result.bytes = t.bytes;
     std::string reason = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);

@@ -21,15 +21,24 @@ struct HttpOptions {
     std::vector<std::string> headers;  // extra request header lines, sent as given
     bool http10 = false;               // speak HTTP/1.0
     long connectTimeoutSeconds = 30;
-    long stallSeconds = 60;            // give up when no byte arrives for this long
+    // A transfer that keeps below lowSpeedBytes a second for stallSeconds makes no real
+    // progress and is given up: a trickle of bytes does not keep it alive.
+    long stallSeconds = 60;
+    long lowSpeedBytes = 1000;
     uint64_t maxBodyBytes = 0;         // a body longer than this fails; 0: no limit of our own
+    // Asked again and again while a request runs (at least every kKeepGoingMs, whether bytes
+    // come or not); false stops the request at once.
+    std::function<bool()> keepGoing;
 };
+
+inline constexpr int kKeepGoingMs = 50;
 
 enum class HttpOutcome {
     Ok,             // a 2xx response whose body arrived whole
     CannotConnect,  // name not resolved, connection refused, or sent to another server
     BadStatus,      // the server answered with something other than 2xx
     Failed,         // the transfer broke off, timed out, was cut short or refused by the sink
+    Stopped,        // keepGoing said no
 };
 
 struct HttpResult {
@@ -60,11 +69,14 @@ public:
     HttpResult get(const std::string& url, const HttpBodySink& sink);
 
 private:
+    // Runs the transfer set up on the handle; stopped tells that keepGoing ended it.
+    int perform(bool& stopped);  // the library's result code
     // One request; location gets where a redirect points (empty for any other answer).
     HttpResult getOnce(const std::string& url, const HttpBodySink& sink, std::string& location);
 
     HttpOptions options_;
     void* handle_ = nullptr;
+    void* multi_ = nullptr;
     void* headerList_ = nullptr;
 };
 

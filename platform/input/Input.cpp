@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/input/SdlInput.h"
+#include "platform/render/RenderDevice.h"
 
 namespace platform::input {
 namespace {
@@ -209,8 +210,13 @@ struct State {
     Level buttons[kMouseButtons];
     int32_t dx = 0, dy = 0, wheel = 0;  // movement since the last read
     CursorPoint cursor;
+    bool steering = false;  // the game steers by the mouse
+    bool held = false;      // the pointer is held (relative mouse mode)
+    bool pressedFree = false;  // a button went down on the free pointer since the last look
+    CursorPoint pressPoint;    // where, in the window
 };
 State state;
+SDL_Window* attachedWindow = nullptr;
 // Press counts are history, not state: a reset never takes them back.
 uint32_t keyPresses[kKeyStateSize] = {};
 uint32_t buttonPresses[kMouseButtons] = {};
@@ -255,6 +261,33 @@ void setRelativeMouse(bool on) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
 }
 
+bool fullScreenWindow() {
+    return attachedWindow && (SDL_GetWindowFlags(attachedWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// A point of the window (in its own coordinates) as a point of the picture it shows; points
+// on the bars beside the picture fall outside 0..639 x 0..479.
+CursorPoint picturePoint(int x, int y) {
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(attachedWindow, &w, &h);
+    SDL_GL_GetDrawableSize(attachedWindow, &pw, &ph);
+    if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0) return CursorPoint{x, y};
+    const render::PictureRect r = render::pictureRectIn(pw, ph);
+    if (r.width <= 0 || r.height <= 0) return CursorPoint{x, y};
+    const double px = (static_cast<double>(x) * pw / w - r.x) * render::targetWidth / r.width;
+    const double py = (static_cast<double>(y) * ph / h - r.y) * render::targetHeight / r.height;
+    return CursorPoint{static_cast<int32_t>(std::floor(px)), static_cast<int32_t>(std::floor(py))};
+}
+
+// Held while the window has the focus and the game steers by the mouse, or always on the
+// whole desktop, where nothing lies beside the window to reach.
+void updateHold() {
+    const bool hold = state.mouse.created && state.focused && (state.steering || fullScreenWindow());
+    if (hold == state.held) return;
+    state.held = hold;
+    setRelativeMouse(hold);
+}
+
 }  // namespace
 
 int scanCodeFromSdl(SDL_Scancode scancode) {
@@ -284,6 +317,13 @@ void handleEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP: {
             int i = buttonIndex(event.button.button);
             if (i < 0) break;
+            // The click lands where the button went down, however far the pointer went after
+            // it within the frame.
+            if (event.type == SDL_MOUSEBUTTONDOWN && !state.held && attachedWindow &&
+                event.button.windowID == SDL_GetWindowID(attachedWindow)) {
+                state.pressedFree = true;
+                state.pressPoint = CursorPoint{event.button.x, event.button.y};
+            }
             if (event.type == SDL_MOUSEBUTTONDOWN) {
                 ++buttonPresses[i];
                 state.buttons[i].press();
@@ -309,6 +349,7 @@ void handleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) loseFocus();
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) state.focused = true;
+            updateHold();
             break;
         default: break;
     }
@@ -355,14 +396,14 @@ bool createMouse() {
         state.mouse.created = true;
         state.mouse.acquired = state.focused;
         dropMouseMotion();
-        setRelativeMouse(true);
+        updateHold();
     }
     return true;
 }
 
 void releaseMouse() {
-    if (state.mouse.created) setRelativeMouse(false);
     state.mouse = Device{};
+    updateHold();
     dropMouseMotion();
 }
 
@@ -414,8 +455,35 @@ void setCursorPosition(int x, int y) { state.cursor = CursorPoint{x, y}; }
 
 bool hasFocus() { return state.focused; }
 
+void steerByMouse(bool on) {
+    state.steering = on;
+    updateHold();
+}
+
+bool pointerHeld() { return state.held; }
+
+bool freePointerPoint(CursorPoint& point) {
+    const bool pressed = state.pressedFree;
+    state.pressedFree = false;
+    if (state.held || !attachedWindow || !SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    if (pressed) {
+        point = picturePoint(state.pressPoint.x, state.pressPoint.y);
+        return true;
+    }
+    if (SDL_GetMouseFocus() != attachedWindow) return false;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    point = picturePoint(x, y);
+    return true;
+}
+
+void attachWindow(SDL_Window* window) {
+    attachedWindow = window;
+    updateHold();
+}
+
 void resetInput() {
-    if (state.mouse.created) setRelativeMouse(false);
+    if (state.held) setRelativeMouse(false);
     state = State{};
 }
 

@@ -59,6 +59,18 @@ void setCursorPosition(int x, int y);
 
 bool hasFocus();
 
+// The pointer of the game's window. While the window has the focus and the game steers by
+// the mouse, or always on the whole desktop, it is held: hidden, kept in the window, only its
+// motion read. Otherwise it is free to leave the window, and the game's cursor follows it.
+// Losing the focus lets it go.
+void steerByMouse(bool on);
+bool pointerHeld();
+// Where the free pointer is while it is over the window, as a point of the 640 x 480 picture
+// the window shows (the bars beside the picture fall outside it), or where a button last went
+// down on it since the last call; false while it is held or elsewhere. Scripted motion never
+// puts it anywhere: it has no place on the screen.
+bool freePointerPoint(CursorPoint& point);
+
 // Back to the start state: no devices, nothing held, focus assumed (tests).
 void resetInput();
 

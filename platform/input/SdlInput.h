@@ -5,6 +5,8 @@
 // scripted input is turned into SDL events with the same tables.
 namespace platform::input {
 
+// The window whose pointer the input holds or lets go (null when it closes).
+void attachWindow(SDL_Window* window);
 // Updates keys, buttons, motion, wheel and focus from one event; others are ignored.
 void handleEvent(const SDL_Event& event);
 // Called before each pass of events: a key tapped within the last pass is released now.

@@ -520,12 +520,8 @@ void GlDevice::present() {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w > 0 && h > 0) {
         // Scaled to fit, aspect kept, bars black.
-        int dw = w, dh = w * targetHeight / targetWidth;
-        if (dh > h) {
-            dh = h;
-            dw = h * targetWidth / targetHeight;
-        }
-        int x0 = (w - dw) / 2, y0 = (h - dh) / 2;
+        const PictureRect picture = pictureRectIn(w, h);
+        const int dw = picture.width, dh = picture.height, x0 = picture.x, y0 = picture.y;
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
         glViewport(0, 0, w, h);

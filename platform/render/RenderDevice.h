@@ -11,6 +11,22 @@ namespace platform::render {
 inline constexpr int targetWidth = 640;
 inline constexpr int targetHeight = 480;
 
+// Where the target is shown in a drawable of width x height pixels: scaled to fit with its
+// aspect kept, centred. The input layer maps the pointer back through the same rectangle.
+struct PictureRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+inline PictureRect pictureRectIn(int width, int height) {
+    PictureRect r{0, 0, width, width * targetHeight / targetWidth};
+    if (r.height > height) {
+        r.height = height;
+        r.width = height * targetWidth / targetHeight;
+    }
+    r.x = (width - r.width) / 2;
+    r.y = (height - r.height) / 2;
+    return r;
+}
+
 // 24 bytes, as the drawing interface stores them; colour is 0xAARRGGBB.
 struct Vertex {
     float x, y, z;

@@ -304,7 +304,9 @@ Window* createWindow(const char* className, const char* title, int width, int he
     auto* window = new Window{sdl, it->second, it->first};
     sys().window = window;
     setMessageBoxOwner(sdl);
+    input::attachWindow(sdl);
     if (window->proc(window, kMsgCreate, 0, 0) == -1) {
+        input::attachWindow(nullptr);
         setMessageBoxOwner(nullptr);
         sys().window = nullptr;
         SDL_DestroyWindow(sdl);
@@ -329,6 +331,7 @@ void destroyWindow(Window* window) {
     std::erase_if(s.sockets, [window](const WatchedSocket& w) { return w.window == window; });
     s.timers.clear();
     if (s.window == window) s.window = nullptr;
+    input::attachWindow(nullptr);
     setMessageBoxOwner(nullptr);
     if (window->sdl) SDL_DestroyWindow(window->sdl);
     delete window;

@@ -51,7 +51,8 @@ inline void fuzzKeepPathsAbsolute(int* argc, char*** argv) {
         }
         const size_t equals = arg.find('=');
         if (equals == std::string::npos) continue;
-        const std::string_view flag = std::string_view(arg).substr(1, equals - 1);
+        // A copy: the argument is rewritten below, and a view into it would read freed memory.
+        const std::string flag = arg.substr(1, equals - 1);
         if (flag == "seed_inputs") {
             std::string list, rest = arg.substr(equals + 1);
             for (size_t start = 0; start <= rest.size();) {

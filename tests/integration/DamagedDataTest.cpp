@@ -41,16 +41,22 @@ void zeroBytes(const std::string& path, size_t at, size_t count) {
     writeBytes(path, bytes);
 }
 
+// Where a named item's payload starts in an archive; -1 when the archive has no such item.
+int32_t itemStart(const std::string& bytes, const std::string& name) {
+    const int32_t count = loadI32(bytes, 0);
+    for (int32_t i = 0; i < count && 4 + static_cast<size_t>(i + 1) * 68 <= bytes.size(); ++i)
+        if (bytes.compare(4 + static_cast<size_t>(i) * 68, name.size() + 1, name.c_str(), name.size() + 1) == 0)
+            return loadI32(bytes, 4 + static_cast<size_t>(i) * 68 + 64);
+    return -1;
+}
+
 // The payload of a named archive item zeroed (its first bytes, the image's header).
 void zeroItem(const std::string& path, const std::string& name) {
     const std::string bytes = readBytes(path);
     const int32_t count = loadI32(bytes, 0);
     ASSERT_GT(count, 0) << path;
     ASSERT_LE(4 + static_cast<size_t>(count) * 68, bytes.size()) << path;
-    int32_t start = -1;
-    for (int32_t i = 0; i < count; ++i)
-        if (bytes.compare(4 + static_cast<size_t>(i) * 68, name.size() + 1, name.c_str(), name.size() + 1) == 0)
-            start = loadI32(bytes, 4 + static_cast<size_t>(i) * 68 + 64);
+    const int32_t start = itemStart(bytes, name);
     ASSERT_GE(start, 0) << name << " in " << path;
     int32_t end = static_cast<int32_t>(bytes.size());
     for (int32_t i = 0; i < count; ++i) {
@@ -58,6 +64,16 @@ void zeroItem(const std::string& path, const std::string& name) {
         if (at > start && at < end) end = at;
     }
     zeroBytes(path, static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
+
+// One bit of a named archive item flipped, at a byte of the item's own layout.
+void flipItemBits(const std::string& path, const std::string& name, size_t at, unsigned char mask) {
+    std::string bytes = readBytes(path);
+    const int32_t start = itemStart(bytes, name);
+    ASSERT_GE(start, 0) << name << " in " << path;
+    ASSERT_LT(static_cast<size_t>(start) + at, bytes.size()) << name << " in " << path;
+    bytes[static_cast<size_t>(start) + at] = static_cast<char>(bytes[static_cast<size_t>(start) + at] ^ mask);
+    writeBytes(path, bytes);
 }
 
 // One stored bit of a file flipped, as a damaged disk or download does it.
@@ -109,6 +125,16 @@ const Damage damages[] = {
     // The Dunes' first object, OBJECT\GATE, becomes OBJEBT\GATE.
     {"stage file with an object name flipped", [](const std::string& f) { flipBits(f + "/Map/Dunes.bfd", 12 + 4, 0x80); },
      1, {"OBJEBT\\GATE), named in file(Map/Dunes.bfd), in file(Data\\Shape.dat)"}, kToTheFirstStage},
+    // The second node of MECH\CHESTPOSE names a parent far after it (a high bit of its parent
+    // flipped): the skeleton is at fault, and the report names the archive it lies in.
+    {"skeleton archive with a node's parent flipped",
+     [](const std::string& f) { flipItemBits(f + "/Data/Skeleton.dat", "MECH\\CHESTPOSE", 36 + 112 + 64 + 3, 0x40); },
+     1, {"damaged skeleton item(MECH\\CHESTPOSE) in file(Data\\Skeleton.dat)", "parent not before its node"},
+     kToTheFirstStage},
+    // The first part of ITEM\AMMO starts at a negative vertex (its first vertex's top bit).
+    {"shape archive with a part's first vertex flipped",
+     [](const std::string& f) { flipItemBits(f + "/Data/Shape.dat", "ITEM\\AMMO", 52 + 72 + 3, 0x80); }, 1,
+     {"damaged shape item(ITEM\\AMMO) in file(Data\\Shape.dat)", "vertex range"}},
     {"empty sound table", [](const std::string& f) { writeBytes(f + "/Data/Sound.dat", ""); }, 0,
      {"Error in Sound - Message", "Data/Sound.dat is empty - initSoundTable()"}},
 };

@@ -68,16 +68,19 @@ TEST_F(DemoFolder, DunesHasItsComputerPlayerAndMission) {
     const Stage& stage = console->stage;
     EXPECT_EQ(stage.mapNumber, 0);
     EXPECT_EQ(stage.numOfMultiPlayStartPoint, 16);  // a full network game
-    EXPECT_EQ(stage.numOfActorType, 3);
+    EXPECT_EQ(stage.numOfActorType, 4);
     EXPECT_EQ(stage.actorType[1].characterIndex, 4);  // skirmish stage 0's red player
     EXPECT_EQ(stage.actorType[1].isUsed, 1);
-    ASSERT_EQ(stage.numOfActorSpawnInfo, 3);  // the player's place and the mission's two raiders
-    EXPECT_EQ(stage.actorSpawnInfo[1].computerKind, 1);
-    EXPECT_EQ(stage.actorSpawnInfo[2].computerKind, 1);
-    // The ranking names a computer player by its type: the two raiders are told apart.
-    const int first = stage.actorSpawnInfo[1].actorType, second = stage.actorSpawnInfo[2].actorType;
-    ASSERT_TRUE(first > 0 && first < Stage::kActorTypeCount && second > 0 && second < Stage::kActorTypeCount);
-    EXPECT_STRNE(stage.actorType[first].name, stage.actorType[second].name);
+    ASSERT_EQ(stage.numOfActorSpawnInfo, 4);  // the player's place and the mission's three raiders
+    // The ranking names a computer player by its type: the raiders are told apart.
+    std::set<std::string> names;
+    for (int r = 1; r < 4; ++r) {
+        EXPECT_EQ(stage.actorSpawnInfo[r].computerKind, 1) << r;
+        const int type = stage.actorSpawnInfo[r].actorType;
+        ASSERT_TRUE(type > 0 && type < Stage::kActorTypeCount) << r;
+        names.insert(stage.actorType[type].name);
+    }
+    EXPECT_EQ(names.size(), 3u);
     std::set<int> opcodes;
     for (int i = 0; i < stage.numOfMissionCommand; ++i) opcodes.insert(stage.missionCommand[i].opcode);
     for (int opcode : {COMMAND_ENABLE_TRIGGER, COMMAND_FIRE_TRIGGER, COMMAND_SPAWN, COMMAND_PATH, COMMAND_WAIT,

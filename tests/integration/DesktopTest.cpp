@@ -37,11 +37,6 @@ double litShare(const Frame& f, const Rect& r) {
     return static_cast<double>(lit) / (static_cast<double>(r.w) * r.h);
 }
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The highest frame number written so far into the capture folder, 0 for none.
 int lastFrame(const std::string& dir) {
     int last = 0;
@@ -100,14 +95,7 @@ struct DesktopRun {
         ASSERT_TRUE(client.open(x.display()));
         const std::string folder = dir.file("game");
         makeGameFolderCopy(folder, {"initdata"});
-        const std::string cfg = folder + "/initdata/qorv.cfg";
-        std::string text = readText(cfg);
-        const std::string key = "set_graphic videomode ";
-        size_t at = text.find(key);
-        ASSERT_NE(at, std::string::npos);
-        at += key.size();
-        text.replace(at, text.find('\n', at) - at, videoMode);
-        std::ofstream(cfg, std::ios::binary | std::ios::trunc) << text;
+        ASSERT_TRUE(writeConfigWithVideoMode(folder, videoMode));
 
         frames = dir.file("frames");
         Env env = headlessGameEnv(dir.path());

@@ -139,16 +139,17 @@ TEST(HangarStart, ThePreviewMechIsLitFromTheViewerAtEveryTurn) {
     EXPECT_GT(darkest, 0.7 * brightest) << "no side of the mech turns dark";
 }
 
-// The preview turns inside its own column of the Parts page: with the panels hidden (left Ctrl
-// and Alt held, M pressed), nothing of the mech shows right of where the sheet stands or left
-// of where the category buttons end, over a whole turn, while the column shows the mech.
-TEST(HangarStart, ThePreviewTurnsInsideItsColumn) {
+// The preview is the whole screen's perspective turning about the screen's middle, the page's
+// panels drawn over it: with the panels hidden (left Ctrl and Alt held, M pressed), the mech
+// sweeps as far left of x 320 as right of it over a whole turn, and reaches past the Parts
+// page's column on both sides, where the panels cover it.
+TEST(HangarStart, ThePreviewTurnsAboutTheScreensMiddle) {
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(runNewPilotInHangar(dir, "470 key 29 down\n471 key 56 down\n473 key 50 down\n"
                                                      "475 key 50 up\n476 key 56 up\n476 key 29 up\n"));
 
     // At 0.02 s a pass the preview turns once in 375 passes; pass p presents frame 39 + p.
-    int mostBeside = 0, leastInside = 1 << 30;
+    int left = 640, right = -1, widest = 0;
     for (int pass = 481; pass < 481 + 375; pass += 5) {
         char name[40];
         std::snprintf(name, sizeof name, "frames/frame-%06d.png", pass + 39);
@@ -156,13 +157,21 @@ TEST(HangarStart, ThePreviewTurnsInsideItsColumn) {
         ASSERT_TRUE(readPng(dir.file(name), f)) << name;
         EXPECT_LT(f.count(26, 2, 322, 34, cyan), 20) << name << ": the panels are hidden";
         // Above the floor's rings, below the load readout: black but for the mech.
-        const int beside = f.count(414, 50, 630, 250, lit) + f.count(20, 50, 182, 250, lit);
-        if (beside > mostBeside) {
-            mostBeside = beside;
+        int first = 640, last = -1;
+        for (int y = 50; y < 250; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (lit(f.at(x, y))) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        if (last - first > widest) {
+            widest = last - first;
             keepForInspection(dir.file(name), "hangar-preview-widest-turn.png");
         }
-        leastInside = std::min(leastInside, f.count(190, 50, 406, 250, lit));
+        left = std::min(left, first);
+        right = std::max(right, last);
     }
-    EXPECT_EQ(mostBeside, 0) << "the mech shows beside the preview's column";
-    EXPECT_GT(leastInside, 3000) << "the mech in the column";
+    EXPECT_NEAR(0.5 * (left + right), 319.5, 6.0) << "the turn sweeps " << left << " to " << right;
+    EXPECT_LT(left, 182) << "left of the category buttons' end";
+    EXPECT_GT(right, 414) << "right of where the sheet starts";
 }

@@ -35,6 +35,24 @@ inline bool showsCameraTarget(const Frame& f) {
 // The loading display's play information in yellow.
 inline bool showsLoading(const Frame& f) { return f.count(100, 102, 540, 118, replayYellow) > 100; }
 
+// Waits until the newest frame captured into frames, past frame `after`, passes the test; its
+// number, or -1 when the program ended, stalled or went past the bound first.
+inline int waitForFrame(ProgramRun& program, const std::string& frames, bool (*test)(const Frame&), Passes bound,
+                        int after = 0) {
+    int seen = -1;
+    waitUntil(
+        program,
+        [&] {
+            const std::string path = newestFrame(frames);
+            Frame f;
+            if (frameNumberOf(path) <= after || !readPng(path, f) || !test(f)) return false;
+            seen = frameNumberOf(path);
+            return true;
+        },
+        bound);
+    return seen;
+}
+
 // Pilot Ace created and started; F1 opens the demo list on the main menu, A marks every
 // battle, O plays them (from pass 400).
 inline constexpr const char* kPlayTheDemoList =
@@ -59,14 +77,16 @@ struct ReplayRun {
         fs::create_directories(game + "/AutoPlay");
         fs::copy_file(replay, game + "/AutoPlay/" + fs::path(replay).filename().string());
     }
-    bool run(const std::string& script, ProgramRun& program) {
+    bool start(const std::string& script, ProgramRun& program) {
         std::ofstream(dir.file("script.txt"), std::ios::trunc) << script;
         auto env = headlessGameEnv(dir.path());
         env.push_back({"QORV_INPUT_SCRIPT", dir.file("script.txt")});
         env.push_back({"QORV_CAPTURE", dir.file("frames")});
         env.push_back({"QORV_CAPTURE_EVERY", "5"});
-        return program.start(binDir() + "/qorvgame", {}, game, env) &&
-               program.wait(passesAfter(lastScriptedPass(script))) == 0;
+        return program.start(binDir() + "/qorvgame", {}, game, env);
+    }
+    bool run(const std::string& script, ProgramRun& program) {
+        return start(script, program) && program.wait(passesAfter(lastScriptedPass(script))) == 0;
     }
     // Captured frame n (every fifth is kept).
     bool frame(int n, Frame& f, const char* keepAs = nullptr) const {

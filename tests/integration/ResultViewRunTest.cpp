@@ -266,7 +266,10 @@ TEST(ResultViewRun, TheSpectatorsTwoPlayerViewStaysInsideTheArena) {
     const Stage& s = c.stage;
     int twoPlayer = 0, faults = 0;
     std::string first;
-    for (int pass = 0; pass < 2700; ++pass) {
+    // The presets come by chance, drawn from the table the raiders draw from too: watched for
+    // the stage's first 170 s at least, and on within its time limit until the two-player view
+    // has stood long enough.
+    for (int pass = 0; pass < 2700 || (twoPlayer <= 300 && pass < 4400); ++pass) {
         ASSERT_TRUE(game.pass());
         ASSERT_EQ(c.isLocalActorPlaced, 0);
         if (c.spectatorPreset != 1 || !s.actorPool.isUsed(c.followedPlayer)) continue;

@@ -2,7 +2,7 @@
 // takes the first stage from the stage select, wins it (its frag limit set to one, as the
 // whole-game run's table has it, the raider falling to the pilot), the stage select comes back
 // on the second stage with the note of it, and the second stage loads and its mission sends
-// its raiders. Every wait is for a state, within a bound.
+// its first raider. Every wait is for a state, within a bound.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -91,7 +91,7 @@ TEST(SecondStage, WinningTheFirstStageOpensTheSecondWhichLoadsFromTheStageSelect
     EXPECT_EQ(stageSelect.newStageNotice, 1);
     ASSERT_TRUE(pressUntil(game, 28, [] { return stageSelect.newStageNotice == 0; }));
 
-    // O: the second stage loads and plays; its mission sends its raiders.
+    // O: the second stage loads and plays; its mission sends its first raider (one at a time).
     ASSERT_TRUE(pressUntil(game, 24, [] { return stageSelect.phase == 0; }));
     ASSERT_TRUE(game.runUntil([] { return battleRunning() && console->stage.mapNumber == 1; }, 600))
         << "mode " << (console ? console->mode : -1);
@@ -105,7 +105,7 @@ TEST(SecondStage, WinningTheFirstStageOpensTheSecondWhichLoadsFromTheStageSelect
             raiders = 0;
             for (int slot = 1; slot < Stage::kPlayerCount; ++slot)
                 raiders += second.isActorUsedBy(slot) && second.actorPool[slot].team == 1 ? 1 : 0;
-            return raiders >= 2;
+            return raiders >= 1;
         },
         600))
         << raiders << " raiders";

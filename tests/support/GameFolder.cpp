@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
+#include "shell/ConfigFile.h"
 #include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -22,4 +24,15 @@ void makeGameFolderCopy(const std::string& to, const std::vector<std::string>& c
         else
             fs::create_symlink(e.path(), target);
     }
+}
+
+bool writeConfigWithVideoMode(const std::string& folder, const std::string& videoMode) {
+    ConfigRecords records;
+    setDefaultConfig(records);
+    const auto* name = std::find(kVideoModeNames, kVideoModeNames + kVideoModeCount, videoMode);
+    if (name == kVideoModeNames + kVideoModeCount) return false;
+    records.video.videoMode = static_cast<int>(name - kVideoModeNames);
+    std::ofstream out(folder + "/initdata/qorv.cfg", std::ios::binary | std::ios::trunc);
+    out << formatConfig(records);
+    return static_cast<bool>(out.flush());
 }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -134,6 +135,18 @@ void LoopbackHttpServer::answer(int fd) {
     size_t bodyBytes = route.cutAfter >= 0 && static_cast<size_t>(route.cutAfter) < route.body.size()
                            ? static_cast<size_t>(route.cutAfter)
                            : route.body.size();
+    if (route.trickleMs > 0 || route.holdAfter >= 0) {
+        const size_t before = route.holdAfter >= 0 ? std::min(bodyBytes, static_cast<size_t>(route.holdAfter)) : 0;
+        reply.append(route.body, 0, before);
+        if (!sendAll(fd, reply.data(), reply.size())) return;
+        if (route.holdAfter >= 0 && !hold(fd)) return;
+        const std::string rest = route.body.substr(before, bodyBytes - before);
+        if (route.trickleMs > 0)
+            trickle(fd, rest, route.trickleMs);
+        else
+            sendAll(fd, rest.data(), rest.size());
+        return;
+    }
     reply.append(route.body, 0, bodyBytes);
     if (!sendAll(fd, reply.data(), reply.size()) || !route.endless || route.body.empty()) return;
     // Endless: until the client closes (the send fails) or the server stops.
@@ -146,4 +159,41 @@ void LoopbackHttpServer::answer(int fd) {
         if (n <= 0) return;
         endlessBytes_ += static_cast<unsigned long long>(n);
     }
+}
+
+// False when the client went away or the server stops.
+bool LoopbackHttpServer::trickle(int fd, const std::string& bytes, long intervalMs) {
+    for (char c : bytes) {
+        auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
+        while (std::chrono::steady_clock::now() < next) {
+            if (stop_) return false;
+            pollfd p{fd, POLLRDHUP, 0};
+            if (::poll(&p, 1, static_cast<int>(std::min<long>(intervalMs, kPollMs))) > 0) return false;
+        }
+        if (!sendAll(fd, &c, 1)) return false;
+        ++trickledBytes_;
+    }
+    return true;
+}
+
+// Waits for release(); false when the client went away or the server stops first.
+bool LoopbackHttpServer::hold(int fd) {
+    holding_ = true;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kHoldLimitSeconds);
+    bool goOn = false;
+    while (!stop_ && std::chrono::steady_clock::now() < limit) {
+        if (released_) {
+            goOn = true;
+            break;
+        }
+        pollfd p{fd, POLLRDHUP, 0};
+        if (::poll(&p, 1, kPollMs) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+            heldClientLeft_ = true;
+            break;
+        }
+    }
+    // Past the limit the answer goes on, as a server that was only slow.
+    if (!stop_ && !heldClientLeft_) goOn = true;
+    holding_ = false;
+    return goOn;
 }

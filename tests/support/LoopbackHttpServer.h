@@ -27,6 +27,11 @@ public:
         bool endless = false;
         // The Content-Length sent instead of the body's own, when 0 or more.
         long long announcedLength = -1;
+        // A slow server: each byte of the body sent alone, this many milliseconds apart.
+        long trickleMs = 0;
+        // A stalled server: this many bytes of the body sent, then nothing until release()
+        // (or the client goes away, or kHoldLimit passes), then the rest.
+        long holdAfter = -1;
     };
     struct Request {
         std::string method;
@@ -47,14 +52,29 @@ public:
     // Body bytes sent so far by endless routes.
     unsigned long long endlessBytesSent() const { return endlessBytes_; }
 
+    // A held answer: whether one waits now, and whether its client went away while it did.
+    bool holding() const { return holding_; }
+    bool heldClientLeft() const { return heldClientLeft_; }
+    // Lets every held answer go on, now and from now on.
+    void release() { released_ = true; }
+    // Body bytes sent so far by trickling routes.
+    unsigned long long trickledBytesSent() const { return trickledBytes_; }
+    static constexpr int kHoldLimitSeconds = 30;
+
 private:
     void serve();
     void answer(int fd);
+    bool trickle(int fd, const std::string& bytes, long intervalMs);
+    bool hold(int fd);
 
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<unsigned long long> endlessBytes_{0};
+    std::atomic<unsigned long long> trickledBytes_{0};
+    std::atomic<bool> holding_{false};
+    std::atomic<bool> heldClientLeft_{false};
+    std::atomic<bool> released_{false};
     mutable std::mutex mutex_;
     std::map<std::string, Route> routes_;
     std::vector<Request> requests_;

@@ -191,3 +191,114 @@ bool XClient::tapKey(const char* keysymName) {
     XFlush(d);
     return true;
 }
+
+bool XClient::movePointer(int x, int y) {
+    if (!display_) return false;
+    Display* d = dpy(display_);
+    // A warp, not XTEST's motion: the server keeps a warp inside a grab's confining window, as
+    // it keeps the user's mouse, where XTEST's motion goes anywhere.
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
+    XFlush(d);
+    return true;
+}
+
+bool XClient::pressButton(int button, bool down) {
+    if (!display_) return false;
+    Display* d = dpy(display_);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d, &event, &error, &major, &minor)) return false;
+    XTestFakeButtonEvent(d, static_cast<unsigned>(button), down ? True : False, 0);
+    XFlush(d);
+    return true;
+}
+
+bool XClient::pointerPosition(int& x, int& y) {
+    if (!display_) return false;
+    Display* d = dpy(display_);
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned mask = 0;
+    return XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask) != 0;
+}
+
+bool XClient::pointerGrabbedElsewhere() {
+    if (!display_) return false;
+    Display* d = dpy(display_);
+    const int result = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                                    None, None, CurrentTime);
+    if (result == GrabSuccess) XUngrabPointer(d, CurrentTime);
+    XSync(d, False);
+    return result == AlreadyGrabbed || result == GrabFrozen;
+}
+
+bool XClient::windowManagerRunning() {
+    if (!display_) return false;
+    Display* d = dpy(display_);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &count, &after, &data) == Success &&
+                       count == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+unsigned long XClient::openWindow(const std::string& title, int x, int y, int width, int height) {
+    if (!display_) return 0;
+    Display* d = dpy(display_);
+    const int screen = DefaultScreen(d);
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                                         static_cast<unsigned>(height), 0, BlackPixel(d, screen), WhitePixel(d, screen));
+    if (!w) return 0;
+    XStoreName(d, w, title.c_str());
+    // A window that takes the keyboard focus itself, as an application's window does.
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(d, w, &hints);
+    XMapRaised(d, w);
+    XSync(d, False);
+    return w;
+}
+
+bool XClient::activate(unsigned long window) {
+    if (!display_ || !window) return false;
+    Display* d = dpy(display_);
+    if (!windowManagerRunning()) {
+        XSetInputFocus(d, window, RevertToParent, CurrentTime);
+        XSync(d, False);
+        return true;
+    }
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // from a pager or task bar: the user's own choice
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                                 &e) != 0;
+    XSync(d, False);
+    return sent;
+}
+
+bool XClient::hasFocus(unsigned long window) {
+    if (!display_ || !window) return false;
+    Display* d = dpy(display_);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    // The focus may rest on the window or on a child of it.
+    for (Window w = focus; w && w != DefaultRootWindow(d) && w != PointerRoot;) {
+        if (w == window) return true;
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &up, &children, &count)) return false;
+        if (children) XFree(children);
+        w = up;
+    }
+    return false;
+}

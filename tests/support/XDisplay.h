@@ -41,6 +41,25 @@ public:
     // A key pressed and released at once (XTEST), by its keysym name ("Return").
     bool tapKey(const char* keysymName);
 
+    // The pointer moved to a point of the screen, held in by a grab that confines it as the
+    // user's mouse is; a button (1 left) pressed or released where it is (XTEST).
+    bool movePointer(int x, int y);
+    bool pressButton(int button, bool down);
+    // Where the pointer is on the screen.
+    bool pointerPosition(int& x, int& y);
+    // Another client holds the pointer: a grab of this client's is refused (and one that is
+    // taken is let go at once).
+    bool pointerGrabbedElsewhere();
+    // A window manager has announced itself on the root window (EWMH).
+    bool windowManagerRunning();
+    // A plain window of this client's, mapped at (x, y); 0 on failure.
+    unsigned long openWindow(const std::string& title, int x, int y, int width, int height);
+    // Asks the window manager to activate the window, as a task bar does; without one, the
+    // focus is set directly.
+    bool activate(unsigned long window);
+    // The window that has the keyboard focus, or one of its ancestors is the given one.
+    bool hasFocus(unsigned long window);
+
 private:
     void* display_ = nullptr;  // Display*
 };

@@ -65,6 +65,11 @@ void GoodPlayer::playBy(Stage& stage, int me, float dt) {
         return;
     }
     Actor& a = stage.actorPool[me];
+    // The rules walk the pilot along the stage's routes, but a player's mech takes no orders
+    // from their points: a raider's hold there would keep it waiting for good.
+    a.waitClock = 0.0f;
+    a.waitFlag = -1;
+    a.topSpeed = a.baseSpeed;
     reach = 1.0e30f;
     if (const ActorItemInfo* held = stage.getSlotItemBy(me, a.weaponSlot)) {
         const float range = held->floatAt(itemWord::range), speed = held->floatAt(itemWord::bulletSpeed);

@@ -97,14 +97,48 @@ void NewPlayer::lookBy(Stage& stage, int me, float dt) {
     alarmClock_ -= dt;
 }
 
+NewPlayerHands weakPlayerHands() {
+    NewPlayerHands h;
+    h.reaction = 1.0f;
+    h.delay = 0.25f;
+    h.wander = 80.0f;
+    h.correctEvery = 0.2f;
+    h.correctShare = 0.6f;
+    return h;
+}
+
+// How far the view must turn to stand on the point with the hand's error.
+void NewPlayer::errorTo(const Actor& a, const Vector3& point, float& yaw, float& pitch) const {
+    const Vector3 d = point - a.next.position;
+    yaw = getAngleDifferenceBy(a.next.yaw, std::atan2(d.x, d.z) * kRadiansToTenths + errorYaw_);
+    pitch = getAngleDifferenceBy(a.next.pitch,
+                                 std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadiansToTenths + errorPitch_);
+}
+
 // Turns the view toward the point with the hand's error, by the share of what is left.
 void NewPlayer::aimAt(const Actor& a, const Vector3& point, float share, float dt, ActorControl& c) const {
-    const Vector3 d = point - a.next.position;
-    const float yaw = std::atan2(d.x, d.z) * kRadiansToTenths + errorYaw_;
-    const float pitch = std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadiansToTenths + errorPitch_;
+    float yaw = 0.0f, pitch = 0.0f;
+    errorTo(a, point, yaw, pitch);
     const float limit = hands_.turnRate * dt;
-    c.turnYaw = std::clamp(getAngleDifferenceBy(a.next.yaw, yaw) * share, -limit, limit);
-    c.turnPitch = std::clamp(getAngleDifferenceBy(a.next.pitch, pitch) * share, -limit, limit);
+    c.turnYaw = std::clamp(yaw * share, -limit, limit);
+    c.turnPitch = std::clamp(pitch * share, -limit, limit);
+}
+
+// The hand in steps: at each step it sees how far off the aim is and sets out to take a share
+// of that out; between steps it only finishes the turn it set out on, whatever the mech does.
+void NewPlayer::stepAimAt(const Actor& a, const Vector3& point, float dt, ActorControl& c) {
+    stepClock_ -= dt;
+    if (stepClock_ <= 0.0f) {
+        stepClock_ = std::max(stepClock_ + hands_.correctEvery, 0.0f);
+        errorTo(a, point, stepYaw_, stepPitch_);
+        stepYaw_ *= hands_.correctShare;
+        stepPitch_ *= hands_.correctShare;
+    }
+    const float limit = hands_.turnRate * dt;
+    c.turnYaw = std::clamp(stepYaw_, -limit, limit);
+    c.turnPitch = std::clamp(stepPitch_, -limit, limit);
+    stepYaw_ -= c.turnYaw;
+    stepPitch_ -= c.turnPitch;
 }
 
 // A standard normal number (Box-Muller) from the player's own generator, so that the world's
@@ -129,6 +163,7 @@ void NewPlayer::wanderBy(float dt) {
 void NewPlayer::forgetFight() {
     noticed_ = pending_ = alarm_ = -1;
     pendingClock_ = lostClock_ = alarmClock_ = releaseClock_ = 0.0f;
+    stepYaw_ = stepPitch_ = 0.0f;
 }
 
 void NewPlayer::playBy(Stage& stage, int me, float dt) {
@@ -172,11 +207,15 @@ void NewPlayer::playBy(Stage& stage, int me, float dt) {
     c.fire = 0;
     if (noticed_ < 0) {
         releaseClock_ = 0.0f;
+        stepYaw_ = stepPitch_ = 0.0f;
         if (ruled && alarm_ >= 0 && alarmClock_ <= 0.0f) aimAt(a, seenPositionOf(stage, alarm_), 1.0f, dt, c);
         return;
     }
     const Vector3 seen = seenPositionOf(stage, noticed_);
-    if (ruled) aimAt(a, seen, std::min(1.0f, hands_.turnGain * dt), dt, c);
+    if (ruled && hands_.correctEvery > 0.0f)
+        stepAimAt(a, seen, dt, c);
+    else if (ruled)
+        aimAt(a, seen, std::min(1.0f, hands_.turnGain * dt), dt, c);
     // The trigger: while the mech is near the crosshair (as the view will stand this frame),
     // in sight and within the reach the legs keep to.
     const Vector3 d = seen - a.next.position;

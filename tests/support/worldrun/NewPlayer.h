@@ -29,7 +29,18 @@ struct NewPlayerHands {
     float release = 0.25f;     // and let go this long after it has left it
     float strafe = 0.3f;       // of the good player's step to the side while fighting
     float armour = 0.0f;       // 1: runs for armour when nearly wrecked, 0: never
+    // A hand that looks, then pushes the mouse, instead of following the mech all the time:
+    // every correctEvery seconds it takes correctShare of the error out, as fast as it turns.
+    // 0: the view follows by turnGain every frame.
+    float correctEvery = 0.0f;
+    float correctShare = 1.0f;
 };
+
+// A weaker player than the new player above, as a weak player was seen to fly: a second before
+// a mech in view is taken in, the view further behind it, a hand that wanders more and corrects
+// the aim partway five times a second. Chosen so that on the ladder that player first met, it
+// won the first stage in most tries and the second hardly ever, as that player did.
+NewPlayerHands weakPlayerHands();
 
 class NewPlayer {
 public:
@@ -45,7 +56,9 @@ private:
     void remember(const Stage& stage, float dt);
     Vector3 seenPositionOf(const Stage& stage, int slot) const;
     void lookBy(Stage& stage, int me, float dt);
+    void errorTo(const Actor& a, const Vector3& point, float& yaw, float& pitch) const;
     void aimAt(const Actor& a, const Vector3& point, float share, float dt, ActorControl& c) const;
+    void stepAimAt(const Actor& a, const Vector3& point, float dt, ActorControl& c);
     float normal();
     void wanderBy(float dt);
     void forgetFight();
@@ -61,4 +74,5 @@ private:
     float pendingClock_ = 0.0f, lostClock_ = 0.0f, alarmClock_ = 0.0f;
     float errorYaw_ = 0.0f, errorPitch_ = 0.0f;
     float releaseClock_ = 0.0f;
+    float stepClock_ = 0.0f, stepYaw_ = 0.0f, stepPitch_ = 0.0f;  // the hand's step under way
 };

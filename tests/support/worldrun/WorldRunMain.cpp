@@ -14,14 +14,15 @@
 // computer players with the hangar's mech at the network starts 1 to N (slots 1 to N), each
 // walking the stage's route (its last trigger without a condition) from its own point, blind to
 // the others; a line "draw N" draws only every N-th frame (the world still runs every frame).
-// A line "skirmish SEEDS [FIRST] [new|good]" plays the map as its skirmish stage instead,
+// A line "skirmish SEEDS [FIRST] [new|weak|good]" plays the map as its skirmish stage instead,
 // SEEDS times (random seeds FIRST on): the stage's row gives its type and limits, a new pilot's
 // mech (the character seed mod 9) joins the mission's blue side and is flown by a model of a
-// new player (NewPlayer.h; a line "hands KEY VALUE ..." changes its settings) or of a good
-// player, and each play ends at the stage's frag or time limit or after FRAMES frames. Nothing
-// is drawn. Each play prints "play SEED character C: won|lost by the
-// frag limit|time limit|out of frames after S s: frags F deaths D ..." and the runner closes
-// with "skirmish MAP: won W of N".
+// new player, of a weak one (NewPlayer.h; a line "hands KEY VALUE ..." changes either's
+// settings) or of a good player, and each play ends at the stage's frag or time limit or after
+// FRAMES frames. Nothing is drawn unless a "draw N" line asks for every N-th frame, from the
+// pilot's cockpit. Each play prints "play SEED character C: won|lost by the frag limit|time
+// limit|out of frames after S s: frags F deaths D ..." and the runner closes with "skirmish
+// MAP: won W of N".
 // The world's box is printed first ("area X0 Y0 Z0 X1 Y1 Z1"). Every second of play the used
 // actors (with a computer player's route, point and target, and the shots each has fired), the
 // pool counts and new notices and status lines are printed, and, with their frame, each change of an actor's life
@@ -94,33 +95,47 @@ struct ComputerSpawn {
 std::vector<ComputerSpawn> computerSpawns;
 int roamerCount = 0;
 int drawEvery = 1;
+bool drawAsked = false;  // a "draw" line: skirmish plays are drawn too
 int skirmishSeeds = 0, firstSkirmishSeed = 0;
-bool isGoodPilot = false;
-NewPlayerHands newPlayerHands;
+std::string skirmishPilot = "new";
+// The "hands" lines' settings, laid over the model's own whatever the lines' order.
+std::vector<std::pair<std::string, float>> handSettings;
 
-// "hands KEY VALUE ...": the new player's eyes and hands other than the model's own.
+float* handFieldOf(NewPlayerHands& h, const std::string& key) {
+    return key == "reaction"       ? &h.reaction
+           : key == "delay"        ? &h.delay
+           : key == "wander"       ? &h.wander
+           : key == "wanderTime"   ? &h.wanderTime
+           : key == "turnRate"     ? &h.turnRate
+           : key == "turnGain"     ? &h.turnGain
+           : key == "fireCone"     ? &h.fireCone
+           : key == "release"      ? &h.release
+           : key == "strafe"       ? &h.strafe
+           : key == "armour"       ? &h.armour
+           : key == "view"         ? &h.view
+           : key == "correctEvery" ? &h.correctEvery
+           : key == "correctShare" ? &h.correctShare
+                                   : nullptr;
+}
+
+NewPlayerHands skirmishHands() {
+    NewPlayerHands h = skirmishPilot == "weak" ? weakPlayerHands() : NewPlayerHands{};
+    for (const auto& [key, value] : handSettings) *handFieldOf(h, key) = value;
+    return h;
+}
+
+// "hands KEY VALUE ...": the model's eyes and hands other than its own.
 bool readHands(std::istringstream& line, int number) {
     std::string word, key;
     line >> word;
     float value = 0.0f;
     while (line >> key >> value) {
-        float* field = key == "reaction"     ? &newPlayerHands.reaction
-                       : key == "delay"      ? &newPlayerHands.delay
-                       : key == "wander"     ? &newPlayerHands.wander
-                       : key == "wanderTime" ? &newPlayerHands.wanderTime
-                       : key == "turnRate"   ? &newPlayerHands.turnRate
-                       : key == "turnGain"   ? &newPlayerHands.turnGain
-                       : key == "fireCone"   ? &newPlayerHands.fireCone
-                       : key == "release"    ? &newPlayerHands.release
-                       : key == "strafe"     ? &newPlayerHands.strafe
-                       : key == "armour"     ? &newPlayerHands.armour
-                       : key == "view"       ? &newPlayerHands.view
-                                             : nullptr;
-        if (!field || value < 0.0f) {
+        NewPlayerHands probe;
+        if (!handFieldOf(probe, key) || value < 0.0f) {
             std::fprintf(stderr, "worldrun: line %d: no hand setting '%s' of %g\n", number, key.c_str(), double(value));
             return false;
         }
-        *field = value;
+        handSettings.emplace_back(key, value);
     }
     if (!line.eof()) {
         std::fprintf(stderr, "worldrun: line %d: hands takes KEY VALUE pairs\n", number);
@@ -153,9 +168,11 @@ bool readControls(const char* path, std::vector<ControlLine>& out, int (&items)[
             line >> word >> skirmishSeeds;
             if (!(line >> firstSkirmishSeed)) firstSkirmishSeed = 0;
             line.clear();
-            if (line >> pilot) isGoodPilot = pilot == "good";
-            if (skirmishSeeds < 1 || firstSkirmishSeed < 0 || (!pilot.empty() && pilot != "good" && pilot != "new")) {
-                std::fprintf(stderr, "worldrun: line %d: skirmish takes a count of seeds, the first and new or good\n",
+            if (line >> pilot) skirmishPilot = pilot;
+            if (skirmishSeeds < 1 || firstSkirmishSeed < 0 ||
+                (skirmishPilot != "good" && skirmishPilot != "new" && skirmishPilot != "weak")) {
+                std::fprintf(stderr,
+                             "worldrun: line %d: skirmish takes a count of seeds, the first and new, weak or good\n",
                              number);
                 return false;
             }
@@ -175,6 +192,7 @@ bool readControls(const char* path, std::vector<ControlLine>& out, int (&items)[
             }
             if (word == "draw" && n >= 1) {
                 drawEvery = n;
+                drawAsked = true;
                 continue;
             }
             std::fprintf(stderr, "worldrun: line %d: roamers takes 0 to 15, draw 1 or more\n", number);
@@ -435,7 +453,7 @@ int playSkirmish(Console& console, int map, int frames, int seed) {
     std::snprintf(console.localPlayerName, sizeof console.localPlayerName, "PILOT");
     console.processGameMode_init();
     if (!loadStage(console, map)) return -1;
-    quietDevice.forget();
+    if (!drawAsked) quietDevice.forget();
     console.processGameMode_init();
     stage.isCeaseFire = 0;  // as the last play's result phase left it at its end
     // The frame clock's mean over its last ten frames starts full, so a play runs the same
@@ -449,7 +467,7 @@ int playSkirmish(Console& console, int map, int frames, int seed) {
 
     int deaths = 0, lastLife = 0;
     GoodPlayer goodPlayer;
-    NewPlayer newPlayer(static_cast<uint32_t>(seed), newPlayerHands);
+    NewPlayer newPlayer(static_cast<uint32_t>(seed), skirmishHands());
     double played = 0.0;
     int frame = 0;
     for (; frame < frames && !console.resultPhase; ++frame) {
@@ -464,7 +482,7 @@ int playSkirmish(Console& console, int map, int frames, int seed) {
             console.placeLocalActor();
             flyAsGoodPlayer(stage.actorPool[me]);
         }
-        if (isGoodPilot)
+        if (skirmishPilot == "good")
             goodPlayer.playBy(stage, me, dt);
         else
             newPlayer.playBy(stage, me, dt);
@@ -482,7 +500,10 @@ int playSkirmish(Console& console, int map, int frames, int seed) {
             stage.setCameraActorBy(me);
             placeCockpitCamera(stage, stage.actorPool[me], dt);
         }
-        quietDevice.forget();
+        if (!drawAsked)
+            quietDevice.forget();
+        else if (frame % drawEvery == 0)
+            drawFrame(console);
         played += dt;
     }
     const Actor& pilotActor = stage.actorPool[console.localPlayerIndex];
@@ -539,7 +560,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     setTerminationHook(terminated);
-    if (!platform::initWindowSystem() || !(skirmishSeeds > 0 ? openQuietWindow() : openHiddenGlWindow(1))) {
+    const bool quiet = skirmishSeeds > 0 && !drawAsked;
+    if (!platform::initWindowSystem() || !(quiet ? openQuietWindow() : openHiddenGlWindow(1))) {
         std::fprintf(stderr, "worldrun: no drawing device\n");
         return 1;
     }

@@ -202,6 +202,25 @@ TEST_F(BattleEnd, TheRetryPageOfAStageLostOnTimeWaitsForItsAnswer) {
     EXPECT_EQ(console->gameEnded, 1) << "NO leaves the stage";
 }
 
+// At a frame time of 1/8 s the ten seconds run out exactly on 0: waiting for a timer below 0
+// would leave the battle in a result phase that no later frame ends.
+TEST_F(BattleEnd, AResultTimerThatLandsOnZeroEndsThePhase) {
+    startPlay(1, 0);
+    gameSettings.useCustomMaps = 0;
+    joinNow();
+    console->frameTime = 0.125f;
+    console->timeLimit = 1;
+    console->stage.missionTime = 60;
+    frame();
+    ASSERT_EQ(console->resultPhase, 1);
+    frames(79);
+    EXPECT_EQ(console->resultPhase, 1) << "an eighth of a second is left";
+    frame();
+    EXPECT_EQ(console->resultPhase, 0);
+    EXPECT_EQ(console->endCode, -1);
+    EXPECT_EQ(console->stage.missionTime, 0) << "the same map starts over";
+}
+
 TEST_F(BattleEnd, WithoutTheMapListANetworkBattleStartsOverOnTheSameMapWithScoresCleared) {
     startPlay(1, 0);
     gameSettings.useCustomMaps = 0;

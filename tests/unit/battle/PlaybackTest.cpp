@@ -104,7 +104,7 @@ protected:
         std::fclose(f);
     }
     // A replay of the listed files, the first opened as the loading process opens it, in mode 4.
-    void play(std::initializer_list<const char*> names) {
+    void play(const std::vector<const char*>& names) {
         Console& c = *console;
         c.startPlayBy(0, 3);
         c.autoPlayCount = 0;
@@ -176,6 +176,73 @@ TEST_F(Playback, TheEndOfAFileLoadsTheNextOrLeaves) {
         EXPECT_EQ(console->autoPlayFile, nullptr);
         EXPECT_EQ(launchWarpActive, c.mode == 0 ? 0 : 1);
         if (c.skip) key(keys.enter, false);
+    }
+}
+
+// A round of the list (as many files as it lists) that shows too little to be worth its
+// loadings is not played again: the replay plays what the files hold and leaves.
+TEST_F(Playback, ARoundTooShortToWatchIsNotPlayedAgain) {
+    const struct {
+        const char* what;
+        std::vector<const char*> files;
+        int shuffle, skip;
+        std::vector<int> ends;  // the mode each file ends with: 1 the next loads, 0 leaves
+    } cases[] = {
+        {"a header only, looping", {"empty.ape"}, 0, 0, {0}},
+        {"a second of battle, looping", {"short.ape"}, 0, 0, {0}},
+        {"the rest of the round still plays", {"short.ape", "empty.ape"}, 0, 0, {1, 0}},
+        {"shuffled: a round is as many files as listed", {"short.ape", "short.ape"}, 1, 0, {1, 0}},
+        {"a round long enough is played again", {"long.ape", "short.ape"}, 0, 0, {1, 1, 1, 1}},
+        {"ENTER asks for the next file: the list goes on", {"short.ape"}, 0, 1, {1, 1, 1}},
+    };
+    writeReplay("empty.ape", {});
+    writeReplay("short.ape", {chatAt(0.0f, 1), chatAt(0.5f, 1), chatAt(1.0f, 1)});
+    writeReplay("long.ape", {chatAt(0.0f, 1), chatAt(12.5f, 1)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        isRandomOrder = c.shuffle;
+        launchWarpActive = 1;
+        if (c.skip) key(keys.enter, true);
+        play(c.files);
+        std::vector<int> ends;
+        while (ends.size() < c.ends.size()) {
+            int last = 4;
+            framesUntilLeft(400, last);
+            ends.push_back(last);
+            if (last != 1) break;
+            // As the loading process does for the next file.
+            console->openAutoPlayFile();
+            console->mode = 4;
+            console->modeFrameCount = 0;
+        }
+        EXPECT_EQ(ends, c.ends);
+        EXPECT_EQ(launchWarpActive, ends.back() == 0 ? 0 : 1);
+        if (c.skip) key(keys.enter, false);
+    }
+    isRandomOrder = 0;
+}
+
+// Escape in the last pass of a replay's loading leaves it, as in the passes before; a battle's
+// loading goes on into the battle there.
+TEST_F(Playback, EscapeInTheLastLoadingPassLeavesAReplay) {
+    writeReplay("a.ape", {chatAt(0.0f, 1)});
+    const struct {
+        const char* what;
+        int kind, mode;
+    } cases[] = {{"a replay", 3, 0}, {"a battle", 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        console->startPlayBy(0, c.kind);
+        console->autoPlayCount = 1;
+        std::snprintf(console->autoPlayList[0], 64, "a.ape");
+        console->mode = 1;
+        console->modeFrameCount = 1;
+        console->loadingStep = 8;
+        key(keys.escape, true);
+        const int mode = console->processLoadingMode();
+        key(keys.escape, false);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(console->isStageLoaded, 1) << "the step's work is done first";
     }
 }
 
@@ -330,7 +397,7 @@ TEST_F(Playback, DamagedFilesEndCleanlyOrSkipTheRecord) {
         std::vector<AutoPlayRecord> records;
         std::string tail;
         bool shown;  // the chat line of the damaged record is shown
-        bool ended;  // the file ended in the first frame
+        bool ended;  // the file ended in the first frame: a round too short to repeat leaves
     } cases[] = {
         {"a sound record", {recordOf(0.0f, 1, chat), chatAt(100.0f, 1)}, "", true, false},
         {"slot 200", {recordOf(0.0f, 200, chat), chatAt(100.0f, 1)}, "", false, false},
@@ -351,7 +418,7 @@ TEST_F(Playback, DamagedFilesEndCleanlyOrSkipTheRecord) {
         writeReplay("a.ape", c.records, header(), c.tail);
         play({"a.ape"});
         const int mode = step();
-        EXPECT_EQ(mode, c.ended ? 1 : 4);
+        EXPECT_EQ(mode, c.ended ? 0 : 4);
         bool shown = false;
         for (const MessageLine& line : console->messageLog) shown = shown || std::strstr(line.text, "hello") != nullptr;
         EXPECT_EQ(shown, c.shown);

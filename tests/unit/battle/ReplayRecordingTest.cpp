@@ -10,7 +10,10 @@
 
 #include "battle/AutoPlayName.h"
 #include "battle/BattleMessage.h"
+#include "battle/HudPieces.h"
 #include "shell/ScreenState.h"
+#include "tests/support/DemoTextTable.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/unit/battle/BattleLogicFixture.h"
 #include "world/ConsoleFiles.h"
 
@@ -187,6 +190,78 @@ TEST_F(ReplayRecording, StartingAsksEveryoneForTheirSetUp) {
     EXPECT_TRUE(console->statusRequests[0].sendStatus);
     EXPECT_EQ(console->stage.actorType[0].emblemSendPosition, 0);
     console->stopRecording();
+}
+
+// A disk that fills up stops the recording: its sign goes, the message log says why, and what
+// was written plays back up to the record that did not fit.
+TEST_F(ReplayRecording, AFullDiskStopsTheRecordingAndSaysWhy) {
+    DemoTextTable texts;
+    startPlay(1);
+    console->startRecordingBy("full");
+    ASSERT_TRUE(console->isRecording);
+    ASSERT_NE(hudPiecesOf(*console) & HUD_RECORDING_SIGN, 0u);
+    int appended = 0;
+    {
+        // Room for ten records and a part of the eleventh.
+        FileSizeLimit full(kAutoPlayHeaderSize + 10 * kAutoPlayRecordSize + 30);
+        for (; appended < 100 && console->isRecording; ++appended) {
+            console->autoPlayClock = 0.25f * static_cast<float>(appended);
+            append(1, kBattleMessageSize, BMSG_CHAT);
+        }
+    }
+    EXPECT_EQ(appended, 11);
+    EXPECT_FALSE(console->isRecording);
+    EXPECT_EQ(console->autoPlayFile, nullptr);
+    EXPECT_EQ(hudPiecesOf(*console) & HUD_RECORDING_SIGN, 0u) << "the sign goes with the recording";
+    ASSERT_GT(console->messageWriteCount, 0);
+    const MessageLine& told = console->messageLog[(console->messageWriteCount - 1) % Console::kMessageLineCount];
+    EXPECT_STREQ(told.text, "Recording stopped: disk full");
+    EXPECT_GT(console->messageBoxTimer, 0.0f) << "the log is shown";
+
+    const ReadBack file = readBack(autoPlay("full.ape"));
+    EXPECT_EQ(file.headerRead, AutoPlayHeaderRead::ok);
+    ASSERT_EQ(file.records.size(), 10u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(file.records[i].clock, 0.25f * static_cast<float>(i)) << i;
+    const uintmax_t size = fs::file_size(autoPlay("full.ape"));
+    append(1, kBattleMessageSize, BMSG_CHAT);
+    EXPECT_EQ(fs::file_size(autoPlay("full.ape")), size) << "nothing is written after the stop";
+}
+
+// A recording that cannot be made is told as well, and leaves no file behind.
+TEST_F(ReplayRecording, ARecordingThatCannotBeMadeSaysWhyAndLeavesNoFile) {
+    DemoTextTable texts;
+    const struct {
+        const char* what;
+        const char* name;
+        bool folderIsAFile;  // else the disk is full
+        const char* told;
+    } cases[] = {
+        {"a named recording on a full disk", "named", false, "Recording stopped: disk full"},
+        {"a numbered one on a full disk", nullptr, false, "Recording stopped: disk full"},
+        {"no folder can be made", "named", true, "Recording stopped: write error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.file("AutoPlay"));
+        if (c.folderIsAFile)
+            std::ofstream(dir.file("AutoPlay")) << "not a folder";
+        else
+            fs::create_directories(dir.file("AutoPlay"));
+        startPlay(1);
+        const int before = console->messageWriteCount;
+        {
+            FileSizeLimit full(16);
+            console->startRecordingBy(c.name);
+        }
+        EXPECT_FALSE(console->isRecording);
+        EXPECT_EQ(console->autoPlayFile, nullptr);
+        ASSERT_EQ(console->messageWriteCount, before + 1);
+        EXPECT_STREQ(console->messageLog[before % Console::kMessageLineCount].text, c.told);
+        if (!c.folderIsAFile) {
+            EXPECT_TRUE(folderNames(dir.file("AutoPlay")).empty());
+        }
+    }
+    fs::remove(dir.file("AutoPlay"));
 }
 
 TEST_F(ReplayRecording, LeavingTheGameStopsTheRecording) {

@@ -158,7 +158,9 @@ TEST(Texture, AskingAgainReloadsOnlyForOtherZones) {
     EXPECT_EQ(set->getUploadCount(), 2);
 }
 
-TEST(Texture, ScrollKindFromTheImageName) {
+// The object's name decides, "*" suffix and all: a mesh's suffixed copy of a scrolling image
+// stands still, and a suffix that ends like a scrolling name scrolls a still image.
+TEST(Texture, ScrollKindFromTheObjectName) {
     RecordingGl gl;
     ArchiveFolder folder;
     const std::string image = ptx(64, 64, {1, 2, 3});
@@ -166,7 +168,8 @@ TEST(Texture, ScrollKindFromTheImageName) {
         const char* name;
         int kind;
     } cases[] = {{"A_ANI", 1},  {"B_ANI0", 1}, {"C_ANI1", 2},   {"D_ANI2", 3}, {"E_ANI3", 4},
-                 {"F_ANI4", 0}, {"G_ANIM", 0}, {"H_ANI2*7", 3}, {"PLAIN", 0}};
+                 {"F_ANI4", 0}, {"G_ANIM", 0}, {"H_ANI2*7", 0}, {"I*P_ANI1", 2},
+                 {"PLAIN", 0}};
     std::vector<qorvdata::ArchiveItem> items;
     for (const auto& c : cases) {
         std::string n = c.name;

@@ -100,7 +100,9 @@ TEST(ItemReadoutRecord, FromASyntheticRecord) {
     record.setIntAt(itemWord::damage, 40);
     record.setFloatAt(itemWord::range, 30000.0f);
     record.setFloatAt(itemWord::spread, 60.0f);
+    record.setFloatAt(itemWord::homingRate, 0.5f);
     record.setFloatAt(itemWord::lockTime, 2.0f);
+    record.setFloatAt(itemWord::knockback, 0.25f);
     ItemReadout r;
     fillItemReadout(&record, 4, true, r);
     EXPECT_STREQ(r.name, "RF00 Rifle");
@@ -109,7 +111,9 @@ TEST(ItemReadoutRecord, FromASyntheticRecord) {
     EXPECT_EQ(r.baseDamage, 40);
     EXPECT_FLOAT_EQ(r.value7, 300.0f);
     EXPECT_FLOAT_EQ(r.value9, 6.0f);
-    EXPECT_FLOAT_EQ(r.value14, 2.0f) << "lock time in seconds";
+    EXPECT_FLOAT_EQ(r.value13, 500.0f) << "homing in thousandths";
+    EXPECT_FLOAT_EQ(r.value14, 0.2f) << "lock time in tens of seconds";
+    EXPECT_FLOAT_EQ(r.value15, 250.0f) << "knockback in thousandths";
     EXPECT_FLOAT_EQ(r.weight, 2.5f);
 
     record.setIntAt(itemWord::ammoKind, -1);
@@ -202,12 +206,12 @@ TEST_F(DemoWeapons, EachValueStandsAgainstItsOwnLabel) {
          {{"Mount", "Hand"}, {"Ammo type", "Ballistic"}, {"Ammo per shot", "1rds"}, {"Salvo", "1rds"},
           {"Damage type", "Normal"}, {"Damage", "8 +0"}, {"Range", "300m"}, {"Muzzle speed", "200m/s"},
           {"Spread", "6.0deg"}, {"Hit radius", "0.4m"}, {"Blast radius", "0.0m"}, {"Shots/min", "400"},
-          {"Homing turn", "0deg"}, {"Lock time", "0.0s"}, {"Knockback", "0"}, {"Weight", "2.0t"}}},
-        {2, {{"Ammo type", "Energy"}, {"Muzzle speed", "instant"}, {"Range", "280m"}}},  // the ion beam
+          {"Homing turn", "0pt"}, {"Lock time", "0.0deg"}, {"Knockback", "0.0pt"}, {"Weight", "2.0t"}}},
+        {2, {{"Ammo type", "Energy"}, {"Muzzle speed", "0m/s"}, {"Range", "280m"}}},  // the ion beam: no flight
         {13,  // the homing missiles: they turn, lock on and push
          {{"Mount", "Shoulder"}, {"Ammo type", "Missile"}, {"Range", "500m"}, {"Muzzle speed", "60m/s"},
-          {"Blast radius", "5.0m"}, {"Shots/min", "40"}, {"Homing turn", "45deg"}, {"Lock time", "1.5s"},
-          {"Knockback", "300"}}},
+          {"Blast radius", "5.0m"}, {"Shots/min", "40"}, {"Homing turn", "450000pt"}, {"Lock time", "0.2deg"},
+          {"Knockback", "300000.0pt"}}},
     };
     for (const Case& c : cases) {
         const auto shown = detailOf(c.item);

@@ -33,6 +33,8 @@
 #include "shell/Startup.h"
 #include "shell/TextEntry.h"
 #include "shell/TitleScreen.h"
+#include "tests/support/DemoTextTable.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RecordingGl.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/hangar/InterfaceSoundRecorder.h"
@@ -337,6 +339,38 @@ TEST_F(PilotScreen, DeletingSelectsThePilotBeforeOrTheOneThatMovedUp) {
     std::ifstream in("initdata/qorvuser.dat", std::ios::binary);
     ASSERT_TRUE(parsePilotListHeader(std::string((std::istreambuf_iterator<char>(in)), {}), header));
     EXPECT_EQ(header.count, 2);
+}
+
+// A pilot that cannot be saved is not listed: the list and its position are as before the
+// name was given, and the notice box says what and why until it is closed.
+TEST_F(PilotScreen, APilotThatCannotBeSavedLeavesTheListAsItWas) {
+    DemoTextTable texts;
+    std::vector<std::string> names;
+    for (int i = 0; i < 15; ++i) names.push_back("P" + std::to_string(10 + i));
+    makePilots(names, "P24");
+    enter();
+    const UserProfileStore& store = userProfileStore;
+    ASSERT_EQ(store.selectedPilot, 14);
+    const int top = store.listScrollTop, row = store.listCursorRow;
+    key(kN);
+    typeName("Bolt");
+    settle();
+    ASSERT_EQ(profileScreen.dialog, PROFILE_CHARACTER);
+    {
+        FileSizeLimit full(8 * 1024);
+        key(kO);
+    }
+    EXPECT_EQ(profileScreen.dialog, PROFILE_LIST);
+    EXPECT_EQ(listed(), names);
+    EXPECT_EQ(store.selectedPilot, 14);
+    EXPECT_EQ(store.listScrollTop, top);
+    EXPECT_EQ(store.listCursorRow, row);
+    EXPECT_FALSE(fs::exists("save/Bolt.qvs"));
+    ASSERT_EQ(noticeOpen, 1);
+    EXPECT_STREQ(noticeText, "New pilot not saved: disk full");
+    key(kEnter);
+    EXPECT_EQ(noticeOpen, 0);
+    EXPECT_EQ(profileScreen.dialog, PROFILE_LIST);
 }
 
 TEST_F(PilotScreen, TheCharacterGridWrapsWithinRowsAndColumns) {

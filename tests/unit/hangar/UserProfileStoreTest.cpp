@@ -19,7 +19,10 @@
 #include "shell/CharacterProfiles.h"
 #include "shell/HangarSelection.h"
 #include "shell/ShellHooks.h"
+#include "shell/ScreenState.h"
 #include "shell/Startup.h"
+#include "tests/support/DemoTextTable.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WorldFiles.h"
 #include "world/Console.h"
@@ -331,12 +334,17 @@ TEST_F(ProfileStore, AKoreanNameIsAUtf8FileName) {
 }
 
 TEST_F(ProfileStore, AListFileThatCannotBeWrittenEmptiesTheListAndStopsTheLoad) {
+    DemoTextTable texts;
     addPilot("Ace", 1);
     store.block.progress = 9;
     fs::remove_all(dir.file("initdata"));
+    noticeOpen = 0;
     store.loadProfile();
     EXPECT_EQ(store.pilotCount, 0);
     EXPECT_EQ(store.block.progress, 9) << "nothing was loaded";
+    EXPECT_EQ(noticeOpen, 1);
+    EXPECT_STREQ(noticeText, "Pilot list not saved: write error");
+    noticeOpen = 0;
 }
 
 // A creation stopped after its first write (here: the list cannot be written) has made the
@@ -353,6 +361,93 @@ TEST_F(ProfileStore, APilotWhoseListWriteFailsIsListedAtTheNextStart) {
     ASSERT_EQ(next.pilotCount, 2);
     EXPECT_STREQ(next.pilotList[1].name, "Bee");
     EXPECT_EQ(next.pilotList[1].character, 4);
+}
+
+// A pilot whose profile cannot be written would be gone at the next start: it is not listed
+// now either, the list file stays as it was, and the notice says what and why.
+TEST_F(ProfileStore, ANewPilotWhoseProfileCannotBeWrittenIsNotListed) {
+    DemoTextTable texts;
+    const struct {
+        const char* what;
+        bool saveFolderIsAFile;  // else the disk is full
+        const char* notice;
+    } cases[] = {
+        {"a full disk", false, "New pilot not saved: disk full"},
+        {"no save folder can be made", true, "New pilot not saved: write error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.file("save"));
+        fs::create_directories(dir.file("save"));
+        store.scanProfiles();
+        addPilot("Ace", 1);
+        ASSERT_EQ(listed(), std::vector<std::string>{"Ace"});
+        const std::string listBefore = readAll(listPath());
+        const std::string aceBefore = readAll(savePath("Ace.qvs"));
+        if (c.saveFolderIsAFile) {
+            fs::rename(dir.file("save"), dir.file("kept"));
+            writeAll(dir.file("save"), "not a folder");
+        }
+
+        PilotListEntry& e = store.pilotList[store.pilotCount];
+        UserProfileStore::clearEntry(e);
+        std::strcpy(e.name, "Bee");
+        e.character = 4;
+        store.listCursorRow = store.selectedPilot = store.pilotCount++;
+        noticeOpen = 0;
+        bool created = true;
+        {
+            FileSizeLimit full(8 * 1024);
+            created = store.createProfileFile();
+        }
+        EXPECT_FALSE(created);
+        EXPECT_EQ(listed(), std::vector<std::string>{"Ace"});
+        EXPECT_EQ(store.pilotList[1].character, -1) << "the entry is cleared";
+        EXPECT_EQ(store.selectedPilot, 0);
+        EXPECT_EQ(store.listScrollTop + store.listCursorRow, store.selectedPilot);
+        EXPECT_EQ(noticeOpen, 1);
+        EXPECT_STREQ(noticeText, c.notice);
+        EXPECT_EQ(readAll(listPath()), listBefore) << "no list names the pilot";
+
+        if (c.saveFolderIsAFile) {
+            fs::remove(dir.file("save"));
+            fs::rename(dir.file("kept"), dir.file("save"));
+        }
+        std::vector<std::string> files;
+        for (const auto& f : fs::directory_iterator(dir.file("save"))) files.push_back(f.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{"Ace.qvs"}) << "nothing half made is left";
+        EXPECT_EQ(readAll(savePath("Ace.qvs")), aceBefore);
+        UserProfileStore next(dir.path());
+        next.scanProfiles();
+        EXPECT_EQ(next.pilotCount, 1);
+    }
+    noticeOpen = 0;
+}
+
+// A save that cannot be written leaves the profile as it was on disk, and says why.
+TEST_F(ProfileStore, AProfileSaveThatDoesNotFitKeepsTheOldFile) {
+    DemoTextTable texts;
+    addPilot("Ace", 1);
+    load("Ace");
+    const std::string before = readAll(savePath("Ace.qvs"));
+    savedSelection.parts[0] = 3;
+    noticeOpen = 0;
+    bool saved = true;
+    {
+        FileSizeLimit full(8 * 1024);
+        saved = store.saveProfile();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readAll(savePath("Ace.qvs")), before);
+    EXPECT_EQ(noticeOpen, 1);
+    EXPECT_STREQ(noticeText, "Profile not saved: disk full");
+    noticeOpen = 0;
+    // Room again: the same save goes through.
+    EXPECT_TRUE(store.saveProfile());
+    EXPECT_EQ(noticeOpen, 0);
+    ProfileBlock stored;
+    ASSERT_TRUE(readProfileBlock(readAll(savePath("Ace.qvs")), stored));
+    EXPECT_EQ(stored.parts[0], 3);
 }
 
 TEST_F(ProfileStore, HooksReachTheStoreAndTheSelection) {

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,8 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace {
+
+using Files = std::map<std::string, std::string>;
 
 // One X server for the whole test program, ended with it.
 bool startXServer(std::string& why) {
@@ -64,12 +68,29 @@ protected:
     }
     void TearDown() override {
         platform::setDialogMessageObserver(nullptr);
+        platform::setDialogQuestionObserver(nullptr);
         PatchFixture::TearDown();
+    }
+    // Questions are answered with answer, and kept as "caption|text".
+    void answerQuestions(bool answer) {
+        platform::setDialogQuestionObserver([this, answer](const std::string& caption, const std::string& text) {
+            questions.push_back(caption + "|" + text);
+            return answer;
+        });
     }
 
     LoopbackHttpServer server;
     std::vector<std::string> boxes;
+    std::vector<std::string> questions;
 };
+
+const std::string kStopQuestion = "qorvpatch|Stop the patch?\nQorv stays as it was before the patch.";
+
+Files withoutDownloads(Files files) {
+    files.erase(kPatchArchiveName);
+    files.erase(kPatchListName);
+    return files;
+}
 
 TEST_F(PatchDialog, PatchesAndStartsTheLauncher) {
     // The mark appears whole (renamed into place), so the test never reads it half-written.
@@ -114,6 +135,84 @@ TEST_F(PatchDialog, EscapeBeforeTheFirstTickPatchesNothing) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(snapshot(install), before);
+}
+
+// The window's close while the server holds the archive back: the question comes while the
+// download waits, and a yes ends it there, the connection let go and nothing changed.
+TEST_F(PatchDialog, ClosingTheWindowDuringADownloadAsksAndStops) {
+    LoopbackHttpServer::Route held{200, std::string(5000, 'h')};
+    held.holdAfter = 100;
+    server.route("/QorvPatch.txt", held);
+    server.route("/PatchInfo.txt", {200, patchList({{"1388", "a.txt", "CREATE"}})});
+    answerQuestions(true);
+    XClient x;
+    ASSERT_TRUE(x.open(std::getenv("DISPLAY")));
+    CPatchApp app("qorvpatch");
+    bool closeSent = false;
+    app.setDialogSetup([&](CPatchDlg&, DialogPatchView& view) {
+        platform::ProgressDialog* window = &view.window();
+        window->startTimer(7, 10, [&, window](unsigned) {
+            if (closeSent || !server.holding()) return;
+            closeSent = x.requestClose(x.findWindow("qorvpatch"));
+            window->stopTimer(7);
+        });
+    });
+    const auto before = snapshot(install);
+    EXPECT_NE(app.InitInstance({platform::kPatchTokenDefault}), 0);
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(questions, (std::vector<std::string>{kStopQuestion}));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(snapshot(install), before);
+    for (int i = 0; i < 400 && !server.heldClientLeft(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(server.heldClientLeft()) << "the download went on";
+}
+
+// Esc while the records are written asks too; a yes puts back every record already written, a
+// no lets the patch run to its end.
+TEST_F(PatchDialog, EscapeDuringTheApplyAsks) {
+    constexpr int kRecords = 4000;
+    std::string list, archive;
+    for (int i = 0; i < kRecords; ++i) {
+        list += patchList({{"1", "many\\f" + std::to_string(i), "CREATE"}});
+        archive += static_cast<char>('a' + i % 26);
+    }
+    server.route("/QorvPatch.txt", {200, archive});
+    server.route("/PatchInfo.txt", {200, list});
+    for (const bool yes : {true, false}) {
+        std::filesystem::remove_all(installPath("many"));
+        ASSERT_EQ(::mkdir(installPath("many").c_str(), 0755), 0);
+        writeBytes(installPath("keep.txt"), "untouched");
+        const auto before = snapshot(install);
+        boxes.clear();
+        questions.clear();
+        answerQuestions(yes);
+        CPatchApp app("qorvpatch");
+        bool escaped = false;
+        app.setDialogSetup([&](CPatchDlg&, DialogPatchView& view) {
+            platform::ProgressDialog* window = &view.window();
+            window->startTimer(7, 1, [&, window](unsigned) {
+                if (escaped || window->statusText().find("patching") == std::string::npos) return;
+                escaped = true;
+                window->pressKey("Escape");
+                window->stopTimer(7);
+            });
+        });
+        const int exitCode = app.InitInstance({platform::kPatchTokenDefault});
+        EXPECT_TRUE(escaped) << yes;
+        EXPECT_EQ(questions, (std::vector<std::string>{kStopQuestion})) << yes;
+        if (yes) {
+            EXPECT_NE(exitCode, 0);
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(withoutDownloads(snapshot(install)), before) << "every record written was put back";
+            EXPECT_TRUE(pathExists(installPath(kPatchArchiveName))) << "the downloads stay";
+        } else {
+            EXPECT_EQ(exitCode, 0);
+            EXPECT_EQ(boxes, (std::vector<std::string>{"qorvpatch|" + kCompletedText}));
+            EXPECT_EQ(readBytes(installPath("many/f" + std::to_string(kRecords - 1))),
+                      std::string(1, static_cast<char>('a' + (kRecords - 1) % 26)));
+        }
+    }
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "patcher/CPatchDlg.h"
+#include "patcher/PatchListReader.h"
 #include "patcher/PatchSettings.h"
 #include "platform/base/PatchToken.h"
 #include "platform/registry/RegistryStore.h"
@@ -26,6 +28,27 @@ std::string bytesOf(size_t n) {
     for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     return s;
 }
+
+// A record with every line as long as the list allows: the size in 14 digits, a name of 126
+// characters (the "./" parts fall away) and the command padded with blanks.
+std::string longestRecord(uint32_t size, const std::string& name, const std::string& command) {
+    char sizeText[16];
+    std::snprintf(sizeText, sizeof sizeText, "%014X", static_cast<unsigned>(size));
+    std::string padded;
+    while (padded.size() + name.size() < kPatchNameLineMax) padded += "./";
+    padded = padded.substr(0, kPatchNameLineMax - name.size()) + name;
+    if (padded[padded.size() - name.size() - 1] == '.') padded[padded.size() - name.size() - 1] = '/';
+    std::string cmd = command + std::string(kPatchCommandLineMax - command.size(), ' ');
+    return std::string(sizeText) + "\r\n" + padded + "\r\n" + cmd + "\r\n";
+}
+
+// Counts what the job shows, for lists too long to keep every status of.
+class CountingView : public RecordingView {
+public:
+    long long statusCount = 0;
+    void setProgress(int) override {}
+    void setStatus(const std::string&) override { ++statusCount; }
+};
 
 TEST_F(PatchDownload, FullPatchIsAppliedByteForByte) {
     writeBytes(installPath("table.dat"), "0123456789");
@@ -128,7 +151,7 @@ TEST_F(PatchDownload, DownloadsGoNowhereElseAndStopAtTheirLimit) {
     LoopbackHttpServer::Route endlessWithLength = endless;
     endlessWithLength.sendLength = true;
     endlessWithLength.announcedLength = 1LL << 34;
-    const std::string dataError = "File data error occured in PatchInfo.txt.";
+    const std::string tooLong = "PatchInfo.txt is too long.";
     const std::string network = "Network error! Can not connect server.";
     const struct {
         const char* what;
@@ -143,8 +166,8 @@ TEST_F(PatchDownload, DownloadsGoNowhereElseAndStopAtTheirLimit) {
          network},
         {"archive sent to https elsewhere", true, "https://127.0.0.1:" + std::to_string(other.port()) + "/", nullptr,
          network},
-        {"endless list", false, "", &endless, dataError},
-        {"list with a huge length", false, "", &endlessWithLength, dataError},
+        {"endless list", false, "", &endless, tooLong},
+        {"list with a huge length", false, "", &endlessWithLength, tooLong},
     };
     for (const auto& c : cases) {
         const auto before = snapshot(install);
@@ -218,25 +241,38 @@ TEST_F(PatchDownload, EveryPatchOfTheFormatIsApplied) {
     }
 }
 
-// What no server of the format sends is still bounded: a list past its own bound, and a list
-// announcing more payload bytes than a download may have (the setting, else a gibibyte), which
-// is refused before the archive is asked for.
+// What no server of the format sends is still bounded: a list past its own bound (told as too
+// long), and a list announcing more payload bytes than a download may have (the setting, else a
+// gibibyte), which is refused before the archive is asked for.
 TEST_F(PatchDownload, ListsBeyondTheBoundsAreRefusedBeforeTheArchive) {
     const std::string dataError = "File data error occured in PatchInfo.txt.";
+    const std::string tooLong = "PatchInfo.txt is too long.";
     LoopbackHttpServer::Route endless{200, std::string(65536, '\n'), -1, false};
     endless.endless = true;
+    // Lists of records of the longest lines, 2^20 of them (the bound) and one byte more. The
+    // longest is taken whole, to be refused for the payloads it announces.
+    std::string block;
+    for (int i = 0; i < 400; ++i) block += longestRecord(0xFFFFFFFF, "a.txt", "CREATE");
+    LoopbackHttpServer::Route longest{200, block};
+    longest.endless = true;
+    longest.announcedLength = static_cast<long long>(kPatchListMaxBytes);
+    LoopbackHttpServer::Route pastLongest = longest;
+    pastLongest.announcedLength = static_cast<long long>(kPatchListMaxBytes) + 1;
     const struct {
         const char* what;
         const char* limit;  // the setting, or null for none
         LoopbackHttpServer::Route list;
         bool refused;
+        std::string message;
     } cases[] = {
-        {"a list without end", nullptr, endless, true},
-        {"FFFFFFFF bytes", nullptr, {200, patchList({{"FFFFFFFF", "a.txt", "CREATE"}})}, true},
+        {"a list without end", nullptr, endless, true, tooLong},
+        {"a list of 2^20 records of the longest lines", nullptr, longest, true, dataError},
+        {"a list announced one byte longer", nullptr, pastLongest, true, tooLong},
+        {"FFFFFFFF bytes", nullptr, {200, patchList({{"FFFFFFFF", "a.txt", "CREATE"}})}, true, dataError},
         {"two records past a gibibyte", nullptr,
-         {200, patchList({{"20000000", "a.txt", "CREATE"}, {"20000001", "b.txt", "CREATE"}})}, true},
-        {"one byte past the setting", "1000", {200, patchList({{"3E9", "a.txt", "CREATE"}})}, true},
-        {"just the setting", "1000", {200, patchList({{"3E8", "a.txt", "CREATE"}})}, false},
+         {200, patchList({{"20000000", "a.txt", "CREATE"}, {"20000001", "b.txt", "CREATE"}})}, true, dataError},
+        {"one byte past the setting", "1000", {200, patchList({{"3E9", "a.txt", "CREATE"}})}, true, dataError},
+        {"just the setting", "1000", {200, patchList({{"3E8", "a.txt", "CREATE"}})}, false, ""},
     };
     for (const auto& c : cases) {
         for (const auto& entry : std::filesystem::directory_iterator(install)) std::filesystem::remove_all(entry);
@@ -253,7 +289,7 @@ TEST_F(PatchDownload, ListsBeyondTheBoundsAreRefusedBeforeTheArchive) {
         for (const auto& r : server.requests()) archiveAsked = archiveAsked || r.path == "/QorvPatch.txt";
         if (c.refused) {
             EXPECT_NE(exitCode, 0) << c.what;
-            EXPECT_EQ(view.messages, (std::vector<std::string>{dataError, kDownloadErrorText})) << c.what;
+            EXPECT_EQ(view.messages, (std::vector<std::string>{c.message, kDownloadErrorText})) << c.what;
             EXPECT_TRUE(snapshot(install).empty()) << c.what;
             EXPECT_FALSE(archiveAsked) << c.what;
             EXPECT_TRUE(view.statuses.empty()) << c.what;
@@ -261,7 +297,77 @@ TEST_F(PatchDownload, ListsBeyondTheBoundsAreRefusedBeforeTheArchive) {
             EXPECT_EQ(exitCode, 0) << c.what;
             EXPECT_EQ(readBytes(installPath("a.txt")), std::string(1000, 'x')) << c.what;
         }
-        EXPECT_LT(server.endlessBytesSent(), 8u << 20) << c.what << ": the list was read on";
+        EXPECT_LT(server.endlessBytesSent(), kPatchListMaxBytes + (8u << 20)) << c.what << ": the list was read on";
+    }
+}
+
+// A list is as long as its records make it: past the old bound of 4 MiB (some 26,000 records of
+// the longest lines), every record is applied.
+TEST_F(PatchDownload, ListsPastFourMebibytesAreAppliedWhole) {
+    ::mkdir(installPath("data").c_str(), 0755);
+    writeBytes(installPath("old.dat"), "old");
+    constexpr int kRecords = 27000;
+    constexpr int kNewFiles = 1000;  // one a 27th record; the others append nothing to old.dat
+    std::string list, archive;
+    for (int i = 0; i < kRecords; ++i) {
+        if (i % 27 == 0) {
+            list += longestRecord(1, "data/f" + std::to_string(i / 27), "CREATE");
+            archive += static_cast<char>('a' + i / 27 % 26);
+        } else {
+            list += longestRecord(0, "old.dat", "APPEND");
+        }
+    }
+    ASSERT_EQ(list.size(), static_cast<size_t>(kRecords) * kPatchRecordMaxBytes);
+    ASSERT_GT(list.size(), 4u << 20);
+    LoopbackHttpServer server;
+    server.route("/QorvPatch.txt", {200, archive});
+    server.route("/PatchInfo.txt", {200, list});
+    CountingView counting;
+    auto dialog = makeDialog(counting);
+    dialog->setServer(server.baseUrl());
+    EXPECT_EQ(dialog->RunPatchJob(), 0);
+    EXPECT_EQ(counting.messages, (std::vector<std::string>{kCompletedText}));
+    EXPECT_EQ(counting.statusCount, 4 + kRecords) << "a status for each record";
+    EXPECT_EQ(readBytes(installPath("old.dat")), "old");
+    for (int f : {0, 1, kNewFiles - 1})
+        EXPECT_EQ(readBytes(installPath("data/f" + std::to_string(f))),
+                  std::string(1, static_cast<char>('a' + f % 26)));
+    EXPECT_EQ(snapshot(install).size(), kNewFiles + 2u) << "the new files, the old one and their folder alone";
+}
+
+// A download that makes no real progress, bytes trickling far below any line for the whole
+// stall time (here a second, from the settings), is given up, and nothing is changed.
+TEST_F(PatchDownload, ADownloadWithoutRealProgressIsGivenUp) {
+    setPatchSetting(kStallSecondsValue, "1");
+    writeBytes(installPath("a.txt"), "old");
+    const auto before = snapshot(install);
+    const std::string payload(2000, 'p');
+    LoopbackHttpServer::Route trickle{200, payload};
+    trickle.trickleMs = 10;  // 100 bytes a second: the whole archive would take 20 s
+    LoopbackHttpServer server;
+    server.route("/QorvPatch.txt", trickle);
+    server.route("/PatchInfo.txt", {200, patchList({{"7D0", "a.txt", "CREATE"}})});
+    CPatchDlg dialog(view, "qorvpatch");
+    dialog.setLauncher([this](const std::string& program, const std::string& folder) {
+        launches.emplace_back(program, folder);
+    });
+    dialog.setServer(server.baseUrl());
+    EXPECT_NE(dialog.RunPatchJob(), 0);
+    EXPECT_EQ(view.messages, (std::vector<std::string>{"Error !! ", kDownloadErrorText}));
+    EXPECT_EQ(snapshot(install), before);
+    EXPECT_TRUE(launches.empty());
+    EXPECT_LT(server.trickledBytesSent(), payload.size()) << "the download ran to its end";
+}
+
+TEST_F(PatchDownload, TheStallTimeComesFromTheSettingsOrIsAMinute) {
+    EXPECT_EQ(readStallSeconds(), 60);
+    const struct {
+        const char* text;
+        long seconds;
+    } cases[] = {{"5", 5}, {"0", 60}, {"-3", 60}, {"slow", 60}, {"86401", 60}};
+    for (const auto& c : cases) {
+        setPatchSetting(kStallSecondsValue, c.text);
+        EXPECT_EQ(readStallSeconds(), c.seconds) << c.text;
     }
 }
 

@@ -46,7 +46,7 @@ bool pathExists(const std::string& path) {
 std::map<std::string, std::string> snapshot(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-        std::string rel = fs::relative(it->path(), dir).string();
+        std::string rel = it->path().lexically_relative(dir).string();
         if (it->is_symlink())
             files[rel] = "-> " + fs::read_symlink(it->path()).string();
         else if (it->is_regular_file())
@@ -96,8 +96,10 @@ void PatchFixture::putDownloads(const std::string& archive, const std::string& l
     writeBytes(installPath(kPatchListName), list);
 }
 
-std::unique_ptr<CPatchDlg> PatchFixture::makeDialog() {
-    auto dialog = std::make_unique<CPatchDlg>(view, "qorvpatch");
+std::unique_ptr<CPatchDlg> PatchFixture::makeDialog() { return makeDialog(view); }
+
+std::unique_ptr<CPatchDlg> PatchFixture::makeDialog(PatchView& shownIn) {
+    auto dialog = std::make_unique<CPatchDlg>(shownIn, "qorvpatch");
     dialog->setLauncher([this](const std::string& program, const std::string& folder) {
         launches.emplace_back(program, folder);
     });

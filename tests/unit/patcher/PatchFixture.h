@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ public:
     std::vector<std::pair<unsigned, unsigned>> timersStarted;
     std::vector<unsigned> timersStopped;
     std::vector<int> ends;
+    std::string stopQuestion;
+    // Whether the job goes on when it asks (a player's stop, scripted); unset: always.
+    std::function<bool()> goOn;
 
     void setProgress(int position) override { progress.push_back(position); }
     void setStatus(const std::string& text) override { statuses.push_back(text); }
@@ -28,6 +32,8 @@ public:
     void startTimer(unsigned id, unsigned periodMs) override { timersStarted.emplace_back(id, periodMs); }
     void stopTimer(unsigned id) override { timersStopped.push_back(id); }
     void endDialog(int exitCode) override { ends.push_back(exitCode); }
+    void offerStop(const std::string& question) override { stopQuestion = question; }
+    bool keepGoing() override { return !goOn || goOn(); }
 };
 
 // An install directory with its registry store, beside a folder that must stay untouched.
@@ -40,6 +46,7 @@ protected:
     void setInstallDirValue(const std::string& value);
     void putDownloads(const std::string& archive, const std::string& list);
     std::unique_ptr<CPatchDlg> makeDialog();
+    std::unique_ptr<CPatchDlg> makeDialog(PatchView& shownIn);
     // ReadInstallDir then ApplyPatch; its result.
     int apply(CPatchDlg& dialog);
 

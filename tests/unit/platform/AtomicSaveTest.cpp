@@ -7,12 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "platform/base/GamePath.h"
+#include "platform/base/WriteFailure.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -183,4 +186,82 @@ TEST(AtomicSave, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
         EXPECT_EQ(namesBelow("."), std::set<std::string>{"qorv.cfg"}) << "round " << round;
     }
     std::printf("%d of 40 kills left a temporary behind\n", killedMidway);
+}
+
+// A save that does not fit fails with the errno of the write that met the limit, through each
+// way of writing: the old file stays whole and nothing else is left beside it.
+TEST(AtomicSave, ASaveThatDoesNotFitSaysWhyAndKeepsTheOldFile) {
+    TempDir dir;
+    ScopedChdir cd(dir.path());
+    const std::string old = "old settings";
+    const std::string big(64 * 1024, 'n'), buffered(3 * 1024, 'b');
+    const struct {
+        const char* what;
+        bool (*save)(const std::string& text);
+        const std::string& text;
+    } cases[] = {
+        {"a whole write", [](const std::string& t) { return platform::writeFileAtomically("qorv.cfg", t.data(), t.size()); },
+         big},
+        {"a buffered write, committed",
+         [](const std::string& t) {
+             platform::AtomicFileWriter writer("qorv.cfg");
+             return writer.file() && std::fwrite(t.data(), 1, t.size(), writer.file()) == t.size() && writer.commit();
+         },
+         buffered},
+        {"a file published to grow on",
+         [](const std::string& t) {
+             platform::AtomicFileWriter writer("qorv.cfg");
+             if (!writer.file() || std::fwrite(t.data(), 1, t.size(), writer.file()) != t.size()) return false;
+             FILE* grown = writer.publishOpen(false);
+             if (grown) std::fclose(grown);
+             return grown != nullptr;
+         },
+         buffered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(platform::writeFileAtomically("qorv.cfg", old.data(), old.size()));
+        bool saved = true;
+        int error = 0;
+        {
+            FileSizeLimit full(1024);
+            errno = 0;
+            saved = c.save(c.text);
+            error = errno;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(error, EFBIG);
+        EXPECT_EQ(platform::writeFailureOf(error), platform::WriteFailure::noSpace);
+        EXPECT_EQ(textOf("qorv.cfg"), old);
+        EXPECT_EQ(namesBelow("."), std::set<std::string>{"qorv.cfg"});
+    }
+}
+
+TEST(AtomicSave, TheReasonOfAFailedWriteIsNoSpaceNotAllowedOrOther) {
+    const struct {
+        int error;
+        platform::WriteFailure told;
+    } cases[] = {
+        {ENOSPC, platform::WriteFailure::noSpace},    {EDQUOT, platform::WriteFailure::noSpace},
+        {EFBIG, platform::WriteFailure::noSpace},     {EACCES, platform::WriteFailure::notAllowed},
+        {EPERM, platform::WriteFailure::notAllowed},  {EROFS, platform::WriteFailure::notAllowed},
+        {EIO, platform::WriteFailure::other},         {ENOENT, platform::WriteFailure::other},
+        {0, platform::WriteFailure::other},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::writeFailureOf(c.error), c.told) << c.error;
+}
+
+// As the player meets it: a folder that cannot be written refuses the save and says so.
+TEST(AtomicSave, AReadOnlyFolderIsNotAllowed) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into a folder of mode 0555; the real program's run covers a read-only mount";
+    TempDir dir;
+    ScopedChdir cd(dir.path());
+    fs::create_directories("initdata");
+    put("initdata/qorv.cfg", "old");
+    ::chmod("initdata", 0555);
+    errno = 0;
+    EXPECT_FALSE(platform::writeFileAtomically("initdata/qorv.cfg", "new", 3));
+    EXPECT_EQ(platform::writeFailureOf(errno), platform::WriteFailure::notAllowed);
+    ::chmod("initdata", 0755);
+    EXPECT_EQ(textOf("initdata/qorv.cfg"), "old");
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +87,93 @@ TEST(GamePath, FoldersAreListedMadeAndCleanedCaseBlind) {
     EXPECT_TRUE(platform::removeGameFile("save\\a.qvs")) << "a file that is gone is removed";
     touch("file");
     EXPECT_FALSE(platform::makeGameFolder("file"));
+}
+
+// A case-blind lookup keeps the folder's listing; whatever changes in the folder afterwards,
+// by the helper or behind its back, the next lookup must see, or a write would go to a second
+// file beside the one the game means.
+TEST(GamePath, KeptListingsFollowEveryChange) {
+    namespace fs = std::filesystem;
+    auto inChild = [](const std::function<void()>& change) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            change();
+            std::_Exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    int queueLimit = 0;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queueLimit;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<const char*, const char*>> lookups;  // asked, answer
+    } cases[] = {
+        {"a file made without the helper", [] { touch("DATA/New.CFG"); },
+         {{"data\\NEW.cfg", "DATA/New.CFG"}, {"Data/new.cfg", "DATA/New.CFG"}}},
+        {"a file made by another process", [&] { inChild([] { touch("DATA/Other.dat"); }); },
+         {{"data/OTHER.DAT", "DATA/Other.dat"}}},
+        {"a file renamed", [] { fs::rename("DATA/Image0.dat", "DATA/Picture.dat"); },
+         {{"data/image0.dat", "DATA/image0.dat"}, {"data/PICTURE.DAT", "DATA/Picture.dat"}}},
+        {"a file removed", [] { fs::remove("DATA/Image0.dat"); }, {{"data/IMAGE0.DAT", "DATA/IMAGE0.DAT"}}},
+        {"a file written by the atomic writer", [] { platform::writeFileAtomically("DATA/Saved.qvs", "x", 1); },
+         {{"data/saved.QVS", "DATA/Saved.qvs"}}},
+        {"a folder made", [] { ::mkdir("DATA/Stage", 0755); }, {{"data/STAGE/a.bfd", "DATA/Stage/a.bfd"}}},
+        {"the folder replaced by another of its name",
+         [] {
+             fs::rename("DATA", "OLD");
+             ::mkdir("DATA", 0755);
+             touch("DATA/Fresh.dat");
+         },
+         {{"data/image0.dat", "DATA/image0.dat"}, {"data/FRESH.dat", "DATA/Fresh.dat"}}},
+        {"a forked child that looks names up itself",
+         [&] {
+             touch("DATA/After.dat");
+             inChild([] {
+                 if (platform::resolveGamePath("data/image0.dat") != "DATA/Image0.dat") std::_Exit(1);
+             });
+         },
+         {{"data/after.dat", "DATA/After.dat"}}},
+        {"more changes than the system keeps notices of",
+         [&] {
+             for (int i = 0; i < queueLimit + 100; ++i) touch("DATA/f" + std::to_string(i));
+             touch("DATA/Last.dat");
+         },
+         {{"data/LAST.DAT", "DATA/Last.dat"}}},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.what) == "more changes than the system keeps notices of" &&
+            (queueLimit <= 0 || queueLimit > 200000)) {
+            std::printf("no notice queue limit to pass (%d): that row is skipped\n", queueLimit);
+            continue;
+        }
+        TempDir dir;
+        ScopedChdir cd(dir.path());
+        ::mkdir("DATA", 0755);
+        touch("DATA/Image0.dat");
+        // The listing is read and kept here.
+        ASSERT_EQ(platform::resolveGamePath("data/image0.dat"), "DATA/Image0.dat") << c.what;
+        ASSERT_EQ(platform::resolveGamePath("data/missing.dat"), "DATA/missing.dat") << c.what;
+        c.change();
+        for (const auto& [asked, answer] : c.lookups)
+            EXPECT_EQ(platform::resolveGamePath(asked), answer) << c.what << ": " << asked;
+    }
+}
+
+// Names that differ only in case: a lookup always gives the same one of them.
+TEST(GamePath, SeveralCaseVariantsGiveOneAnswer) {
+    TempDir dir;
+    ScopedChdir cd(dir.path());
+    touch("readme");
+    touch("README");
+    const std::string first = platform::resolveGamePath("ReadMe");
+    EXPECT_TRUE(first == "readme" || first == "README") << first;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(platform::resolveGamePath("rEADME"), first);
+    std::filesystem::remove(first);
+    EXPECT_EQ(platform::resolveGamePath("ReadMe"), first == "readme" ? "README" : "readme");
 }
 
 TEST(MessageBoxText, GameBytesToUtf8) {

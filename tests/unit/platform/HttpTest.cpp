@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/http/Http.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -166,6 +168,55 @@ TEST(Http, BodiesStopAtTheirLimit) {
         }
     }
     EXPECT_EQ(fetch(server.baseUrl() + "huge", kLimit).body.size(), 0u) << "refused before any byte";
+}
+
+// A request that waits on a silent server still asks the caller whether to go on, and ends
+// when told; a server that only trickles bytes, far below the line it is given, is given up.
+TEST(Http, SlowTransfersAreStoppedOrGivenUp) {
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Route held{200, std::string(1000, 'h')};
+    held.holdAfter = 10;
+    LoopbackHttpServer::Route trickle{200, std::string(100, 't')};
+    trickle.trickleMs = 20;  // 50 bytes a second
+    server.route("/held", held);
+    server.route("/trickle", trickle);
+    const struct {
+        const char* what;
+        const char* path;
+        long lowSpeedBytes;
+        int askedWhileHeld;  // keepGoing says no once asked this often while the server holds
+        platform::HttpOutcome outcome;
+    } cases[] = {
+        {"stopped while the server holds", "/held", 1000, 5, platform::HttpOutcome::Stopped},
+        {"a trickle below the line", "/trickle", 1000, -1, platform::HttpOutcome::Failed},
+        {"a trickle above the line", "/trickle", 10, -1, platform::HttpOutcome::Ok},
+    };
+    for (const auto& c : cases) {
+        platform::HttpOptions options;
+        options.connectTimeoutSeconds = 5;
+        options.stallSeconds = 1;
+        options.lowSpeedBytes = c.lowSpeedBytes;
+        int asked = 0;
+        options.keepGoing = [&] {
+            if (server.holding()) ++asked;
+            return c.askedWhileHeld < 0 || asked < c.askedWhileHeld;
+        };
+        platform::HttpClient client(options);
+        std::string body;
+        platform::HttpResult result = client.get(server.baseUrl() + (c.path + 1), [&](const char* data, size_t size) {
+            body.append(data, size);
+            return true;
+        });
+        EXPECT_EQ(result.outcome, c.outcome) << c.what << ": " << result.error;
+        if (c.outcome == platform::HttpOutcome::Ok) {
+            EXPECT_EQ(body, std::string(100, 't')) << c.what;
+        }
+    }
+    // The stopped request let its connection go.
+    for (int i = 0; i < 200 && !server.heldClientLeft(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(server.heldClientLeft());
 }
 
 TEST(Http, HostNames) {

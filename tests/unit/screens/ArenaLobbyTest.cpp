@@ -282,17 +282,18 @@ TEST_F(ArenaLobby, RoomsFromOutsideAreCutToTheirFields) {
     EXPECT_EQ(sessionCount, kSessionListCapacity);
 }
 
-TEST_F(ArenaLobby, ALongTitleStopsShortOfTheMapColumn) {
+// A row shows the title's first 32 bytes: the whole of the entry's title, whatever its width.
+TEST_F(ArenaLobby, ARowShowsTheWholeTitle) {
     struct Case {
         std::string title;
         size_t kept;
     };
-    const std::string hangul = "\xb0\xa1";  // one Hangul character, 16 pixels wide
+    const std::string hangul = "\xb0\xa1";  // one Hangul character of two bytes
     const Case cases[] = {
-        {std::string(31, 'x'), 30},               // 31 x 8 pixels would reach the map column
+        {std::string(31, 'x'), 31},
         {std::string(30, 'x'), 30},
-        {std::string(29, 'x') + hangul, 29},      // the last character's second half would not fit
-        {std::string(28, 'x') + hangul, 30},
+        {std::string(29, 'x') + hangul, 31},
+        {std::string(15, 'x') + hangul + std::string(14, 'y'), 31},
         {hangul + hangul + "ab", 6},
     };
     for (const Case& c : cases) {

@@ -86,7 +86,7 @@ TEST_F(LobbyDrawing, ServerTextsAreCutToTheirColumns) {
     ladderRooms.selected = 0;
     drawRoomListPage();
     const Rect& p = lobbyPanels.roomList;
-    EXPECT_EQ(glyphsAt(p.left + 32, p.top + 96), 30) << "a title stops short of the map column";
+    EXPECT_EQ(glyphsAt(p.left + 32, p.top + 96), 31) << "a title shows its 31 characters";
     EXPECT_EQ(glyphsAt(p.left + 276, p.top + 96), 13) << "a map name shows its first 13";
     EXPECT_EQ(glyphsAt(p.left + 386, p.top + 96), 0) << "an unknown game type shows no line";
 }

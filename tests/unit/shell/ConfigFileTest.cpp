@@ -10,6 +10,9 @@
 #include "platform/base/GamePath.h"
 #include "shell/ConfigFile.h"
 #include "shell/KeyNameTable.h"
+#include "shell/ScreenState.h"
+#include "tests/support/DemoTextTable.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -82,6 +85,17 @@ ConfigRecords defaults() {
     ConfigRecords r{};
     setDefaultConfig(r);
     return r;
+}
+
+// The defaults in the six global records a save writes.
+void useDefaultRecords() {
+    const ConfigRecords r = defaults();
+    playerSettings = r.player;
+    roomSettings = r.room;
+    soundSettings = r.sound;
+    videoSettings = r.video;
+    keyBindings = r.keys;
+    mouseSettings = r.mouse;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -302,13 +316,7 @@ TEST(ConfigFile, SaveWritesTheGlobalRecords) {
     TempDir dir;
     ScopedChdir cd(dir.path());
     ::mkdir("initdata", 0755);
-    ConfigRecords r = defaults();
-    playerSettings = r.player;
-    roomSettings = r.room;
-    soundSettings = r.sound;
-    videoSettings = r.video;
-    keyBindings = r.keys;
-    mouseSettings = r.mouse;
+    useDefaultRecords();
     std::strcpy(playerSettings.playerName, "Saved");
     mouseSettings.crosshair = 3;
     saveConfig("initdata/");
@@ -317,7 +325,50 @@ TEST(ConfigFile, SaveWritesTheGlobalRecords) {
     loadConfig("initdata/");
     EXPECT_STREQ(playerSettings.playerName, "Saved");
     EXPECT_EQ(mouseSettings.crosshair, 3);
-    // A folder that does not exist: nothing is written and nothing fails loudly.
-    saveConfig("missing/");
+    // A folder that does not exist: nothing is written, and the notice tells it.
+    noticeOpen = 0;
+    EXPECT_FALSE(saveConfig("missing/"));
     EXPECT_FALSE(platform::gameFileExists("missing/qorv.cfg"));
+    EXPECT_EQ(noticeOpen, 1);
+    noticeOpen = 0;
+}
+
+// A save on a full disk keeps the file it would have replaced and tells the player; the
+// settings stay in use for the run.
+TEST(ConfigFile, ASaveThatDoesNotFitIsToldAndKeepsTheOldFile) {
+    DemoTextTable texts;
+    TempDir dir;
+    ScopedChdir cd(dir.path());
+    ::mkdir("initdata", 0755);
+    useDefaultRecords();
+    std::strcpy(playerSettings.playerName, "Before");
+    ASSERT_TRUE(saveConfig("initdata/"));
+    std::string before;
+    ASSERT_TRUE(platform::readWholeFile("initdata/qorv.cfg", before));
+    std::strcpy(playerSettings.playerName, "After");
+    noticeOpen = 0;
+    bool saved = true;
+    {
+        FileSizeLimit full(100);
+        saved = saveConfig("initdata/");
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(noticeOpen, 1);
+    EXPECT_STREQ(noticeText, "Settings not saved: disk full");
+    std::string after;
+    ASSERT_TRUE(platform::readWholeFile("initdata/qorv.cfg", after));
+    EXPECT_EQ(after, before);
+    EXPECT_STREQ(playerSettings.playerName, "After");
+    noticeOpen = 0;
+}
+
+// The defaults written at start, before any screen, are no save of the player's: a folder that
+// cannot take them plays with them and shows nothing.
+TEST(ConfigFile, DefaultsThatCannotBeWrittenAtStartShowNoNotice) {
+    TempDir dir;
+    ScopedChdir cd(dir.path());
+    noticeOpen = 0;
+    loadConfig("initdata/");
+    EXPECT_EQ(noticeOpen, 0);
+    EXPECT_STREQ(playerSettings.playerName, "PLAYER");
 }

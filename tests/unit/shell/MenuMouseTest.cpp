@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "platform/input/Input.h"
+#include "shell/MenuInput.h"
 #include "shell/MenuMouse.h"
+#include "shell/ScreenState.h"
+#include "shell/ShellHooks.h"
 
 namespace {
 void resetMouse() {
@@ -75,4 +79,35 @@ TEST(MenuMouse, CursorStaysOnTheMenuScreen) {
         EXPECT_EQ(menuCursorX, c.x);
         EXPECT_EQ(menuCursorY, c.y);
     }
+}
+
+// The pointer is held only while a battle runs: not in the menus and not while a stage loads.
+TEST(MenuMouse, TheGameHoldsThePointerOnlyInABattle) {
+    namespace pin = platform::input;
+    struct Case {
+        const char* what;
+        int screen;
+        int loading;
+        bool held;
+    } cases[] = {
+        {"the main menu", SCREEN_MAIN_MENU, 0, false},
+        {"a stage loading", SCREEN_IN_GAME, 1, false},
+        {"the battle", SCREEN_IN_GAME, 0, true},
+        {"loading the next map", SCREEN_IN_GAME, 1, false},
+    };
+    const int oldScreen = screenState;
+    auto* const oldHook = shellHooks.isStageLoading;
+    static int loading = 0;
+    shellHooks.isStageLoading = [] { return loading; };
+    pin::resetInput();
+    pin::createMouse();
+    for (const Case& c : cases) {
+        screenState = c.screen;
+        loading = c.loading;
+        pollMenuMouse();
+        EXPECT_EQ(pin::pointerHeld(), c.held) << c.what;
+    }
+    pin::resetInput();
+    shellHooks.isStageLoading = oldHook;
+    screenState = oldScreen;
 }

@@ -1,9 +1,9 @@
-// The demo mechs against the hangar's pages: the turning preview, seen through the camera each
-// page's views fly to, stays clear of every button, sheet and text the page draws, and the
-// mech's body (its five parts and its shoulder items) stays whole inside the preview's area:
-// only a held weapon may turn out of the area, where the area cuts it off. Both sides come from
-// what the hangar's own drawing hands the device: the mech's triangles projected through the
-// preview's projection, view and viewport, the page's 2D quads as they land on the target.
+// The demo mechs in the hangar's preview: the whole screen's perspective, turning about the
+// screen's middle, with the page's panels drawn over it afterwards. Seen through the camera each
+// page's views fly to, the turning mech (its five parts, its shoulder items and a held weapon)
+// stays whole on the screen and inside the hangar's panel. The mech's side comes from what the
+// hangar's own drawing hands the device: its triangles projected through the preview's
+// projection, view and viewport.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +31,7 @@
 #include "shell/HangarSelection.h"
 #include "shell/MainWindow.h"
 #include "shell/ScreenState.h"
+#include "shell/Startup.h"
 #include "shell/TextTable.h"
 #include "tests/support/DemoGameData.h"
 #include "tests/support/ErrorCapture.h"
@@ -114,35 +115,7 @@ Box boxOf(const Triangle& t) {
     return b;
 }
 
-Box meet(const Box& a, const Box& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
 bool inside(const Point& q, const Box& b) { return q.x >= b.left && q.x <= b.right && q.y >= b.top && q.y <= b.bottom; }
-
-// Whether a triangle covers some of a box's inside (touching its edge is not covering): no
-// separating axis among the box's two and the triangle's three edge normals.
-bool covers(const Triangle& t, const Box& b) {
-    const Box tb = boxOf(t);
-    if (b.right <= b.left || b.bottom <= b.top) return false;
-    if (tb.right <= b.left || tb.left >= b.right || tb.bottom <= b.top || tb.top >= b.bottom) return false;
-    const Point corners[4] = {{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}};
-    for (int e = 0; e < 3; ++e) {
-        const Point a = t.p[e], c = t.p[(e + 1) % 3], o = t.p[(e + 2) % 3];
-        const float nx = a.y - c.y, ny = c.x - a.x;
-        if (nx == 0.0f && ny == 0.0f) continue;
-        const float side = nx * (o.x - a.x) + ny * (o.y - a.y);
-        bool allOut = true;
-        for (const Point& k : corners) {
-            const float s = nx * (k.x - a.x) + ny * (k.y - a.y);
-            // The box lies wholly beyond this edge (for a flat triangle, on either side).
-            const bool out = side > 0.0f ? s <= 0.0f : side < 0.0f ? s >= 0.0f : false;
-            if (!out) allOut = false;
-        }
-        if (allOut) return false;
-    }
-    return true;
-}
 
 // What the hangar can ever offer in a category: every row of the campaign and ladder tables.
 std::vector<int> offered(int category) {
@@ -245,8 +218,8 @@ protected:
 
     // One hangar frame of the view at the angle (tenths of a degree), as the hangar draws it:
     // the camera at the view's goal, the background (whose view the preview turns in), the
-    // preview, then the page.
-    void drawFrame(const View& v, float angle, std::vector<Triangle>& mech, std::vector<Box>& page, bool& behind) {
+    // preview, then the page over it.
+    void drawFrame(const View& v, float angle, std::vector<Triangle>& mech, bool& behind) {
         hangar.tab = v.tab;
         if (v.tab == HANGAR_TAB_PARTS) hangar.partsCategory = v.category;
         if (v.tab == HANGAR_TAB_PAINT) hangar.paintPart = v.category;
@@ -271,67 +244,44 @@ protected:
         if (v.tab == HANGAR_TAB_EQUIPMENT) drawEquipmentPage();
         if (v.tab == HANGAR_TAB_PAINT) drawPaintPage();
         drawLoadReadout();
-        bool flat = false;
-        page.clear();
-        for (const Triangle& t : trianglesOf(gl.device.draws(), flat)) page.push_back(boxOf(t));
         gl.device.forget();
     }
 
-    // What of the frame, as its viewport cuts it, lies outside the hangar's panel or over one of
-    // the page's quads, and with whole set, what of the mech the viewport cuts at all; empty when
-    // the mech stays clear.
-    std::string frameFaults(const View& v, float angle, bool whole) {
+    // What of the frame is drawn other than through the whole screen, is cut by the screen or
+    // lies outside the hangar's panel; empty when the mech is whole. The mech's extent on the
+    // screen goes into extent.
+    std::string frameFaults(const View& v, float angle, Box& extent) {
         std::vector<Triangle> mech;
-        std::vector<Box> page;
         bool behind = false;
-        drawFrame(v, angle, mech, page, behind);
+        drawFrame(v, angle, mech, behind);
         if (mech.empty()) return " no mech drawn";
         std::ostringstream faults;
         if (behind) faults << " a vertex behind the eye;";
         const Rect& p = hangar.panel;
         const Box panel{static_cast<float>(p.left), static_cast<float>(p.top), static_cast<float>(p.right),
                         static_cast<float>(p.bottom)};
-        Box extent{1e9f, 1e9f, -1e9f, -1e9f};
-        bool cut = false;
+        const Box screen{0.0f, 0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
+        extent = {1e9f, 1e9f, -1e9f, -1e9f};
+        bool cut = false, narrowed = false;
         for (const Triangle& t : mech) {
-            const Box b = meet(boxOf(t), t.viewport);
+            const Box& port = t.viewport;
+            if (port.left != screen.left || port.top != screen.top || port.right != screen.right ||
+                port.bottom != screen.bottom)
+                narrowed = true;
+            const Box b = boxOf(t);
             extent = {std::min(extent.left, b.left), std::min(extent.top, b.top), std::max(extent.right, b.right),
                       std::max(extent.bottom, b.bottom)};
             for (const Point& q : t.p)
-                if (!inside(q, t.viewport)) cut = true;
+                if (!inside(q, port)) cut = true;
         }
-        if (whole && cut) faults << " the preview's area cuts the body;";
+        if (narrowed) faults << " drawn through less than the whole screen;";
+        if (cut) faults << " the screen cuts the mech;";
         if (extent.left < panel.left || extent.top < panel.top || extent.right > panel.right ||
             extent.bottom > panel.bottom)
             faults << " reaches out of the hangar's panel;";
-        // The quad the mech covers deepest, and how far into it.
-        float deepest = -1.0f;
-        Box worst{};
-        for (const Box& quad : page)
-            for (const Triangle& t : mech) {
-                const Box seen = meet(quad, t.viewport);
-                if (!covers(t, seen)) continue;
-                const Box b = boxOf(t);
-                const float depth =
-                    std::min({b.right - seen.left, seen.right - b.left, b.bottom - seen.top, seen.bottom - b.top});
-                if (depth > deepest) {
-                    deepest = depth;
-                    worst = quad;
-                }
-            }
-        if (deepest >= 0.0f)
-            faults << " covers the page's quad (" << worst.left << "," << worst.top << ")-(" << worst.right << ","
-                   << worst.bottom << ") by " << deepest << " px;";
         if (faults.str().empty()) return "";
-        Box all{1e9f, 1e9f, -1e9f, -1e9f};
-        for (const Triangle& t : mech) {
-            const Box b = boxOf(t);
-            all = {std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
-                   std::max(all.bottom, b.bottom)};
-        }
-        faults << " the mech spans (" << all.left << "," << all.top << ")-(" << all.right << "," << all.bottom
-               << ") in the area (" << mech[0].viewport.left << "," << mech[0].viewport.top << ")-("
-               << mech[0].viewport.right << "," << mech[0].viewport.bottom << ")";
+        faults << " the mech spans (" << extent.left << "," << extent.top << ")-(" << extent.right << ","
+               << extent.bottom << ")";
         return faults.str();
     }
 
@@ -339,9 +289,8 @@ protected:
     // need one sweep.
     std::string lookOf() {
         std::vector<Triangle> mech;
-        std::vector<Box> page;
         bool behind = false;
-        drawFrame(kViews[0], 0.0f, mech, page, behind);
+        drawFrame(kViews[0], 0.0f, mech, behind);
         std::ostringstream out;
         for (const Triangle& t : mech)
             for (const Point& q : t.p) out << std::lround(q.x * 10.0f) << ',' << std::lround(q.y * 10.0f) << ' ';
@@ -349,8 +298,9 @@ protected:
     }
 
     // Every view at every tenth of a turn of the mech in the working selection, unless a mech
-    // that draws alike was swept; failures name the set-up.
-    void expectClearEverywhere(const std::string& mech, bool whole) {
+    // that draws alike was swept; failures name the set-up. Over a whole turn the mech sweeps
+    // as far left of the screen's middle as right of it: it turns about that middle.
+    void expectWholeEverywhere(const std::string& mech) {
         hangar.tab = HANGAR_TAB_PARTS;
         hangar.partsCategory = hangar.paintPart = kSummaryCategory;
         equipment.equipSlot = 0;
@@ -363,16 +313,27 @@ protected:
                 openEquipmentTab();
                 selectEquipSlot(v.category);
             }
-            for (int step = 0; step < 36; ++step) {
-                const std::string f = frameFaults(v, 100.0f * static_cast<float>(step), whole);
+            float left = 1e9f, right = -1e9f;
+            bool failed = false;
+            for (int step = 0; step < 36 && !failed; ++step) {
+                Box extent{};
+                const std::string f = frameFaults(v, 100.0f * static_cast<float>(step), extent);
                 if (!f.empty()) {
                     ADD_FAILURE() << mech << ", " << v.name << ", turned " << step * 10 << " degrees:" << f;
-                    break;
+                    failed = true;
                 }
+                left = std::min(left, extent.left);
+                right = std::max(right, extent.right);
+            }
+            if (!failed) {
+                EXPECT_NEAR(0.5f * (left + right), 0.5f * static_cast<float>(screenWidth), kAxisSlack)
+                    << mech << ", " << v.name << ": the turn sweeps " << left << " to " << right;
             }
             if (v.tab == HANGAR_TAB_EQUIPMENT) selectEquipSlot(0);
         }
     }
+    // Ten-degree steps and the perspective leave the sweep's two ends a little apart.
+    static constexpr float kAxisSlack = 4.0f;
 
     std::unique_ptr<ScopedChdir> cd;
     ErrorCapture errors;
@@ -389,7 +350,7 @@ protected:
 // Every part the hangar offers, each on the new pilot's body: all parts of one kind share their
 // pose, so where a part stands does not depend on the others, and a part that stays whole here
 // stays whole in any mech.
-TEST_F(HangarPreviewFit, EveryPartStaysWholeInsideThePreviewOnEveryPage) {
+TEST_F(HangarPreviewFit, EveryPartStaysWholeOnTheScreenOnEveryPage) {
     for (const int lang : {kEnglish, kKorean}) {
         SCOPED_TRACE(lang == kEnglish ? "English" : "Korean");
         useLanguage(lang);
@@ -398,13 +359,13 @@ TEST_F(HangarPreviewFit, EveryPartStaysWholeInsideThePreviewOnEveryPage) {
                 newPilotsMech();
                 emptyHanded();
                 workingSelection.parts[c] = id;
-                expectClearEverywhere("part " + std::to_string(c) + " = " + std::to_string(id), true);
+                expectWholeEverywhere("part " + std::to_string(c) + " = " + std::to_string(id));
             }
     }
 }
 
-// Every item the hangar offers on both shoulders stays whole inside the preview as well.
-TEST_F(HangarPreviewFit, EveryShoulderItemStaysWholeInsideThePreview) {
+// Every item the hangar offers on both shoulders stays whole on the screen as well.
+TEST_F(HangarPreviewFit, EveryShoulderItemStaysWholeOnTheScreen) {
     for (const int lang : {kEnglish, kKorean}) {
         SCOPED_TRACE(lang == kEnglish ? "English" : "Korean");
         useLanguage(lang);
@@ -412,21 +373,21 @@ TEST_F(HangarPreviewFit, EveryShoulderItemStaysWholeInsideThePreview) {
             newPilotsMech();
             emptyHanded();
             workingSelection.items[0] = workingSelection.items[1] = id;
-            expectClearEverywhere("items 1 and 2 = " + std::to_string(id), true);
+            expectWholeEverywhere("items 1 and 2 = " + std::to_string(id));
         }
     }
 }
 
-// A held weapon turns out of the preview's area, which cuts it off: what stays of it never lies
-// over a page's quad. Every weapon the hangar offers, in the hand.
-TEST_F(HangarPreviewFit, EveryHeldWeaponStaysClearOfThePanels) {
+// A held weapon sweeps furthest from the axis: every weapon the hangar offers, in the hand,
+// stays whole on the screen and inside the hangar's panel.
+TEST_F(HangarPreviewFit, EveryHeldWeaponStaysWholeOnTheScreen) {
     for (const int lang : {kEnglish, kKorean}) {
         SCOPED_TRACE(lang == kEnglish ? "English" : "Korean");
         useLanguage(lang);
         for (const int id : offered(kUnlockWeapon)) {
             newPilotsMech();
             workingSelection.weapons[0] = id;
-            expectClearEverywhere("weapon 1 = " + std::to_string(id), false);
+            expectWholeEverywhere("weapon 1 = " + std::to_string(id));
         }
     }
 }

@@ -105,15 +105,16 @@ TEST(StageRecipe, TheRaidersFightAsTheGameTypeAndTheRecipeSay) {
         const char* recipe;
         int type;
         int armor, shield, kind;  // -1: not what the type decides
+        int wingmanArmor;         // the type's armour at the wingmen's fixed skill
     } cases[] = {
-        {"", 0, -1, -1, 1},
-        {"", 2, 10, 0, 2},
-        {"", 3, 10, 0, 2},
-        {"", 4, -1, 0, 2},
-        {"", 10, -1, 0, 2},
-        {"", 12, -1, -1, 1},
-        {"raiders armor 33 shield 7\n", 0, 33, 7, 1},
-        {"raiders armor 33\n", 2, 33, 0, 2},
+        {"", 0, -1, -1, 1, 130},
+        {"", 2, 10, 0, 2, 10},
+        {"", 3, 10, 0, 2, 10},
+        {"", 4, -1, 0, 2, 160},
+        {"", 10, -1, 0, 2, 120},
+        {"", 12, -1, -1, 1, 130},
+        {"raiders armor 33 shield 7\n", 0, 33, 7, 1, 130},
+        {"raiders armor 33\n", 2, 33, 0, 2, 10},
     };
     for (const Case& c : cases) {
         Recipe r;
@@ -125,7 +126,7 @@ TEST(StageRecipe, TheRaidersFightAsTheGameTypeAndTheRecipeSay) {
             for (size_t w = 0; w + 1 < line.words.size(); ++w) v[line.words[w]] = line.words[w + 1];
             // The wingman (the first spawn) fights alike on every stage, whatever the raiders line.
             if (line.words[2] == "1") {
-                EXPECT_NE(v["armor"], "33") << c.recipe << c.type;
+                EXPECT_EQ(v["armor"], std::to_string(c.wingmanArmor)) << c.recipe << c.type;
                 continue;
             }
             ++raiders;

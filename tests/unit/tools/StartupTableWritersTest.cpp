@@ -192,9 +192,9 @@ TEST(SkirmishWriter, DemoStagesReadBack) {
         EXPECT_LE(r.value[SKIRMISH_GAME_TYPE], 14);
         for (int k = 0; k < r.value[SKIRMISH_RED_COUNT]; ++k) EXPECT_LE(r.value[SKIRMISH_RED_CHARACTERS + k], 8);
     }
-    EXPECT_EQ(read[0].value[SKIRMISH_RED_COUNT], 2);
-    EXPECT_EQ(read[0].value[SKIRMISH_RED_CHARACTERS + 1], 4);
-    EXPECT_EQ(read[0].value[SKIRMISH_RED_CHARACTERS + 2], -1);
+    EXPECT_EQ(read[0].value[SKIRMISH_RED_COUNT], 3);
+    EXPECT_EQ(read[0].value[SKIRMISH_RED_CHARACTERS + 2], 4);
+    EXPECT_EQ(read[0].value[SKIRMISH_RED_CHARACTERS + 3], -1);
 
     EXPECT_FALSE(qorvdata::readSkirmishSource("0 | 0 | 5 | 5 | | 9\n", rows, error));
     EXPECT_FALSE(qorvdata::readSkirmishSource("0 | 15 | 5 | 5 | | 1\n", rows, error));
@@ -202,8 +202,9 @@ TEST(SkirmishWriter, DemoStagesReadBack) {
 }
 
 // Each red character is a raider the stage sends once, so the stage select shows all of them.
-// The ladder climbs in small steps: a raider for every frag, a raider more at most from one
-// stage to the next (two after the first), and never less time than the stage before.
+// The ladder climbs in small steps: a raider for every frag and one to spare (a raider lost to
+// its own rocket or a wingman's shot leaves the stage still to be won), a raider more at most
+// from one stage to the next, and never less time than the stage before.
 TEST(SkirmishWriter, TheLadderClimbsInSmallSteps) {
     std::vector<SkirmishRow> rows;
     std::string error;
@@ -211,11 +212,12 @@ TEST(SkirmishWriter, TheLadderClimbsInSmallSteps) {
     ASSERT_EQ(rows.size(), 15u);
     for (size_t i = 0; i < rows.size(); ++i) {
         const int32_t* v = rows[i].value;
-        EXPECT_GE(v[SKIRMISH_RED_COUNT], v[SKIRMISH_FRAG_LIMIT]) << "stage " << i + 1;
+        EXPECT_GT(v[SKIRMISH_FRAG_LIMIT], 0) << "stage " << i + 1;
+        EXPECT_GE(v[SKIRMISH_RED_COUNT], v[SKIRMISH_FRAG_LIMIT] + 1) << "stage " << i + 1;
         EXPECT_GT(v[SKIRMISH_TIME_LIMIT], 0) << "stage " << i + 1;
         if (i == 0) continue;
         const int32_t* before = rows[i - 1].value;
-        EXPECT_LE(v[SKIRMISH_RED_COUNT], before[SKIRMISH_RED_COUNT] + (i == 1 ? 2 : 1)) << "stage " << i + 1;
+        EXPECT_LE(v[SKIRMISH_RED_COUNT], before[SKIRMISH_RED_COUNT] + 1) << "stage " << i + 1;
         EXPECT_GE(v[SKIRMISH_TIME_LIMIT], before[SKIRMISH_TIME_LIMIT]) << "stage " << i + 1;
         EXPECT_LE(v[SKIRMISH_FRAG_LIMIT], before[SKIRMISH_FRAG_LIMIT] + 1) << "stage " << i + 1;
     }

@@ -59,7 +59,7 @@ TEST_F(Effects, EachTypeGetsItsLife) {
     };
     const Row rows[] = {{0, 0.5f},   {2, 1.0f},   {4, 0.0f},  {6, 0.0f},   {8, 0.5f},   {9, 2.0f},  {10, 0.01f},
                         {13, 0.01f}, {15, 0.5f},  {19, 1.0f}, {21, 0.01f}, {22, 0.01f}, {24, 0.5f}, {26, 0.0f},
-                        {28, 0.01f}, {29, 0.01f}, {33, 1.0f}, {44, 2.0f},  {77, 1.0f}};
+                        {28, 1.0f},  {29, 1.0f}, {33, 1.0f}, {44, 2.0f},  {77, 1.0f}};
     const Matrix4 muzzle = translation({10, 20, 30});
     for (const Row& row : rows) {
         EffectSpawnInfo r = request(row.type, {0, 0, 0}, {0, 0, 1000}, 0.0f, 1);
