@@ -34,6 +34,8 @@ int gameRoomListStatus = 0;
 int ladderRoomListStatus = 0;
 int rankingComplete = 0;
 int accountQueryComplete = 0;
+int rankingTimedOut = 0;
+int accountQueryTimedOut = 0;
 
 LobbyBodies lobbyBodies = {};
 int lobbyBodiesReady = 0;
@@ -291,8 +293,9 @@ int sendLobbyRequest(int type, int channel) {
     // Only requests that are answered change what is awaited, so a report or keepalive
     // cannot take the place of a list or login still being answered.
     if (lobbyReplyRecordSize(type) > 0) {
-        lobbyReplyReader.requestSent();
+        lobbyReplyReader.requestSent(nowMs());
         timeOutNoticed = false;
+        rankingTimedOut = accountQueryTimedOut = 0;
         awaitedRequest = type;
     }
     return static_cast<int>(size - kLobbyTypeSize);
@@ -301,7 +304,6 @@ int sendLobbyRequest(int type, int channel) {
 void onLobbySocketMessage(int channel) {
     platform::TcpLink& link = linkOf(channel);
     const uint64_t now = nowMs();
-    if (lobbyReplyReader.timedOut(now)) lobbyReplyReader.timeOut();
     unsigned char chunk[4096];
     size_t total = 0;
     while (link.isOpen() && total < kReadPerNotice) {
@@ -310,7 +312,10 @@ void onLobbySocketMessage(int channel) {
         total += static_cast<size_t>(n);
         lobbyReplyReader.consume(channel, chunk, static_cast<size_t>(n), now);
     }
-    if (!lobbyReplyReader.inProgress()) timeOutNoticed = false;
+    // What arrived is read first: a reply that came in time while the main thread was busy
+    // counts, whenever it is read.
+    if (lobbyReplyReader.timedOut(now)) lobbyReplyReader.timeOut();
+    if (awaitedRequest == 0) timeOutNoticed = false;
 }
 
 LobbyStatuses lobbyStatusesOf(int channel) {
@@ -370,7 +375,7 @@ void pollLobbyLinks() {
     if (timeOutNoticed || !lobbyReplyReader.timedOut(nowMs())) return;
     // The reply ran out of time: its notice makes the window procedure read the time-out
     // status the usual way.
-    const int channel = lobbyReplyReader.channel();
+    const int channel = lobbyRequestChannel(awaitedRequest);
     platform::TcpLink& link = linkOf(channel);
     timeOutNoticed = true;
     if (!noticeWindow || !link.isOpen() ||

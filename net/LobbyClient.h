@@ -54,6 +54,9 @@ extern int gameRoomListStatus;    // 13: 202, 203, 41
 extern int ladderRoomListStatus;  // 19: 202, 40
 extern int rankingComplete;       // 21: 1 once the page is complete
 extern int accountQueryComplete;  // 29: 1 once a reply with a non-zero first byte came
+// 21 and 29: 1 when no whole reply came within its time; a request with a reply clears both.
+extern int rankingTimedOut;
+extern int accountQueryTimedOut;
 
 // The request bodies, filled by the screens between a link's preparation and its close.
 struct LobbyBodies {

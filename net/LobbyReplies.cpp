@@ -4,6 +4,7 @@
 #include "net/LobbyClient.h"
 #include "net/LobbyReplyReader.h"
 #include "engine/ByteOrder.h"
+#include "platform/base/Counter.h"
 
 LobbyReplyReader lobbyReplyReader;
 
@@ -136,10 +137,12 @@ void LobbyReplyReader::reset() {
     skip_ = 0;
 }
 
-void LobbyReplyReader::requestSent() {
+void LobbyReplyReader::requestSent(uint64_t nowMs) {
     if (started_) skip_ += need_ - have_;
     have_ = need_ = 0;
     started_ = false;
+    sentMs_ = nowMs;
+    sentReal_ = std::chrono::steady_clock::now();
 }
 
 void LobbyReplyReader::consume(int channel, const unsigned char* data, size_t size, uint64_t nowMs) {
@@ -160,7 +163,6 @@ void LobbyReplyReader::consume(int channel, const unsigned char* data, size_t si
         if (!started_) {
             started_ = true;
             channel_ = channel;
-            startMs_ = nowMs;
             have_ = 0;
             need_ = need;
         }
@@ -178,12 +180,14 @@ void LobbyReplyReader::consume(int channel, const unsigned char* data, size_t si
 }
 
 bool LobbyReplyReader::timedOut(uint64_t nowMs) const {
-    return started_ && nowMs - startMs_ >= static_cast<uint64_t>(kLobbyReplyTimeoutMs);
+    if (lobbyReplyRecordSize(awaitedRequest) == 0) return false;
+    constexpr auto timeout = std::chrono::milliseconds(kLobbyReplyTimeoutMs);
+    if (platform::counterIsFixed() && std::chrono::steady_clock::now() - sentReal_ < timeout) return false;
+    return nowMs >= sentMs_ && nowMs - sentMs_ >= static_cast<uint64_t>(kLobbyReplyTimeoutMs);
 }
 
 void LobbyReplyReader::timeOut() {
-    if (!started_) return;
-    skip_ += need_ - have_;
+    if (started_) skip_ += need_ - have_;
     have_ = need_ = 0;
     started_ = false;
     switch (awaitedRequest) {
@@ -206,7 +210,17 @@ void LobbyReplyReader::timeOut() {
         newAccountStatus = kLadderServerFailed;
         awaitedRequest = 0;
         break;
-    default:  // a ranking row or account query reply is dropped; the wait goes on
+    // These two have no status of their own: the screens read that the reply ran out.
+    case LOBBY_RANKING_PAGE:
+        rankingTimedOut = 1;
+        awaitedRequest = 0;
+        break;
+    case LOBBY_ACCOUNT_QUERY:
+        accountQueryTimedOut = 1;
+        awaitedRequest = 0;
+        break;
+    default:
+        awaitedRequest = 0;
         break;
     }
 }

@@ -56,6 +56,16 @@ void markTaken(SenderGaps& g, int number, bool taken) {
         g.taken[number >> 6] &= ~bit;
 }
 
+bool wasTaken(const SenderGaps& g, int number) { return (g.taken[number >> 6] >> (number & 63)) & 1; }
+
+// FNV-1a over the record after its number: a repeat holds the same bytes, the next lap's record
+// under that number does not.
+uint64_t digestOf(const uint8_t* record) {
+    uint64_t h = 14695981039346656037ull;
+    for (int i = 1; i < kPacketRecordSize; ++i) h = (h ^ record[i]) * 1099511628211ull;
+    return h;
+}
+
 // Whether this station answers the requester in slot (player dpid) with its record number; a
 // refusal is counted against the requester, which the host drops past the limit.
 bool answersRequest(int slot, uint32_t dpid, int number) {
@@ -149,12 +159,14 @@ int pnReceivePacketData(int* slot, int* size, void* buffer) {
         }
         int sequence = out[0] & 127;
         int& expected = sequenceNumbers[scanSlot];
+        const uint64_t digest = digestOf(out);
         bool gap = false;
         if (expected == -1) {
             g.taken[0] = g.taken[1] = 0;
             expected = (sequence + 1) & 127;
             s.afterLoss = 0;
-        } else if (((expected - 1 - sequence) & 127) < kRepeatWindow) {
+        } else if (((expected - 1 - sequence) & 127) < kRepeatWindow &&
+                   (!wasTaken(g, sequence) || g.digest[sequence] == digest)) {
             // A resend, a replay or a late record: no loss, and the numbering goes on as it was.
         } else {
             // Records this station lost itself say nothing of the link.
@@ -164,6 +176,7 @@ int pnReceivePacketData(int* slot, int* size, void* buffer) {
             expected = (sequence + 1) & 127;
         }
         markTaken(g, sequence, true);
+        g.digest[sequence] = digest;
         if (gap) ++gapCount;
         if (takeIntoWindow(g, gap) && isSessionHost) {
             dropSessionPlayer(s.dpid);

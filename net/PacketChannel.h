@@ -20,10 +20,11 @@ inline constexpr int kGapWindow = 160;
 inline constexpr int kUnstableGaps = 128;
 inline constexpr int kGapSample = 4;  // records of the host that show whether they gap
 
-// A number among the kRepeatWindow before the one expected next is no loss: taken before, it is
-// a resend or a replay; not taken, a late record. Either is delivered, counts no gap and leaves
-// the expected number where it is. Half the numbering would do; a quarter keeps a run of lost
-// records (the next number far ahead) from being read as late.
+// A number among the kRepeatWindow before the one expected next is no loss when it is the
+// record taken before under that number (a resend or a replay), or a number not taken (a late
+// record): it is delivered, counts no gap and leaves the expected number where it is. Another
+// record under a number taken before is the next lap's: after a run of 96 to 127 lost records
+// the numbering has wrapped into the window, and that is one gap like any other jump.
 inline constexpr int kRepeatWindow = 32;
 
 struct SenderGaps {
@@ -34,6 +35,7 @@ struct SenderGaps {
     int gaps;        // records of the window that followed a gap
     int sinceReset;  // gaps since pnResetGapCount
     uint64_t taken[2];  // by number, this lap: the record was taken
+    uint64_t digest[kSequenceCount];  // by number: what the record taken under it held
 };
 extern SenderGaps senderGaps[16];
 

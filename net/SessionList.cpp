@@ -37,8 +37,14 @@ EnumeratedSession fromFound(const platform::FoundSession& found) {
 bool onEnumSession(const platform::FoundSession* found) {
     if (!found) return false;
     if (found->info.instance.isZero()) return true;
-    for (const auto& entry : sessionList)
+    int fromAddress = 0;
+    for (const auto& entry : sessionList) {
         if (entry && entry->sessionId == found->info.instance) return false;
+        if (entry && entry->linkAddress == found->address) ++fromAddress;
+    }
+    // Entries stay until the list is emptied, while the answers held come and go: an address
+    // that answers for ever new sessions fills its share and no more.
+    if (fromAddress >= kListedPerAddress) return true;
     for (auto& entry : sessionList)
         if (!entry) {
             entry = std::make_unique<EnumeratedSession>(fromFound(*found));

@@ -25,6 +25,8 @@ struct EnumeratedSession {
 };
 
 inline constexpr int kSessionListSize = 200;
+// Sessions listed from one answering address at most; its further ones are dropped.
+inline constexpr int kListedPerAddress = 8;
 
 // The session kept by the join timer for the lobby that waits for it.
 extern EnumeratedSession foundSession;
@@ -33,7 +35,8 @@ extern EnumeratedSession foundSession;
 // nothing to do for modem and serial), 0 on failure.
 int enumSessions();
 // One answer of a series (null ends it): true to go on. A zero instance id is skipped; one
-// already listed ends the series (the list is complete again); a full list drops the rest.
+// already listed ends the series (the list is complete again); a full list, or an address with
+// its kListedPerAddress listed, drops the rest.
 bool onEnumSession(const platform::FoundSession* found);
 
 int getSessionCount();

@@ -496,6 +496,12 @@ void showAccountPage() {
 void accountPageFrame() {
     if (!beginLobbyPanelFrame(lobbyPanels.account)) return;
     if (st.accountWaiting && (accountReplyDone || accountQueryComplete)) applyAccountReply();
+    // No reply within its time: the page is shown with the standing it had.
+    if (st.accountWaiting && accountQueryTimedOut) {
+        accountQueryTimedOut = 0;
+        st.accountWaiting = 0;
+        showNotice(kNoticeNoAnswer);
+    }
     if (!st.accountWaiting) takeEndedAccountField();
     drawAccountPage();
 }

@@ -24,6 +24,7 @@ namespace {
 constexpr int kSoundSelect = 0;
 constexpr float kCarriedValueStart = 10000000.0f, kCarriedValueEmpty = 1000000.0f;
 constexpr float kBlinkStart = 1000.0f, kBlinkRate = 1.0f;
+constexpr int kRankingNoAnswerNotice = 42;
 
 RankingPageState& s = rankingState;
 // The first request goes out once the panel's opening animation has ended.
@@ -180,6 +181,15 @@ void rankingPageFrame() {
             rankingPageDone = 0;
             s.savedTab = rankingTab;
             s.savedPage = rankingPage;
+        }
+        // No whole page within its time: the rows shown before come back, as after a cancel.
+        if (rankingPending && rankingTimedOut) {
+            rankingTimedOut = 0;
+            s.rowsValid = 1;
+            rankingPending = 0;
+            rankingTab = s.savedTab;
+            rankingPage = s.savedPage;
+            showNotice(kRankingNoAnswerNotice);
         }
         s.blink -= kBlinkRate * frameFactor;
         if (s.blink < 0.0f) s.blink = kBlinkStart;

@@ -31,9 +31,8 @@ extern int sessionCount;
 // Every entry cleared (the count is the caller's).
 void clearRoomList();
 void swapSessionEntries(int a, int b);
-// The first sessionCount entries by ping, fastest first: passes of neighbour exchanges, only
-// where the later one is strictly faster, until a pass exchanges nothing. Equal pings keep
-// their order.
+// The first sessionCount entries by ping, fastest first: each entry in turn moves down past
+// the entries before it that are strictly slower, at once. Equal pings keep their order.
 void sortRoomList();
 
 // Appends an entry when there is room; false when the list is full (the first entries stay).

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/session/SessionNetworkState.h"
@@ -68,6 +69,19 @@ void capResendWaits(ENetPeer* peer) {
 }
 
 thread_local SessionNetwork::State* servicing = nullptr;
+
+// The host is trusted with the game, never with this station's memory: a host past what it may
+// make a joiner hold is left, and the session ends here as when the host goes.
+void leaveHost(SessionNetwork::State& s, const char* why) {
+    std::fprintf(stderr, "session: %s; this station leaves it\n", why);
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        ++s.counts.hostsLeft;
+    }
+    s.hostGone();
+    enet_peer_disconnect_now(s.hostPeer, 0);
+    s.linkEnded = true;
+}
 
 int ENET_CALLBACK interceptDiscovery(ENetHost* host, ENetEvent*) {
     if (!servicing) return 0;
@@ -565,12 +579,27 @@ void SessionNetwork::State::joinerReceive(ENetEvent& event) {
         return;
     }
     if (role != LinkRole::joined) return;
+    const bool guaranteed = (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
+    const bool queued = d.kind == LinkKind::playerJoined || d.kind == LinkKind::playerLeft ||
+                        (d.kind == LinkKind::message && guaranteed);
+    if (queued && control.size() >= static_cast<size_t>(kJoinerQueueLimit)) {
+        hold.unlock();
+        char why[96];
+        std::snprintf(why, sizeof why, "the host sent more than %d messages that wait to be taken", kJoinerQueueLimit);
+        leaveHost(*this, why);
+        return;
+    }
     switch (d.kind) {
     case LinkKind::message:
-        pushMessage(d.id, (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0, d.payload, d.payloadSize);
+        pushMessage(d.id, guaranteed, d.payload, d.payloadSize);
         break;
     case LinkKind::playerJoined:
         if (d.id != myId && std::none_of(players.begin(), players.end(), [&](const PlayerEntry& p) { return p.id == d.id; })) {
+            if (players.size() >= static_cast<size_t>(kMaxSessionPlayers)) {
+                hold.unlock();
+                leaveHost(*this, "the host announced more players than a session holds");
+                return;
+            }
             PlayerEntry entry;
             entry.id = d.id;
             std::memcpy(entry.name, d.name, sizeof entry.name);

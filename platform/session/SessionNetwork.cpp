@@ -20,6 +20,12 @@ namespace platform {
 namespace {
 
 constexpr auto kAnswerLife = std::chrono::seconds(10);
+// Answers held at once, and from one address. A host answers from its own port for its one
+// session, so a source (address and port) holds one answer, the newest; a machine hosts a
+// few sessions at most. A flood of answers from one or a few addresses then holds a few
+// entries, and the other hosts' answers still find room.
+constexpr size_t kHeldAnswers = 256;
+constexpr size_t kHeldPerAddress = 8;
 constexpr int kServiceMs = 5;  // how often the links are serviced while nothing arrives
 
 void initEnetOnce() {
@@ -40,6 +46,46 @@ int openDiscoverySocket() {
         return -1;
     }
     return fd;
+}
+
+// One discovery answer into the answers held (under the lock).
+void holdAnswer(std::vector<HeldAnswer>& held, SessionCounters& counts, const FoundSession& found,
+                SessionClock::time_point now) {
+    auto fromSource = [&](const HeldAnswer& a) { return a.found.address == found.address && a.found.port == found.port; };
+    auto same = std::find_if(held.begin(), held.end(),
+                             [&](const HeldAnswer& a) { return a.found.info.instance == found.info.instance; });
+    if (same != held.end() && now - same->lastSeen > kAnswerLife) {
+        held.erase(same);
+        same = held.end();
+    }
+    if (same != held.end()) {
+        // A session answers from where it was first heard while it renews its answer there:
+        // another source naming it would take its joins elsewhere.
+        if (fromSource(*same)) {
+            same->found = found;
+            same->lastSeen = now;
+        } else {
+            ++counts.answersDropped;
+        }
+        return;
+    }
+    auto source = std::find_if(held.begin(), held.end(), fromSource);
+    if (source != held.end()) {  // the source's next session takes the place of its last
+        *source = {found, now, now};
+        return;
+    }
+    auto fromAddress = [&] {
+        return static_cast<size_t>(std::count_if(held.begin(), held.end(), [&](const HeldAnswer& a) {
+            return a.found.address == found.address;
+        }));
+    };
+    if (held.size() >= kHeldAnswers || fromAddress() >= kHeldPerAddress)
+        std::erase_if(held, [&](const HeldAnswer& a) { return now - a.lastSeen > kAnswerLife; });
+    if (held.size() >= kHeldAnswers || fromAddress() >= kHeldPerAddress) {
+        ++counts.answersDropped;
+        return;
+    }
+    held.push_back({found, now, now});
 }
 
 }  // namespace
@@ -398,14 +444,7 @@ void SessionNetwork::State::readDiscovery() {
         if (!asked || found.info.instance.isZero()) continue;
         auto now = SessionClock::now();
         std::lock_guard<std::mutex> hold(lock);
-        auto same = std::find_if(held.begin(), held.end(),
-                                 [&](const HeldAnswer& a) { return a.found.info.instance == found.info.instance; });
-        if (same != held.end()) {
-            same->found = found;
-            same->lastSeen = now;
-        } else if (held.size() < 256) {
-            held.push_back({found, now, now});
-        }
+        holdAnswer(held, counts, found, now);
     }
 }
 

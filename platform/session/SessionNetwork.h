@@ -74,6 +74,8 @@ struct SessionCounters {
     uint64_t joinsRefused = 0;     // joins refused from the port of a dropped station
     uint64_t joinsWaited = 0;      // joins that waited in line for the session's or their address's bound
     uint64_t answersRefused = 0;   // discovery queries left unanswered by the answer budgets
+    uint64_t answersDropped = 0;   // discovery answers not held: their address holds its share, or the session is held from elsewhere
+    uint64_t hostsLeft = 0;        // a joiner left its host for what the host made it hold
 };
 
 inline constexpr int kDataQueueSize = 2048;
@@ -85,6 +87,10 @@ inline constexpr int kMalformedLimit = 8;
 // The host's messages from one station that wait for the main thread at most; a guaranteed one
 // past it drops the station.
 inline constexpr int kLinkQueueLimit = 256;
+// What a joiner's host may make it hold: the joins, leaves and guaranteed messages waiting for
+// the main thread (an honest host relays a few hundred a second at most, which the main thread
+// takes every pass), and the players of the session. Past either the joiner leaves the session.
+inline constexpr int kJoinerQueueLimit = 4096;
 // Unguaranteed messages of one sender that wait for the main thread at most, at every station:
 // past it they are refused, so no sender's flood takes the queue from the others'.
 inline constexpr int kSenderQueueShare = kDataQueueSize / kMaxSessionPlayers;
@@ -117,7 +123,7 @@ public:
     void enumerate(uint32_t address, uint16_t port, const SessionId& application);
 
     // The answers held, each session once (newest first seen first); one not renewed within
-    // 10 s is forgotten.
+    // 10 s is forgotten. A source (address and port) holds one answer, an address 8.
     std::vector<FoundSession> heldSessions();
 
     // To one player, or to all others (to 0). False without a session or with a full queue.

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gameRoomCount = ladderRoomCount = rankingCount = 0;
     lobbyReplyReader.reset();
     uint64_t now = 1000;
+    lobbyReplyReader.requestSent(now);  // the awaited request went out as the stream begins
     for (size_t at = 2; at < size; at += piece) {
         size_t n = size - at < piece ? size - at : piece;
         if (lobbyReplyReader.timedOut(now)) lobbyReplyReader.timeOut();

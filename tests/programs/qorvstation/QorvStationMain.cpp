@@ -6,6 +6,7 @@
 //   qorvstation enumerate [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--seconds S]
 //   qorvstation hostile ADDRESS:PORT --form FORM [--rate N] [--seconds S] [--target SLOT]
 //                       [--from A.B.C.D] [--addresses N] [--name NAME]
+//   qorvstation fakehost --port P --form FORM [--rate N] [--seconds S]
 //
 // A host or joiner sends N 64-byte records a second once it holds a slot, takes every record
 // that arrives, and prints what happens as lines on standard output:
@@ -18,7 +19,8 @@
 // Without an address a joiner or an enumeration broadcasts its query to the session port.
 // A hostile station sends one form of net/HostileInputs.md and says what happens (see
 // HostileStation.h, and HostileBattle.h for the battle forms); --from and --addresses give the
-// local addresses a cycle or a rejoin joins from.
+// local addresses a cycle or a rejoin joins from. A fake host floods the joiner it welcomes (see
+// FakeHost.h).
 // It ends after S seconds (0: never), at SIGTERM or SIGINT (a host closes its session first),
 // or when its session is closed. Exit code 0, or 2 for bad arguments, 3 when the session
 // cannot be opened.
@@ -42,6 +44,7 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/session/SessionNetwork.h"
 #include "shell/RegistrySettings.h"
+#include "tests/programs/qorvstation/FakeHost.h"
 #include "tests/programs/qorvstation/HostileStation.h"
 
 namespace {
@@ -75,7 +78,8 @@ bool parse(int argc, char** argv, Options& o) {
     int i = 2;
     if ((o.mode == "join" || o.mode == "enumerate" || o.mode == "hostile") && i < argc && argv[i][0] != '-')
         o.address = argv[i++];
-    if (o.mode != "host" && o.mode != "join" && o.mode != "enumerate" && o.mode != "hostile") return false;
+    if (o.mode != "host" && o.mode != "join" && o.mode != "enumerate" && o.mode != "hostile" && o.mode != "fakehost")
+        return false;
     HostileOptions& h = o.hostile;
     bool rateGiven = false;
     for (; i + 1 < argc; i += 2) {
@@ -116,6 +120,7 @@ bool parse(int argc, char** argv, Options& o) {
         if (rateGiven) h.rate = o.rate;
         h.seconds = o.seconds;
     }
+    if (o.mode == "fakehost") h.rate = rateGiven ? o.rate : 0;  // 0: the form's own
     return i == argc && (o.kind == PROVIDER_TCPIP || o.kind == PROVIDER_IPX) && o.port >= 0 && o.port <= 65535 &&
            o.rate >= 0 && o.maxPlayers >= 1 && o.maxPlayers <= 16;
 }
@@ -257,12 +262,18 @@ int main(int argc, char** argv) {
                      "       qorvstation join [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--rate N] [--seconds S] [--name NAME]\n"
                      "       qorvstation enumerate [ADDRESS[:PORT]] [--kind 0|1] [--port P] [--seconds S]\n"
                      "       qorvstation hostile ADDRESS:PORT --form resend-all|resend-one|repeat-numbers|cycle|rejoin|BATTLE-FORM\n"
-                     "                           [--rate N] [--seconds S] [--target SLOT] [--from A.B.C.D] [--addresses N] [--name NAME]\n");
+                     "                           [--rate N] [--seconds S] [--target SLOT] [--from A.B.C.D] [--addresses N] [--name NAME]\n"
+                     "       qorvstation fakehost --port P --form chat-flood|fresh-players|jumping-records|long-losses|no-slot|close\n"
+                     "                            [--rate N] [--seconds S]\n");
         return 2;
     }
     std::signal(SIGTERM, onStopSignal);
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    if (o.mode == "fakehost") {
+        if (!isFakeHostForm(o.hostile.form) || o.port <= 0) return 2;
+        return runFakeHost({o.hostile.form, static_cast<uint16_t>(o.port), o.hostile.rate, o.seconds}, stopRequested);
+    }
     if (o.port && !setSessionPort(o.port)) return 2;
     if (o.mode == "enumerate") return enumerate(o);
     if (o.mode == "hostile") return runHostile(o.hostile, stopRequested);

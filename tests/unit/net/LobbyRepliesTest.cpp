@@ -7,6 +7,7 @@
 #include "net/LobbyClient.h"
 #include "net/LobbyReplyReader.h"
 #include "shell/MainWindow.h"
+#include "shell/ServerSelection.h"
 #include "tests/unit/net/LobbyFixture.h"
 
 using Script = lobbyserver::LobbyServer::Script;
@@ -329,4 +330,60 @@ TEST_F(LobbyFixture, BytesWithNothingAwaitedAreReadAndDropped) {
     gameRoomOpenStatus = 5;
     ASSERT_TRUE(pumpUntil([&] { return lobbyReplyReader.dropped() == before + 4; }));
     EXPECT_EQ(gameRoomOpenStatus, 5);
+}
+
+// Every request with a reply ends with its time-out result when no whole reply comes in
+// time: from a server that says nothing, one that sends bytes that make no reply, and one
+// whose records never end the reply. Not a moment before.
+TEST_F(LobbyFixture, EveryRequestEndsAtItsTimeWhateverTheServerSends) {
+    using How = MisbehavingLobbyServer::Misbehaviour;
+    MisbehavingLobbyServer front;
+    ASSERT_TRUE(front.listening()) << front.error();
+    serverSelection.tcpPort = front.gamePort();
+    serverSelection.ladderPort = front.ladderPort();
+    const struct Request {
+        int type;
+        int channel;
+        const int* result;  // what shows the time-out, and its value
+        int timedOut;
+    } requests[] = {
+        {LOBBY_GAME_ROOM_OPEN, kGameChannel, &gameRoomOpenStatus, kGameServerFailed},
+        {LOBBY_GAME_ROOM_LIST, kGameChannel, &gameRoomListStatus, kGameServerFailed},
+        {LOBBY_LOGIN, kLadderChannel, &loginStatus, kLadderServerFailed},
+        {LOBBY_NEW_ACCOUNT, kLadderChannel, &newAccountStatus, kLadderServerFailed},
+        {LOBBY_LADDER_ROOM_OPEN, kLadderChannel, &ladderRoomOpenStatus, kLadderServerFailed},
+        {LOBBY_LADDER_ROOM_LIST, kLadderChannel, &ladderRoomListStatus, kLadderServerFailed},
+        {LOBBY_RANKING_PAGE, kLadderChannel, &rankingTimedOut, 1},
+        {LOBBY_ACCOUNT_QUERY, kLadderChannel, &accountQueryTimedOut, 1},
+    };
+    for (How how : {How::silent, How::garbage, How::endless}) {
+        for (const Request& r : requests) {
+            // Any bytes whose first is not 0 answer an account query.
+            if (how == How::garbage && r.type == LOBBY_ACCOUNT_QUERY) continue;
+            SCOPED_TRACE(testing::Message() << "request " << r.type << ", misbehaviour " << static_cast<int>(how));
+            gameRoomOpenStatus = ladderRoomOpenStatus = loginStatus = newAccountStatus = 0;
+            gameRoomListStatus = ladderRoomListStatus = 0;
+            ASSERT_TRUE(connect(r.channel));
+            front.misbehave(r.type, how);
+            fillRoom(lobbyBodies.gameRoomOpen, "Room", "127.0.0.1");
+            fillRoom(lobbyBodies.ladderRoomOpen, "Room", "127.0.0.1");
+            lobbyBodies.account.tag = kAccountRecordTag;
+            setTextField(lobbyBodies.account.name, "Nobody");
+            const size_t before = front.misbehaved();
+            ASSERT_GT(sendLobbyRequest(r.type, r.channel), 0);
+            if (how != How::silent)
+                ASSERT_TRUE(pumpUntil([&] { return front.misbehaved() > before + 4096; })) << "nothing was sent";
+            else
+                pumpFor(100);
+            advance(kLobbyReplyTimeoutMs - 1);
+            pumpFor(50);
+            EXPECT_EQ(*r.result, 0) << "given up before its time";
+            EXPECT_EQ(awaitedRequest, r.type);
+            advance(1);
+            ASSERT_TRUE(pumpUntil([&] { return *r.result != 0; }));
+            EXPECT_EQ(*r.result, r.timedOut);
+            EXPECT_EQ(awaitedRequest, 0);
+            disconnectLobby();
+        }
+    }
 }

@@ -1,6 +1,9 @@
 // The packet channel: numbering, gaps, round robin and resend requests.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "tests/support/ErrorCapture.h"
 #include "tests/unit/net/StationFixture.h"
 
@@ -94,6 +97,47 @@ TEST_F(Channel, RepeatedNumbersAreNoGapsOfTheirSender) {
     }
     EXPECT_EQ(senderGaps[2].gaps, 0);
     EXPECT_EQ(pnGapCount(), 0);
+}
+
+// After records 0 to 126 a run of lost ones: whatever its length the next record is one gap and
+// the numbering goes on after it, though from 96 lost on its number wraps into the 32 before
+// the expected one. A repeat of it, or of a record from before the loss, is no further gap.
+TEST_F(Channel, ALongLossIsOneGapAndRepeatsAreNone) {
+    uint32_t content = 0;  // each record of the sender its own bytes, as battle records are
+    auto deliver = [&](int number, uint32_t body) {
+        arrive(2, static_cast<uint8_t>(number));
+        std::memcpy(playerSlots[2].data + 2, &body, sizeof body);
+        int slot = -1;
+        uint8_t record[64];
+        EXPECT_EQ(receive(slot, record), 1);
+    };
+    for (int lost = 1; lost <= 127; ++lost) {
+        SCOPED_TRACE(testing::Message() << lost << " lost");
+        pnInit(1);
+        std::vector<uint32_t> sent(128);
+        for (int n = 0; n < 127; ++n) deliver(n, sent[n] = ++content);
+        ASSERT_EQ(pnGapCount(), 0);
+        const int next = (127 + lost) & 127;
+        const uint32_t after = ++content;
+        deliver(next, after);
+        EXPECT_EQ(pnGapCount(), 1);
+        EXPECT_EQ(sequenceNumbers[2], (next + 1) & 127);
+        const struct {
+            int number;
+            uint32_t body;
+        } repeats[] = {{next, after}, {126, sent[126]}, {(next + 127) & 127, sent[(next + 127) & 127]}};
+        for (const auto& r : repeats) {
+            // The last record before the loss is a repeat while among the 32 before the
+            // expected one (further back a number is a jump ahead); after 127 lost it is the
+            // record after the loss.
+            if (r.number == 126 && (((next - 126) & 127) >= kRepeatWindow || next == 126)) continue;
+            deliver(r.number, r.body);
+            EXPECT_EQ(pnGapCount(), 1) << "repeat of " << r.number;
+            EXPECT_EQ(sequenceNumbers[2], (next + 1) & 127) << "repeat of " << r.number;
+        }
+        deliver((next + 1) & 127, ++content);
+        EXPECT_EQ(pnGapCount(), 1) << "the record after it is in order";
+    }
 }
 
 TEST_F(Channel, SlotsAreServedRoundRobin) {

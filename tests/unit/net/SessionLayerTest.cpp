@@ -81,9 +81,31 @@ TEST(SessionListing, AnswersAreListedOnceUntilTheSeriesRepeats) {
         platform::FoundSession f = foundWith(1, 1, 8);
         f.info.instance.bytes[1] = static_cast<uint8_t>(i);
         f.info.instance.bytes[2] = static_cast<uint8_t>(i >> 8);
+        f.address = kLoopbackAddress + static_cast<uint32_t>(i);  // each from a host of its own
         onEnumSession(&f);
     }
     EXPECT_EQ(getSessionCount(), kSessionListSize);
+    emptySessionList();
+    providerKind = PROVIDER_NONE;
+}
+
+// One address lists eight sessions at most, however many it answers for over time, and the
+// others' sessions are listed beside them.
+TEST(SessionListing, AnAddressListsItsShareAndNoMore) {
+    emptySessionList();
+    providerKind = PROVIDER_TCPIP;
+    for (int i = 0; i < 50; ++i) {
+        platform::FoundSession f = foundWith(1, 1, 8);
+        f.info.instance.bytes[1] = static_cast<uint8_t>(i);
+        f.port = static_cast<uint16_t>(30000 + i);
+        EXPECT_TRUE(onEnumSession(&f)) << i;
+    }
+    EXPECT_EQ(getSessionCount(), kListedPerAddress);
+    platform::FoundSession other = foundWith(2, 1, 8);
+    other.address = kLoopbackAddress + 1;
+    EXPECT_TRUE(onEnumSession(&other));
+    ASSERT_EQ(getSessionCount(), kListedPerAddress + 1);
+    EXPECT_EQ(getSessionEntry(kListedPerAddress)->linkAddress, kLoopbackAddress + 1);
     emptySessionList();
     providerKind = PROVIDER_NONE;
 }

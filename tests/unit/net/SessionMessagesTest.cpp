@@ -66,6 +66,51 @@ TEST_F(JoinedStation, OnlyTheHostHandsOutSlotsAndClosesTheSession) {
     EXPECT_EQ(playerSlots[3].active, 0);
 }
 
+// The host's slot and close messages are taken as they come, each time: a second slot moves
+// this station, a close with value 0 clears the slot table and leaves the session open (the
+// next records fill it again), a close with 1 ends it.
+TEST_F(JoinedStation, TheHostsSlotAndCloseMessagesAreTakenEachTime) {
+    platform::SessionNetwork& other = joinPeer("other", info.instance);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool fromHost;
+        int mySlot;      // -1: this station may not send
+        int otherSlot2;  // the other's slot 2 active here
+        int closed;
+    } steps[] = {
+        {"slot 3", messageBytes(NETMSG_SLOT, {3, 0, 0, 0}), true, 3, 0, 0},
+        {"slot 4 moves it", messageBytes(NETMSG_SLOT, {4, 0, 0, 0}), true, 4, 0, 0},
+        {"the other's record", packetBytes(2, 73, 1), false, 4, 1, 0},
+        {"close 0", messageBytes(NETMSG_CLOSE, {0, 0, 0, 0}), true, 4, 0, 0},
+        {"the other's next record", packetBytes(2, 73, 2), false, 4, 1, 0},
+        {"close 1", messageBytes(NETMSG_CLOSE, {1, 0, 0, 0}), true, 4, 0, 1},
+    };
+    int n = 0;
+    for (const auto& step : steps) {
+        sendFrom(step.fromHost ? host : other, step.bytes);
+        const std::string marker = "step" + std::to_string(n++);
+        sendFrom(step.fromHost ? host : other, chatBytes(marker));
+        ASSERT_TRUE(pumpUntilChat(marker)) << step.what;
+        EXPECT_EQ(sendEnabled ? pnGetMySlot() : -1, step.mySlot) << step.what;
+        EXPECT_EQ(playerSlots[2].active, step.otherSlot2) << step.what;
+        EXPECT_EQ(sessionClosed, step.closed) << step.what;
+    }
+    EXPECT_EQ(getSessionCount(), 0) << "a close empties the session list";
+}
+
+// A player the host says has left gives its slot back here; the session goes on.
+TEST_F(JoinedStation, APlayerTheHostSaysLeftGivesItsSlotBack) {
+    platform::SessionNetwork& other = joinPeer("other", info.instance);
+    sendFrom(other, packetBytes(2, 73, 1));
+    ASSERT_TRUE(pumpUntil([] { return playerSlots[2].active == 1; }));
+    other.leave(500);
+    ASSERT_TRUE(pumpUntil([] { return playerSlots[2].active == 0; }));
+    EXPECT_EQ(sessionClosed, 0);
+    sendFrom(host, chatBytes("still here"));
+    EXPECT_TRUE(pumpUntilChat("still here"));
+}
+
 TEST_F(JoinedStation, ChatLinesNameTheSenderAndStayInsideTheMessage) {
     platform::SessionNetwork& other = joinPeer("other", info.instance);
     sendFrom(other, chatBytes("hi there"));

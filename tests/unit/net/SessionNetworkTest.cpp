@@ -223,14 +223,15 @@ TEST(SessionDiscovery, AnInternetQueryToAnAddressFindsAndJoinsALanHostThere) {
     EXPECT_EQ(seeker.join(found[0].address, found[0].port, kApp, info.instance, "one", id), JoinOutcome::joined);
 }
 
-// A socket on 127.0.0.1 that answers as a host would, from its own port.
+// A socket on 127.0.0.1 (or another address of the loopback) that answers as a host would,
+// from its own port.
 struct AnsweringSocket {
     int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     uint16_t port = 0;
-    AnsweringSocket() {
+    explicit AnsweringSocket(uint32_t address = kLoopbackAddress) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(kLoopbackAddress);
+        a.sin_addr.s_addr = htonl(address);
         ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
         socklen_t size = sizeof a;
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
@@ -277,6 +278,84 @@ TEST(SessionDiscovery, AQueryToOneAddressHoldsOnlyTheSessionAtItsPort) {
     }));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].port, asked.port);
+}
+
+// Where a seeker's answers go: the source of the query it sends a socket of the test.
+sockaddr_in seekerAddress(SessionNetwork& seeker) {
+    AnsweringSocket probe;
+    seeker.enumerate(kLoopbackAddress, probe.port, kApp);
+    uint8_t query[512];
+    sockaddr_in from{};
+    socklen_t fromSize = sizeof from;
+    EXPECT_GT(::recvfrom(probe.fd, query, sizeof query, 0, reinterpret_cast<sockaddr*>(&from), &fromSize), 0);
+    return from;
+}
+
+bool holds(SessionNetwork& seeker, const platform::SessionId& instance, uint16_t port) {
+    const std::vector<platform::FoundSession> found = seeker.heldSessions();
+    return std::any_of(found.begin(), found.end(),
+                       [&](const auto& f) { return f.info.instance == instance && f.port == port; });
+}
+
+// 5,000 answers of sessions that are not there, from one port, from many ports of an address or
+// from a few addresses, half of them before the real host's answer and half after: the host is
+// held beside a few of them, and a search that lists the sessions finds it.
+TEST_F(Session, FakeAnswersFromOneOrAFewAddressesLeaveTheRealHostHeld) {
+    const struct {
+        const char* what;
+        int addresses;
+        int portsEach;
+    } floods[] = {{"one port", 1, 1}, {"64 ports of an address", 1, 64}, {"three addresses", 3, 64}};
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(flood.what);
+        SessionNetwork seeker(SessionProvider::internet);
+        const sockaddr_in to = seekerAddress(seeker);
+        std::vector<std::unique_ptr<AnsweringSocket>> fakes;
+        for (int a = 0; a < flood.addresses; ++a)
+            for (int p = 0; p < flood.portsEach; ++p)
+                fakes.push_back(std::make_unique<AnsweringSocket>(kLoopbackAddress + 1 + static_cast<uint32_t>(a)));
+        auto sendFakes = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                fakes[static_cast<size_t>(i) % fakes.size()]->answer(to, SessionProvider::internet, platform::newSessionId());
+                if (i % 200 == 199) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the socket's buffer
+            }
+        };
+        seeker.enumerate(0, freeUdpPort(), kApp);  // a search of everyone, that no host hears yet
+        sendFakes(2500);
+        ASSERT_TRUE(waitUntil([&] { return !seeker.heldSessions().empty(); })) << "no fake was heard";
+        seeker.enumerate(0, port, kApp);  // the broadcast reaches the host on 127.0.0.1
+        sendFakes(2500);
+        EXPECT_TRUE(waitUntil([&] {
+            seeker.enumerate(0, port, kApp);
+            return holds(seeker, info.instance, port);
+        })) << "the real host is not held";
+        EXPECT_LE(seeker.heldSessions().size(), static_cast<size_t>(8 * flood.addresses + 1));
+    }
+}
+
+// A session is held from where it first answered while it answers there: another source
+// naming it takes nothing over. A source's next session takes the place of its last.
+TEST_F(Session, AHeldSessionKeepsItsSourceAndASourceItsNewestSession) {
+    SessionNetwork seeker(SessionProvider::internet);
+    const sockaddr_in to = seekerAddress(seeker);
+    seeker.enumerate(0, port, kApp);
+    ASSERT_TRUE(waitUntil([&] { return holds(seeker, info.instance, port); }));
+    AnsweringSocket other;
+    const uint64_t dropped = seeker.counters().answersDropped;  // the host may answer on two interfaces
+    other.answer(to, SessionProvider::internet, info.instance);
+    // The same socket's next answer: once it is held, the one before was taken.
+    const platform::SessionId first = platform::newSessionId(), second = platform::newSessionId();
+    other.answer(to, SessionProvider::internet, first);
+    ASSERT_TRUE(waitUntil([&] { return holds(seeker, first, other.port); }));
+    EXPECT_GT(seeker.counters().answersDropped, dropped);
+    EXPECT_TRUE(holds(seeker, info.instance, port));
+    EXPECT_FALSE(holds(seeker, info.instance, other.port));
+    EXPECT_EQ(seeker.heldSessions().size(), 2u);
+
+    other.answer(to, SessionProvider::internet, second);
+    ASSERT_TRUE(waitUntil([&] { return holds(seeker, second, other.port); }));
+    EXPECT_FALSE(holds(seeker, first, other.port));
+    EXPECT_EQ(seeker.heldSessions().size(), 2u);
 }
 
 // One sender's waiting share of a station's queue is bounded, so a full queue is never the

@@ -155,24 +155,39 @@ TEST_F(LadderAccountServer, LoginAnswersEndTheWaitByTheirStatus) {
     EXPECT_EQ(file.find("acepw"), std::string::npos) << "the password is never stored";
 }
 
-TEST_F(LadderAccountServer, AnUnknownReplyCodeWaitsUntilCancelled) {
-    Script s;
-    s.type = LOBBY_LOGIN;
-    s.code = 35;
-    server->script(s);
-    put(accountForm.name, "ace");
-    put(accountForm.password, "acepw");
-    ladderAccountState.loginInProgress = 1;
-    ASSERT_EQ(sendLogin(), 1);
-    ASSERT_TRUE(window->pumpUntil([&] { return awaitedRequest == LOBBY_LOGIN && !server->received().empty(); }, 5));
-    window->pumpUntil([] { return false; }, 0.3);
-    fakeMs += 2 * kLobbyReplyTimeoutMs;
-    EXPECT_EQ(waitForLogin(300), LoginAction::Wait);
-    EXPECT_EQ(ladderAccountState.loginWaiting, 1);
-    cancelLogin();
-    EXPECT_EQ(ladderAccountState.loginWaiting, 0);
-    EXPECT_EQ(ladderAccountState.loginInProgress, 0);
-    EXPECT_EQ(ladderAccountState.loggedIn, 0);
+// A reply whose code is none of the login's ends no wait: the page waits until it is cancelled,
+// or until the reply's time from the request is out, which ends it with the no-answer notice.
+TEST_F(LadderAccountServer, AnUnknownReplyCodeWaitsUntilCancelledOrItsTimeIsOut) {
+    for (bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "out of time");
+        Script s;
+        s.type = LOBBY_LOGIN;
+        s.code = 35;
+        const size_t before = server->received().size();
+        server->script(s);
+        put(accountForm.name, "ace");
+        put(accountForm.password, "acepw");
+        ladderAccountState.loginInProgress = 1;
+        ASSERT_EQ(sendLogin(), 1);
+        ASSERT_TRUE(
+            window->pumpUntil([&] { return awaitedRequest == LOBBY_LOGIN && server->received().size() > before; }, 5));
+        window->pumpUntil([] { return false; }, 0.3);
+        fakeMs += kLobbyReplyTimeoutMs - 1;
+        EXPECT_EQ(waitForLogin(300), LoginAction::Wait);
+        EXPECT_EQ(ladderAccountState.loginWaiting, 1);
+        if (cancelled) {
+            cancelLogin();
+            EXPECT_EQ(ladderAccountState.loginWaiting, 0);
+            EXPECT_EQ(ladderAccountState.loginInProgress, 0);
+        } else {
+            fakeMs += 1;
+            EXPECT_EQ(waitForLogin(), LoginAction::Notice);
+            EXPECT_EQ(notice(), "T42");
+            EXPECT_EQ(ladderAccountState.loginWaiting, 0);
+        }
+        EXPECT_EQ(ladderAccountState.loggedIn, 0);
+        noticeOpen = 0;
+    }
 }
 
 TEST_F(LadderAccountServer, ANewAccountIsCreatedWithTheDefaultLoadoutThenChanged) {
