@@ -81,7 +81,11 @@ TEST(SecondStage, WinningTheFirstStageOpensTheSecondWhichLoadsFromTheStageSelect
             return raider > 0;
         },
         600));
+    // A hit by the pilot's weapon, which the pilot has just fired: a fall is credited only so.
+    const int weapon = stage.actorPool[c.localPlayerIndex].weaponItemIndex;
+    stage.noteShotBy(c.localPlayerIndex, weapon, true);
     stage.actorPool[raider].lastAttacker = c.localPlayerIndex;
+    stage.actorPool[raider].lastDamageValue = weapon;
     stage.actorPool[raider].armor = 0;
     ASSERT_TRUE(game.runUntil([] { return skirmishProgressNow() == 1; }, 200)) << "the stage is won";
 
