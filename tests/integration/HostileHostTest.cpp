@@ -21,6 +21,7 @@
 #include "net/LobbyProtocol.h"
 #include "net/SessionLayer.h"
 #include "platform/session/SessionWire.h"
+#include "tests/integration/NetworkBattles.h"
 #include "tests/integration/StationRuns.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/GameFolder.h"
@@ -197,31 +198,6 @@ TEST(HostileLobby, AnUnansweredAccountQueryAndARankingWithoutEndEndWithNotices) 
 }
 
 namespace {
-
-// The local ports of the UDP sockets process pid holds (its own open files, not its
-// namespace's other processes').
-std::vector<uint16_t> udpPortsOf(pid_t pid) {
-    const std::string proc = "/proc/" + std::to_string(pid);
-    std::set<std::string> own;
-    std::error_code ec;
-    for (auto fd = std::filesystem::directory_iterator(proc + "/fd", ec); !ec && fd != std::filesystem::directory_iterator();
-         fd.increment(ec)) {
-        std::error_code unread;
-        const std::string target = std::filesystem::read_symlink(fd->path(), unread).string();
-        if (target.rfind("socket:[", 0) == 0 && target.back() == ']') own.insert(target.substr(8, target.size() - 9));
-    }
-    std::vector<uint16_t> ports;
-    std::ifstream in(proc + "/net/udp");
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::istringstream columns(line);
-        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-        columns >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-        if (own.count(inode) && local.size() > 5) ports.push_back(static_cast<uint16_t>(std::stoul(local.substr(local.size() - 4), nullptr, 16)));
-    }
-    return ports;
-}
 
 // Sockets on addresses of the loopback that send discovery answers of sessions that are not
 // there, each with an instance of its own, round the sockets.

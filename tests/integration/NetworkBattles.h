@@ -131,11 +131,12 @@ inline ResultLogLines resultLogLinesOf(const std::string& text) {
     return out;
 }
 
-// Whether process pid itself holds a UDP socket bound on port (on any port when it is 0). The
-// socket table of its network namespace lists the sockets of every process in it, so only
-// those that are open files of pid count.
-inline bool holdsUdpSocket(pid_t pid, uint16_t port) {
-    if (pid <= 0) return false;
+// The local ports of the UDP sockets process pid itself holds. The socket table of its network
+// namespace lists the sockets of every process in it, so only those that are open files of pid
+// count.
+inline std::vector<uint16_t> udpPortsOf(pid_t pid) {
+    std::vector<uint16_t> ports;
+    if (pid <= 0) return ports;
     const std::string proc = "/proc/" + std::to_string(pid);
     std::set<std::string> own;  // the inodes of its sockets
     std::error_code ec;
@@ -146,8 +147,6 @@ inline bool holdsUdpSocket(pid_t pid, uint16_t port) {
         if (target.rfind("socket:[", 0) == 0 && target.back() == ']') own.insert(target.substr(8, target.size() - 9));
     }
     std::ifstream in(proc + "/net/udp");
-    char bound[8];
-    std::snprintf(bound, sizeof bound, ":%04X", port);
     std::string line;
     std::getline(in, line);  // the column names
     while (std::getline(in, line)) {
@@ -155,9 +154,16 @@ inline bool holdsUdpSocket(pid_t pid, uint16_t port) {
         std::istringstream columns(line);
         std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
         columns >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-        if (own.count(inode) && (port == 0 || local.ends_with(bound))) return true;
+        if (own.count(inode) && local.size() > 5)
+            ports.push_back(static_cast<uint16_t>(std::stoul(local.substr(local.size() - 4), nullptr, 16)));
     }
-    return false;
+    return ports;
+}
+
+// Whether process pid itself holds a UDP socket bound on port (on any port when it is 0).
+inline bool holdsUdpSocket(pid_t pid, uint16_t port) {
+    const std::vector<uint16_t> ports = udpPortsOf(pid);
+    return port == 0 ? !ports.empty() : std::find(ports.begin(), ports.end(), port) != ports.end();
 }
 
 class NetworkBattle {
